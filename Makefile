@@ -1,0 +1,33 @@
+# Entry points: `make demo` fits the bundled example data, `make test` builds
+# and runs every test. Further targets come from mk/*.mk.
+BUILD ?= build
+JOBS ?= 2
+CMAKE_FLAGS ?=
+
+.PHONY: demo test build configure clean ci-extras
+
+configure:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Runs the fit on examples/steel-synthetic.dat (E = 202000 MPa, 150 iterations,
+# best of GA and DASA) in $(BUILD)/demo, where the result files are written.
+demo: build
+	mkdir -p $(BUILD)/demo
+	cp examples/steel-synthetic.dat $(BUILD)/demo/
+	cd $(BUILD)/demo && printf 'steel-synthetic.dat\n202000\n150\n3\n' | ../app/enfit
+	@echo "Result files: $(BUILD)/demo/steel-synthetic_GA_itMax150.txt and $(BUILD)/demo/steel-synthetic_DASA_itMax150.txt"
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD)
+
+# Further checks that .ci/run calls after `make test`; mk/*.mk add to CI_EXTRAS.
+CI_EXTRAS :=
+-include $(wildcard mk/*.mk)
+
+ci-extras: $(CI_EXTRAS)

@@ -1,0 +1,141 @@
+#include "app/dialogue.hpp"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "app/run_setup.hpp"
+
+namespace enfit {
+
+void PrintBanner() {
+  std::fputs(
+      "***********************************************************\n"
+      "* PROGRAMME FOR ESTIMATING THE E-N CURVE AND ITS SCATTER  *\n"
+      "* ------------------------------------------------------- *\n"
+      "* A trend and a scatter of the E-N curve are estimated    *\n"
+      "* on a basis of a conditional two-parametric Weibull      *\n"
+      "* probability density function f(N/eps_a) with a constant *\n"
+      "* shape parameter BETA and a scale parameter ETA that is  *\n"
+      "* a linear function of strain amplitude eps_a according   *\n"
+      "* to a Coffin-Manson equation:                            *\n"
+      "*    eps_a = (sig_f/E)*(2*ETA)^b + eps_f*(2*ETA)^(b+c)    *\n"
+      "***********************************************************\n",
+      stdout);
+}
+
+namespace {
+
+bool IsSpace(int ch) {
+  return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f';
+}
+
+std::string Shown(const std::string& word) {
+  std::string shown;
+  for (char ch : word.substr(0, 40)) {
+    const auto u = static_cast<unsigned char>(ch);
+    shown += (u < 0x20 || u == 0x7f) ? '?' : ch;
+  }
+  if (word.size() > 40) shown += "...";
+  return shown;
+}
+
+std::string NextAnswer(const char* what) {
+  std::string word;
+  if (!ReadWord(stdin, word)) {
+    throw RunFailure(std::string("\nNo answer for ") + what + ": the input ended.\n");
+  }
+  return word;
+}
+
+std::int32_t IntAnswer(const char* what) {
+  const std::string word = NextAnswer(what);
+  std::int32_t value = 0;
+  if (!ParseIntAnswer(word, value)) {
+    throw RunFailure(std::string("\nThe ") + what + " '" + Shown(word) +
+                     "' is not a whole number.\n");
+  }
+  return value;
+}
+
+}  // namespace
+
+bool ReadWord(std::FILE* in, std::string& word) {
+  word.clear();
+  int ch;
+  while ((ch = std::fgetc(in)) != EOF && IsSpace(ch)) {
+  }
+  if (ch == EOF) return false;
+  do {
+    word.push_back(static_cast<char>(ch));
+  } while ((ch = std::fgetc(in)) != EOF && !IsSpace(ch));
+  // The white space that ended the word is consumed, as a formatted read of
+  // the next answer would skip it anyway.
+  return true;
+}
+
+bool ParseRealAnswer(const std::string& word, double& value) {
+  if (word.empty()) return false;
+  const char* begin = word.c_str();
+  char* end = nullptr;
+  value = std::strtod(begin, &end);
+  return end != begin && end == begin + word.size();
+}
+
+bool ParseIntAnswer(const std::string& word, std::int32_t& value) {
+  if (word.empty()) return false;
+  const char* begin = word.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(begin, &end, 10);
+  if (end == begin || end != begin + word.size() || errno == ERANGE) return false;
+  if (v < INT32_MIN || v > INT32_MAX) return false;
+  value = static_cast<std::int32_t>(v);
+  return true;
+}
+
+Answers AskQuestions() {
+  Answers answers;
+  std::fputs("\nInsert a name of an input file: ", stdout);
+  answers.inputFileName = NextAnswer("the input file name");
+  if (answers.inputFileName.size() > kMaxInputNameLength) {
+    throw RunFailure("\nThe input file name is longer than 259 characters.\n");
+  }
+  std::fputs("\nInsert a value of an elastic modulus: ", stdout);
+  const std::string modulus = NextAnswer("the elastic modulus");
+  if (!ParseRealAnswer(modulus, answers.E)) {
+    throw RunFailure("\nThe elastic modulus '" + Shown(modulus) + "' is not a number.\n");
+  }
+  std::fputs("\nInsert a maximum number of iterations: ", stdout);
+  answers.itMax = IntAnswer("maximum number of iterations");
+  std::fputs("\nSelect an optimisation method:", stdout);
+  std::fputs("\n   1 = GA;", stdout);
+  std::fputs("\n   2 = DASA;", stdout);
+  std::fputs("\n   3 = best of GA and DASA.\nInsert selection: ", stdout);
+  answers.method = IntAnswer("optimisation method");
+  return answers;
+}
+
+void WaitForKey() {
+  std::fflush(stdout);
+  if (!isatty(STDIN_FILENO)) return;  // a pipe or a file: no key to wait for
+  termios saved{};
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+  termios raw = saved;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  // Poll until a byte is pending; the key itself is left unread.
+  pollfd pfd{STDIN_FILENO, POLLIN, 0};
+  for (;;) {
+    const int ready = poll(&pfd, 1, 100);
+    if (ready > 0 || (ready < 0 && errno != EINTR)) break;
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+}
+
+}  // namespace enfit

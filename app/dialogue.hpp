@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace enfit {
+
+void PrintBanner();
+
+// Reads one white-space delimited word from the stream, of any length. False
+// at the end of input before any character of a word.
+bool ReadWord(std::FILE* in, std::string& word);
+
+// The whole word must be a real number (as "%lf" reads one: also nan, inf).
+bool ParseRealAnswer(const std::string& word, double& value);
+// The whole word must be a decimal integer within the 32-bit range.
+bool ParseIntAnswer(const std::string& word, std::int32_t& value);
+
+struct Answers {
+  std::string inputFileName;
+  double E = 0;
+  std::int32_t itMax = 0;
+  std::int32_t method = 0;
+};
+
+// Prints the four prompts and reads the answers from standard input. Throws
+// RunFailure, before anything is written, for an answer it cannot use.
+Answers AskQuestions();
+
+// Waits for a key press on a terminal without consuming it; returns at once
+// when standard input is not a terminal.
+void WaitForKey();
+
+}  // namespace enfit

@@ -1,0 +1,9 @@
+#include "app/program.hpp"
+
+namespace enfit {
+
+std::unique_ptr<CostEvaluator> MakeCostEvaluator(const MeasurementTable& table, int n, double E) {
+  return std::make_unique<PlainCostEvaluator>(table, n, E);
+}
+
+}  // namespace enfit

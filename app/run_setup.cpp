@@ -1,0 +1,38 @@
+#include "app/run_setup.hpp"
+
+#include <cmath>
+
+namespace enfit {
+
+void InitialiseBoundsAndStorage(RunSetup& setup) {
+  setup.lower = {0.0, 100, -1, 0.0001, -1, 0.50001};
+  setup.upper = {0.0, 10000, -0.01, 10, -0.01, 10};
+  setup.eps = MakeVector(kParameters);
+  for (int i = 1; i <= kParameters; ++i) setup.eps[i] = 1e-5;
+  setup.candidateCosts = MakeVector(kMembers);
+  setup.population = MakeMatrix(kMembers, kParameters);
+  setup.candidates = MakeMatrix(kMembers, kParameters);
+}
+
+void DrawInitialPopulation(RunSetup& setup) {
+  setup.seed = -100;
+  for (int m = 1; m <= kMembers; ++m) {
+    for (int i = 1; i <= kParameters; ++i) {
+      const double u = Ran1(setup.seed);
+      setup.population[m][i] = setup.lower[i] + u * std::fabs(setup.upper[i] - setup.lower[i]);
+    }
+  }
+}
+
+void PerturbMember(SeedWord& seed, Vector& member, const Vector& lower, const Vector& upper) {
+  for (int i = 1; i <= kParameters; ++i) {
+    const double u = Ran1(seed);
+    double x = member[i];
+    x = x + (u - 0.5) * 0.25 * std::fabs(upper[i] - lower[i]);
+    if (x < lower[i]) x = lower[i];
+    if (x > upper[i]) x = upper[i];
+    member[i] = x;
+  }
+}
+
+}  // namespace enfit

@@ -1,0 +1,80 @@
+// Whole runs of the real binary on the example data, compared byte for byte
+// with committed golden files (result files and everything printed).
+#include <gtest/gtest.h>
+
+#include "support/process.hpp"
+
+namespace fs = std::filesystem;
+using enfit::testing::FilesIn;
+using enfit::testing::ReadFile;
+using enfit::testing::RunIn;
+using enfit::testing::TempDir;
+
+namespace {
+
+struct GoldenCase {
+  const char* name;  // folder under tests/golden
+  int itMax;
+  int method;
+};
+
+class GoldenRun : public ::testing::TestWithParam<GoldenCase> {};
+
+std::string Answers(int itMax, int method) {
+  return "steel-synthetic.dat\n202000\n" + std::to_string(itMax) + "\n" + std::to_string(method) +
+         "\n";
+}
+
+TEST_P(GoldenRun, WritesTheGoldenFilesAndOutput) {
+  const GoldenCase& c = GetParam();
+  TempDir dir;
+  fs::copy_file(fs::path(ENFIT_EXAMPLES_DIR) / "steel-synthetic.dat",
+                dir.path() / "steel-synthetic.dat");
+  const auto result = RunIn(dir.path(), ENFIT_BINARY, Answers(c.itMax, c.method));
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "");  // nothing on standard error when it is not a terminal
+
+  const fs::path golden = fs::path(ENFIT_GOLDEN_DIR) / c.name;
+  EXPECT_EQ(result.out, ReadFile(golden / "stdout.txt"));
+  std::vector<std::string> expectedFiles{"steel-synthetic.dat"};
+  for (const auto& entry : fs::directory_iterator(golden)) {
+    const std::string file = entry.path().filename().string();
+    if (file == "stdout.txt") continue;
+    expectedFiles.push_back(file);
+    EXPECT_EQ(ReadFile(dir.path() / file), ReadFile(entry.path())) << file;
+  }
+  std::sort(expectedFiles.begin(), expectedFiles.end());
+  EXPECT_EQ(FilesIn(dir.path()), expectedFiles);
+}
+
+INSTANTIATE_TEST_SUITE_P(ExampleData, GoldenRun,
+                         ::testing::Values(GoldenCase{"itMax150-method1", 150, 1},
+                                           GoldenCase{"itMax150-method2", 150, 2},
+                                           GoldenCase{"itMax150-method3", 150, 3},
+                                           GoldenCase{"itMax0-method3", 0, 3},
+                                           GoldenCase{"itMax11-method3", 11, 3}),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           for (char& ch : n) {
+                             if (ch == '-') ch = '_';
+                           }
+                           return n;
+                         });
+
+TEST(Reproducibility, TwoRunsOfEveryMethodWriteIdenticalFiles) {
+  for (int method : {1, 2, 3}) {
+    TempDir first, second;
+    for (const TempDir* d : {&first, &second}) {
+      fs::copy_file(fs::path(ENFIT_EXAMPLES_DIR) / "steel-synthetic.dat",
+                    d->path() / "steel-synthetic.dat");
+      ASSERT_EQ(RunIn(d->path(), ENFIT_BINARY, Answers(40, method)).exitStatus, 0);
+    }
+    ASSERT_EQ(FilesIn(first.path()), FilesIn(second.path()));
+    for (const auto& file : FilesIn(first.path())) {
+      EXPECT_EQ(ReadFile(first.path() / file), ReadFile(second.path() / file))
+          << "method " << method << ", " << file;
+    }
+  }
+}
+
+}  // namespace
