@@ -21,6 +21,7 @@ struct Ran1State {
   std::int32_t slotState = 0;
   double shuffleTable[98] = {};
   int lastSlot = 0;
+  long long draws = 0;
 };
 
 struct GaussianState {
@@ -40,6 +41,7 @@ double TableValue(std::int32_t h, std::int32_t l) {
 
 double Ran1(SeedWord& seed) {
   Ran1State& st = ran1State;
+  ++st.draws;
   if (seed < 0 || st.seeded == 0) {
     st.seeded = 1;
     st.highState = (kHighInc - seed) % kHighMod;
@@ -89,6 +91,8 @@ double GaussianDeviate(SeedWord& seed) {
 }
 
 int Ran1LastSlot() { return ran1State.lastSlot; }
+
+long long Ran1DrawCount() { return ran1State.draws; }
 
 void ResetRandomStateForTesting() {
   ran1State = Ran1State{};

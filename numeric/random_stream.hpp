@@ -19,6 +19,8 @@ double GaussianDeviate(SeedWord& seed);
 // Test support: the shuffle-table slot that the latest Ran1 call handed out,
 // and a way back to the pristine process start state of both generators.
 int Ran1LastSlot();
+// Number of Ran1 calls since the process started (or the last reset).
+long long Ran1DrawCount();
 void ResetRandomStateForTesting();
 
 }  // namespace enfit
