@@ -1,4 +1,5 @@
 #include "app/optimiser_runs.hpp"
+#include "app/progress.hpp"
 #include "app/result_file.hpp"
 #include "dasa/dasa_class_modif.hpp"
 
@@ -9,8 +10,10 @@ double RunDASA(RunSetup& setup, CostEvaluator& evaluator) {
   int bestRep = 0;
   double bestRepCost = 0;
   DASA_Class_Modif dasa;
+  ProgressLine progress("DASA", kRepetitions, setup.itMax);
   for (int r = 1; r <= kRepetitions; ++r) {
     setup.seed = setup.repSeeds[r];
+    progress.StartRepetition(r);
     dasa = DASA_Class_Modif(setup.lower, setup.upper, setup.eps, 10, 0.2, 0.02, 0.01);
     Vector& start = setup.population[r];
     PerturbMember(setup.seed, start, setup.lower, setup.upper);
@@ -25,6 +28,7 @@ double RunDASA(RunSetup& setup, CostEvaluator& evaluator) {
       for (int j = 1; j <= dasa.numAnts; ++j) dasa.antCost[j] = setup.candidateCosts[j];
       dasa.UpdateBestPath();
       if (checkpoints.Due(t)) WriteBlock(file, t, dasa.bestPoint, dasa.bestCost);
+      progress.IterationDone(t);
     }
     WriteBlock(file, setup.itMax, dasa.bestPoint, dasa.bestCost);
 

@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "app/optimiser_runs.hpp"
+#include "app/progress.hpp"
 #include "app/result_file.hpp"
 #include "ga/rvga_base.hpp"
 
@@ -11,8 +12,10 @@ double RunGA(RunSetup& setup, CostEvaluator& evaluator) {
   int bestRep = 0;
   double bestRepCost = 0;
   std::unique_ptr<RVGA_Base> ga;
+  ProgressLine progress("GA", kRepetitions, setup.itMax);
   for (int r = 1; r <= kRepetitions; ++r) {
     setup.seed = setup.repSeeds[r];
+    progress.StartRepetition(r);
     ga.reset();
     ga = std::make_unique<RVGA_Base>(setup.lower, 0.6, 0.5, 0.05, 1.0, 2.0, setup.upper);
     // The shakes accumulate: the population is never restored.
@@ -33,6 +36,7 @@ double RunGA(RunSetup& setup, CostEvaluator& evaluator) {
       evaluator.EvaluateRows(setup.candidates, kMembers, setup.candidateCosts);
       ga->UpdateCosts(setup.candidateCosts);
       if (checkpoints.Due(t)) WriteBlock(file, t, ga->bestPoint, ga->bestCost);
+      progress.IterationDone(t);
     }
     WriteBlock(file, setup.itMax, ga->bestPoint, ga->bestCost);
 
