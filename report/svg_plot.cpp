@@ -1,0 +1,325 @@
+#include "report/svg_plot.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "report/format.hpp"
+
+namespace enfit::report {
+
+std::string XmlEscaped(const std::string& text) {
+  std::string escaped;
+  for (char ch : text) {
+    switch (ch) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&apos;";
+        break;
+      default:
+        // Control characters are not allowed in XML 1.0 at all.
+        escaped += static_cast<unsigned char>(ch) < 0x20 ? '?' : ch;
+    }
+  }
+  return escaped;
+}
+
+namespace {
+
+constexpr double kWidth = 800;
+constexpr double kHeight = 600;
+constexpr double kLeft = 90;
+constexpr double kRight = 770;
+constexpr double kTop = 50;
+constexpr double kBottom = 470;
+constexpr int kCurveSamples = 240;
+
+const char* const kCurveColours[] = {"#1f77b4", "#2ca02c", "#9467bd",
+                                     "#8c564b", "#e377c2", "#17becf"};
+const char* const kMedianColour = "#b22222";
+
+// Whole decades around [low, high], with a little room so that no point sits
+// on the frame, and at least one decade.
+void DecadeRange(double low, double high, int& first, int& last) {
+  first = static_cast<int>(std::floor(std::log10(low) - 0.1));
+  last = static_cast<int>(std::ceil(std::log10(high) + 0.1));
+  if (last <= first) last = first + 1;
+}
+
+class Axes {
+ public:
+  Axes(int xFirst, int xLast, int yFirst, int yLast)
+      : xFirst_(xFirst), xLast_(xLast), yFirst_(yFirst), yLast_(yLast) {}
+
+  // Screen positions, held within a band around the plot so that a curve far
+  // outside it still gives sane numbers to the clipping.
+  double X(double reversals) const {
+    const double s = (std::log10(reversals) - xFirst_) / (xLast_ - xFirst_);
+    return kLeft + Held(s) * (kRight - kLeft);
+  }
+  double Y(double strain) const {
+    const double s = (std::log10(strain) - yFirst_) / (yLast_ - yFirst_);
+    return kBottom - Held(s) * (kBottom - kTop);
+  }
+  int xFirst() const { return xFirst_; }
+  int xLast() const { return xLast_; }
+  int yFirst() const { return yFirst_; }
+  int yLast() const { return yLast_; }
+
+ private:
+  static double Held(double s) {
+    if (std::isnan(s)) return -10;
+    return std::min(10.0, std::max(-10.0, s));
+  }
+  int xFirst_, xLast_, yFirst_, yLast_;
+};
+
+std::string Polyline(const std::vector<std::pair<double, double>>& points, const char* colour,
+                     double width, const char* dash, const char* role = nullptr) {
+  std::string svg = "<polyline";
+  if (role != nullptr) svg += " class=\"" + std::string(role) + "\"";
+  svg +=
+      " fill=\"none\" stroke=\"" + std::string(colour) + Format("\" stroke-width=\"%.1f\"", width);
+  if (dash != nullptr) svg += " stroke-dasharray=\"" + std::string(dash) + "\"";
+  svg += " points=\"";
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    svg += Format("%s%.2f,%.2f", i == 0 ? "" : " ", points[i].first, points[i].second);
+  }
+  return svg + "\"/>\n";
+}
+
+// Reversals sampled evenly on the log axis across the plot.
+std::vector<double> SampleReversals(const Axes& axes) {
+  std::vector<double> reversals;
+  for (int i = 0; i <= kCurveSamples; ++i) {
+    const double e = axes.xFirst() + (axes.xLast() - axes.xFirst()) * double(i) / kCurveSamples;
+    reversals.push_back(std::pow(10.0, e));
+  }
+  return reversals;
+}
+
+std::string DecadeLabel(double x, double y, int exponent, const char* anchorOfBase,
+                        double exponentDx) {
+  return Format(
+      "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"%s\">10</text>"
+      "<text x=\"%.2f\" y=\"%.2f\" font-size=\"10\">%d</text>\n",
+      x, y, anchorOfBase, x + exponentDx, y - 7, exponent);
+}
+
+std::string AxesSvg(const Axes& axes) {
+  std::string svg = "<g stroke=\"#dddddd\" stroke-width=\"1\">\n";
+  for (int k = axes.xFirst(); k <= axes.xLast(); ++k) {
+    const double x = axes.X(std::pow(10.0, k));
+    svg += Format("<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", x, kTop, x, kBottom);
+  }
+  for (int k = axes.yFirst(); k <= axes.yLast(); ++k) {
+    const double y = axes.Y(std::pow(10.0, k));
+    svg += Format("<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", kLeft, y, kRight, y);
+  }
+  svg += "</g>\n<g stroke=\"#333333\" stroke-width=\"1\">\n";
+  // Decade ticks and the minor ticks at 2..9 times each decade.
+  for (int k = axes.xFirst(); k <= axes.xLast(); ++k) {
+    for (int m = 1; m <= (k < axes.xLast() ? 9 : 1); ++m) {
+      const double x = axes.X(m * std::pow(10.0, k));
+      const double length = m == 1 ? 7 : 4;
+      svg += Format("<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", x, kBottom, x,
+                    kBottom + length);
+    }
+  }
+  for (int k = axes.yFirst(); k <= axes.yLast(); ++k) {
+    for (int m = 1; m <= (k < axes.yLast() ? 9 : 1); ++m) {
+      const double y = axes.Y(m * std::pow(10.0, k));
+      const double length = m == 1 ? 7 : 4;
+      svg += Format("<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", kLeft - length, y,
+                    kLeft, y);
+    }
+  }
+  svg += "</g>\n";
+  svg += Format(
+      "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"none\" "
+      "stroke=\"#333333\" stroke-width=\"1.2\"/>\n",
+      kLeft, kTop, kRight - kLeft, kBottom - kTop);
+  svg += "<g fill=\"#222222\">\n";
+  for (int k = axes.xFirst(); k <= axes.xLast(); ++k) {
+    svg += DecadeLabel(axes.X(std::pow(10.0, k)) + 2, kBottom + 24, k, "end", 1);
+  }
+  for (int k = axes.yFirst(); k <= axes.yLast(); ++k) {
+    svg += DecadeLabel(kLeft - 24, axes.Y(std::pow(10.0, k)) + 5, k, "end", 1);
+  }
+  svg += Format(
+      "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">reversals to failure "
+      "2N</text>\n",
+      (kLeft + kRight) / 2, kBottom + 50);
+  svg += Format(
+      "<text transform=\"translate(28 %.2f) rotate(-90)\" text-anchor=\"middle\">"
+      "strain amplitude eps_a</text>\n",
+      (kTop + kBottom) / 2);
+  svg += "</g>\n";
+  return svg;
+}
+
+struct LegendEntry {
+  std::string label;
+  std::string colour;
+  double width;
+  const char* dash;  // null for a solid line
+  bool marker;       // a point marker instead of a line
+};
+
+std::string LegendSvg(const std::vector<LegendEntry>& entries) {
+  const double width = 210;
+  const double x = kRight - width - 10;
+  const double y = kTop + 10;
+  std::string svg = Format(
+      "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" "
+      "fill=\"#ffffff\" stroke=\"#999999\"/>\n",
+      x, y, width, 20.0 * entries.size() + 10);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const LegendEntry& e = entries[i];
+    const double row = y + 20 + 20.0 * i;
+    if (e.marker) {
+      svg += Format(
+          "<circle class=\"legend-point\" cx=\"%.2f\" cy=\"%.2f\" r=\"3.5\" "
+          "fill=\"%s\" stroke=\"#ffffff\" stroke-width=\"0.8\"/>\n",
+          x + 25, row - 4, e.colour.c_str());
+    } else {
+      svg += Polyline({{x + 10, row - 4}, {x + 40, row - 4}}, e.colour.c_str(), e.width, e.dash);
+    }
+    svg += Format("<text x=\"%.2f\" y=\"%.2f\" fill=\"#222222\">%s</text>\n", x + 50, row,
+                  XmlEscaped(e.label).c_str());
+  }
+  return svg;
+}
+
+}  // namespace
+
+std::string SvgPlot(const ResultSummary& winner, const MeasurementData& data,
+                    const std::vector<double>& probabilities, int* plotted) {
+  const StrainLifeCurve curve = CurveOf(winner);
+
+  // Only points a log axis can show; they also fix the ranges.
+  std::vector<std::pair<double, double>> points;  // (reversals, strain)
+  for (int k = 1; k <= data.n; ++k) {
+    const double eps_a = data.table[k][1];
+    const double reversals = 2 * data.table[k][2];
+    if (eps_a > 0 && reversals > 0 && std::isfinite(eps_a) && std::isfinite(reversals)) {
+      points.emplace_back(reversals, eps_a);
+    }
+  }
+  if (plotted != nullptr) *plotted = static_cast<int>(points.size());
+
+  const double medianFactor = curve.ProbabilityFactor(0.5);
+  int xFirst = 1, xLast = 7, yFirst = 0, yLast = 0;
+  if (!points.empty()) {
+    double xLow = points[0].first, xHigh = xLow, yLow = points[0].second, yHigh = yLow;
+    for (const auto& p : points) {
+      xLow = std::min(xLow, p.first);
+      xHigh = std::max(xHigh, p.first);
+      yLow = std::min(yLow, p.second);
+      yHigh = std::max(yHigh, p.second);
+    }
+    DecadeRange(xLow, xHigh, xFirst, xLast);
+    DecadeRange(yLow, yHigh, yFirst, yLast);
+  } else {
+    // Nothing measured to show: the median curve over seven decades of life.
+    const double high = curve.Strain(std::pow(10.0, xFirst) / medianFactor);
+    const double low = curve.Strain(std::pow(10.0, xLast) / medianFactor);
+    DecadeRange(low, high, yFirst, yLast);
+  }
+  const Axes axes(xFirst, xLast, yFirst, yLast);
+
+  std::string svg = Format(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
+      "viewBox=\"0 0 %.0f %.0f\" font-family=\"DejaVu Sans, Arial, Helvetica, sans-serif\" "
+      "font-size=\"13\">\n",
+      kWidth, kHeight, kWidth, kHeight);
+  const std::string title =
+      "E-N curve of " + data.path + ", " + OptimiserName(winner.optimiser) + " fit";
+  svg += "<title>" + XmlEscaped(title) + "</title>\n";
+  svg += Format("<rect width=\"%.0f\" height=\"%.0f\" fill=\"#ffffff\"/>\n", kWidth, kHeight);
+  svg += Format(
+      "<defs><clipPath id=\"plot-area\"><rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" "
+      "height=\"%.2f\"/></clipPath></defs>\n",
+      kLeft, kTop, kRight - kLeft, kBottom - kTop);
+  svg += Format(
+      "<text x=\"%.2f\" y=\"30\" text-anchor=\"middle\" font-size=\"16\" "
+      "fill=\"#222222\">%s</text>\n",
+      kWidth / 2, XmlEscaped(title).c_str());
+  svg += AxesSvg(axes);
+
+  // The curve of probability p is the scale curve moved along the life axis
+  // by ProbabilityFactor(p): at 2N reversals it gives the strain of the scale
+  // curve at 2N / factor.
+  const std::vector<double> reversals = SampleReversals(axes);
+  auto curveAt = [&](double factor) {
+    std::vector<std::pair<double, double>> line;
+    for (double r : reversals) line.emplace_back(axes.X(r), axes.Y(curve.Strain(r / factor)));
+    return line;
+  };
+  auto termLine = [&](bool elastic) {
+    std::vector<std::pair<double, double>> line;
+    for (double r : {reversals.front(), reversals.back()}) {
+      const double scale = r / medianFactor;
+      line.emplace_back(axes.X(r),
+                        axes.Y(elastic ? curve.ElasticStrain(scale) : curve.PlasticStrain(scale)));
+    }
+    return line;
+  };
+
+  std::vector<LegendEntry> legend;
+  legend.push_back(
+      {"measured (" + std::to_string(points.size()) + " points)", "#222222", 0, nullptr, true});
+  legend.push_back({"p = 50 % (median)", kMedianColour, 2.2, nullptr, false});
+  svg += "<g clip-path=\"url(#plot-area)\">\n";
+  svg += Polyline(termLine(true), "#555555", 1.2, "8 4", "elastic");
+  svg += Polyline(termLine(false), "#555555", 1.2, "2 3", "plastic");
+  std::size_t colour = 0;
+  for (double p : probabilities) {
+    if (p == 0.5) continue;
+    const char* c = kCurveColours[colour++ % (sizeof kCurveColours / sizeof kCurveColours[0])];
+    svg += Polyline(curveAt(curve.ProbabilityFactor(p)), c, 1.4, nullptr, "curve");
+    legend.push_back({"p = " + PercentText(p) + " %", c, 1.4, nullptr, false});
+  }
+  svg += Polyline(curveAt(medianFactor), kMedianColour, 2.2, nullptr, "curve");
+  svg += "</g>\n";
+  legend.push_back({"elastic term, 50 %", "#555555", 1.2, "8 4", false});
+  legend.push_back({"plastic term, 50 %", "#555555", 1.2, "2 3", false});
+
+  svg += "<g fill=\"#222222\" stroke=\"#ffffff\" stroke-width=\"0.8\">\n";
+  for (const auto& p : points) {
+    svg += Format("<circle class=\"point\" cx=\"%.2f\" cy=\"%.2f\" r=\"3.5\"/>\n", axes.X(p.first),
+                  axes.Y(p.second));
+  }
+  svg += "</g>\n";
+  svg += LegendSvg(legend);
+
+  std::string probabilitiesText;
+  for (double p : probabilities) {
+    probabilitiesText += (probabilitiesText.empty() ? "" : ", ") + PercentText(p) + " %";
+  }
+  svg += Format(
+      "<g fill=\"#222222\" font-size=\"12\">\n"
+      "<text x=\"%.2f\" y=\"%.2f\">sig_f = %g, b = %g, eps_f = %g, c = %g, "
+      "BETA = %g, E = %g</text>\n",
+      kLeft, kBottom + 90, curve.sig_f, curve.b, curve.eps_f, curve.c, curve.BETA, curve.E);
+  svg += Format(
+      "<text x=\"%.2f\" y=\"%.2f\">%s, repetition %d of %d, itMax %d, Cost %s; "
+      "lives at probability of failure %s</text>\n</g>\n",
+      kLeft, kBottom + 110, OptimiserName(winner.optimiser), winner.bestRep, winner.repetitions,
+      winner.itMax, XmlEscaped(winner.bestCostText).c_str(), probabilitiesText.c_str());
+  svg += "</svg>\n";
+  return svg;
+}
+
+}  // namespace enfit::report
