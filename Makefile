@@ -13,12 +13,14 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Runs the fit on examples/steel-synthetic.dat (E = 202000 MPa, 150 iterations,
-# best of GA and DASA) in $(BUILD)/demo, where the result files are written.
+# best of GA and DASA) in $(BUILD)/demo, where the result files are written,
+# then reports on them and plots the fit to $(BUILD)/demo/steel-synthetic.svg.
 demo: build
 	mkdir -p $(BUILD)/demo
 	cp examples/steel-synthetic.dat $(BUILD)/demo/
 	cd $(BUILD)/demo && printf 'steel-synthetic.dat\n202000\n150\n3\n' | ../app/enfit
 	@echo "Result files: $(BUILD)/demo/steel-synthetic_GA_itMax150.txt and $(BUILD)/demo/steel-synthetic_DASA_itMax150.txt"
+	cd $(BUILD)/demo && ../report/enfit-report steel-synthetic_GA_itMax150.txt steel-synthetic_DASA_itMax150.txt --data steel-synthetic.dat --svg steel-synthetic.svg
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
