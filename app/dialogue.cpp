@@ -43,16 +43,30 @@ std::string Shown(const std::string& word) {
   return shown;
 }
 
-std::string NextAnswer(const char* what) {
+// No number is written with this many characters; a longer answer is refused
+// as it stands instead of being read to its end.
+constexpr std::size_t kMaxNumberAnswerLength = 4096;
+
+// The next answer, read at most one character past maxLength (see ReadWord).
+std::string NextAnswer(const char* what, std::size_t maxLength) {
   std::string word;
-  if (!ReadWord(stdin, word)) {
-    throw RunFailure(std::string("\nNo answer for ") + what + ": the input ended.\n");
+  if (!ReadWord(stdin, word, maxLength)) {
+    throw RunFailure(std::string("\nNo answer for the ") + what + ": the input ended.\n");
+  }
+  return word;
+}
+
+std::string NumberAnswer(const char* what) {
+  std::string word = NextAnswer(what, kMaxNumberAnswerLength);
+  if (word.size() > kMaxNumberAnswerLength) {
+    throw RunFailure(std::string("\nThe ") + what + " '" + Shown(word) + "' is longer than " +
+                     std::to_string(kMaxNumberAnswerLength) + " characters.\n");
   }
   return word;
 }
 
 std::int32_t IntAnswer(const char* what) {
-  const std::string word = NextAnswer(what);
+  const std::string word = NumberAnswer(what);
   std::int32_t value = 0;
   if (!ParseIntAnswer(word, value)) {
     throw RunFailure(std::string("\nThe ") + what + " '" + Shown(word) +
@@ -63,17 +77,18 @@ std::int32_t IntAnswer(const char* what) {
 
 }  // namespace
 
-bool ReadWord(std::FILE* in, std::string& word) {
+bool ReadWord(std::FILE* in, std::string& word, std::size_t maxLength) {
   word.clear();
   int ch;
   while ((ch = std::fgetc(in)) != EOF && IsSpace(ch)) {
   }
   if (ch == EOF) return false;
-  do {
-    word.push_back(static_cast<char>(ch));
-  } while ((ch = std::fgetc(in)) != EOF && !IsSpace(ch));
+  word.push_back(static_cast<char>(ch));
   // The white space that ended the word is consumed, as a formatted read of
   // the next answer would skip it anyway.
+  while (word.size() <= maxLength && (ch = std::fgetc(in)) != EOF && !IsSpace(ch)) {
+    word.push_back(static_cast<char>(ch));
+  }
   return true;
 }
 
@@ -100,12 +115,13 @@ bool ParseIntAnswer(const std::string& word, std::int32_t& value) {
 Answers AskQuestions() {
   Answers answers;
   std::fputs("\nInsert a name of an input file: ", stdout);
-  answers.inputFileName = NextAnswer("the input file name");
+  answers.inputFileName = NextAnswer("input file name", kMaxInputNameLength);
   if (answers.inputFileName.size() > kMaxInputNameLength) {
-    throw RunFailure("\nThe input file name is longer than 259 characters.\n");
+    throw RunFailure("\nThe input file name " + Shown(answers.inputFileName) +
+                     " is longer than 259 characters.\n");
   }
   std::fputs("\nInsert a value of an elastic modulus: ", stdout);
-  const std::string modulus = NextAnswer("the elastic modulus");
+  const std::string modulus = NumberAnswer("elastic modulus");
   if (!ParseRealAnswer(modulus, answers.E)) {
     throw RunFailure("\nThe elastic modulus '" + Shown(modulus) + "' is not a number.\n");
   }

@@ -7,9 +7,12 @@ namespace enfit {
 
 void PrintBanner();
 
-// Reads one white-space delimited word from the stream, of any length. False
-// at the end of input before any character of a word.
-bool ReadWord(std::FILE* in, std::string& word);
+// Reads one white-space delimited word from the stream. False at the end of
+// input before any character of a word. A word longer than maxLength comes
+// back cut to maxLength + 1 characters, the rest left unread, so the caller can
+// refuse it without first storing an endless stream (a device, a binary file).
+bool ReadWord(std::FILE* in, std::string& word,
+              std::size_t maxLength = static_cast<std::size_t>(-1));
 
 // The whole word must be a real number (as "%lf" reads one: also nan, inf).
 bool ParseRealAnswer(const std::string& word, double& value);

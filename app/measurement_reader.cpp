@@ -24,6 +24,12 @@ bool IsSpace(int ch) {
   return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f';
 }
 
+// No real number is written with this many characters. A longer token is cut
+// one character past this length and refused as not a number, so a file
+// without white space (a device, a binary file) cannot grow it without end,
+// and a cut token is never taken for the number its first part spells.
+constexpr std::size_t kMaxTokenLength = 4096;
+
 // Next white-space separated token; false at the end of the stream.
 bool NextToken(std::FILE* stream, std::string& token) {
   token.clear();
@@ -31,15 +37,16 @@ bool NextToken(std::FILE* stream, std::string& token) {
   while ((ch = std::fgetc(stream)) != EOF && IsSpace(ch)) {
   }
   if (ch == EOF) return false;
-  do {
+  token.push_back(static_cast<char>(ch));
+  while (token.size() <= kMaxTokenLength && (ch = std::fgetc(stream)) != EOF && !IsSpace(ch)) {
     token.push_back(static_cast<char>(ch));
-  } while ((ch = std::fgetc(stream)) != EOF && !IsSpace(ch));
+  }
   return true;
 }
 
 // The whole token must be a real number as "%lf" would read it.
 bool ParseReal(const std::string& token, double& value) {
-  if (token.empty()) return false;
+  if (token.empty() || token.size() > kMaxTokenLength) return false;
   const char* begin = token.c_str();
   char* end = nullptr;
   errno = 0;

@@ -19,6 +19,13 @@ void CheckResultNames(const Answers& answers) {
                      " is shorter than four characters; result file names are built by "
                      "replacing its last four characters.\n");
   }
+  // Replacing the last four characters must not eat into the folder part of
+  // the name: "data/abc" would put its results beside the folder data, not in it.
+  if (name.find('/', name.size() - 4) != std::string::npos) {
+    throw RunFailure("\nThe input file name " + name +
+                     " has fewer than four characters after its folder; result file names "
+                     "are built by replacing its last four characters.\n");
+  }
   const bool ga = answers.method == 1 || answers.method == 3;
   const bool dasa = answers.method == 2 || answers.method == 3;
   for (ResultKind kind : {ResultKind::GA, ResultKind::DASA}) {

@@ -1,0 +1,61 @@
+// Feeds arbitrary bytes to the measurement reader as a file. The reader must
+// either return a table or refuse the file with a one-line message; nothing
+// else (a crash, a hang, memory errors, undefined behaviour) is allowed. The
+// same bytes with a line end appended must give exactly the same outcome, as
+// a file means the same whether or not it ends with a line end.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/measurement_reader.hpp"
+
+namespace {
+
+struct Outcome {
+  bool read = false;
+  std::string message;      // when refused
+  int n = 0;                // when read
+  std::vector<double> values;  // rows 1..n, eps_a then N
+};
+
+Outcome Read(const std::string& bytes) {
+  Outcome outcome;
+  // fmemopen needs a writable buffer; the reader only reads it.
+  std::vector<char> buffer(bytes.begin(), bytes.end());
+  buffer.push_back('\0');
+  std::FILE* stream = fmemopen(buffer.data(), bytes.size(), "r");
+  if (stream == nullptr) std::abort();
+  try {
+    const enfit::MeasurementTable table = enfit::ReadMeasurementFile(stream, "fuzz.dat", outcome.n);
+    outcome.read = true;
+    if (outcome.n < 1 || table.size() != static_cast<std::size_t>(outcome.n) + 1) std::abort();
+    for (int k = 1; k <= outcome.n; ++k) {
+      outcome.values.push_back(table[k][1]);
+      outcome.values.push_back(table[k][2]);
+    }
+  } catch (const enfit::MeasurementFileError& e) {
+    outcome.message = e.what();
+    if (outcome.message.empty() || outcome.message.find('\n') != std::string::npos) std::abort();
+  }
+  return outcome;
+}
+
+bool Same(const Outcome& a, const Outcome& b) {
+  // Bit for bit, so that two NaNs read from the same text compare equal.
+  return a.read == b.read && a.message == b.message && a.n == b.n &&
+         a.values.size() == b.values.size() &&
+         (a.values.empty() ||
+          std::memcmp(a.values.data(), b.values.data(), a.values.size() * sizeof(double)) == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  const Outcome plain = Read(bytes);
+  if (!Same(plain, Read(bytes + "\n"))) std::abort();
+  return 0;
+}

@@ -1,0 +1,25 @@
+# `make fuzz`: builds the libFuzzer targets with clang in their own folder and
+# fuzzes the measurement reader and then the console answers, about a minute
+# in all, starting from the committed seeds in fuzz/corpus. Any
+# finding (a crash, a sanitizer report, a broken check, a hang, runaway memory)
+# fails the target; the input that caused it is left in $(FUZZ_BUILD)/findings.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_CXX ?= clang++
+# The reader has more to explore than the answers.
+FUZZ_READER_SECONDS ?= 40
+FUZZ_ANSWER_SECONDS ?= 20
+FUZZ_ARGS = -max_len=8192 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+            -artifact_prefix=$(FUZZ_BUILD)/findings/
+
+.PHONY: fuzz
+fuzz:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DCMAKE_BUILD_TYPE=Release \
+	  -DENFIT_FUZZ=ON -DENFIT_BUILD_TESTS=OFF -DENFIT_BUILD_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_measurement_reader fuzz_answers
+	mkdir -p $(FUZZ_BUILD)/findings $(FUZZ_BUILD)/corpus/measurement_reader $(FUZZ_BUILD)/corpus/answers
+	$(FUZZ_BUILD)/fuzz/fuzz_measurement_reader $(FUZZ_ARGS) -max_total_time=$(FUZZ_READER_SECONDS) \
+	  $(FUZZ_BUILD)/corpus/measurement_reader fuzz/corpus/measurement_reader
+	$(FUZZ_BUILD)/fuzz/fuzz_answers $(FUZZ_ARGS) -max_total_time=$(FUZZ_ANSWER_SECONDS) \
+	  $(FUZZ_BUILD)/corpus/answers fuzz/corpus/answers
+
+CI_EXTRAS += fuzz

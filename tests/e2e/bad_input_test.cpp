@@ -1,0 +1,386 @@
+// What the real binary does with bad answers, bad measurement files and result
+// files it cannot write: one table, each row with the working folder it starts
+// from, the answers, the exit status, the last line printed and every entry of
+// the folder afterwards. A run either ends with a clear one-line message and
+// exit status 1, or writes complete result files and exits with 0.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "support/process.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using enfit::testing::FilesIn;
+using enfit::testing::ReadFile;
+using enfit::testing::RunIn;
+using enfit::testing::TempDir;
+using enfit::testing::WriteFile;
+
+const std::string kData = "steel-synthetic.dat";
+const std::string kGaFile0 = "steel-synthetic_GA_itMax0.txt";
+const std::string kDasaFile0 = "steel-synthetic_DASA_itMax0.txt";
+const std::string kClosing = "Ce zelis koncati, pritisni poljubno tipko!";
+
+using Prepare = std::function<void(const fs::path&)>;
+
+void CopyExample(const fs::path& dir) {
+  fs::copy_file(fs::path(ENFIT_EXAMPLES_DIR) / kData, dir / kData);
+}
+
+Prepare Example() {
+  return [](const fs::path& dir) { CopyExample(dir); };
+}
+
+// The example data and one more entry made by `extra`.
+Prepare ExampleAnd(std::function<void(const fs::path&)> extra) {
+  return [extra](const fs::path& dir) {
+    CopyExample(dir);
+    extra(dir);
+  };
+}
+
+Prepare DataFile(std::string name, std::string text) {
+  return [name, text](const fs::path& dir) { WriteFile(dir / name, text); };
+}
+
+// The example data rewritten by `rewrite`, under the example's name, so that
+// the result files must equal the committed ones.
+Prepare RewrittenExample(std::function<std::string(const std::string&)> rewrite) {
+  return [rewrite](const fs::path& dir) {
+    WriteFile(dir / kData, rewrite(ReadFile(fs::path(ENFIT_EXAMPLES_DIR) / kData)));
+  };
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// A name of exactly `length` characters that opens the example data in the
+// working folder: "./" steps (and one doubled slash for odd lengths) before it.
+std::string NameOfLength(std::size_t length) {
+  std::string prefix;
+  if ((length - kData.size()) % 2 == 1) prefix = "/";
+  while (prefix.size() + kData.size() < length) prefix = "./" + prefix;
+  return prefix + kData;
+}
+
+std::string Answers(const std::string& name, const std::string& E, const std::string& itMax,
+                    const std::string& method) {
+  return name + "\n" + E + "\n" + itMax + "\n" + method + "\n";
+}
+
+std::string Answers(const std::string& name, int itMax, int method) {
+  return Answers(name, "202000", std::to_string(itMax), std::to_string(method));
+}
+
+// A result file that must exist afterwards: equal to a committed file, or,
+// where no committed file fits, complete (all its lines, ending in the summary).
+struct ResultCheck {
+  std::string file;
+  std::string golden;  // under the golden folder; empty: check completeness only
+  std::size_t lines = 0;
+};
+
+ResultCheck Golden(const std::string& file, const std::string& golden) { return {file, golden, 0}; }
+ResultCheck Complete(const std::string& file, std::size_t lines) { return {file, "", lines}; }
+
+const ResultCheck kGoldenGa0 = Golden(kGaFile0, "itMax0-method3/" + kGaFile0);
+const ResultCheck kGoldenDasa0 = Golden(kDasaFile0, "itMax0-method3/" + kDasaFile0);
+
+struct Case {
+  std::string name;
+  Prepare prepare;
+  std::string answers;
+  int exitStatus;
+  std::string lastLine;              // the message or the closing line
+  std::vector<std::string> entries;  // the working folder afterwards, sorted
+  std::vector<ResultCheck> results;
+};
+
+// A run refused with `message` and exit status 1, leaving `entries`.
+Case Refused(std::string name, Prepare prepare, std::string answers, std::string message,
+             std::vector<std::string> entries, std::vector<ResultCheck> results = {}) {
+  return {std::move(name),    std::move(prepare), std::move(answers), 1,
+          std::move(message), std::move(entries), std::move(results)};
+}
+
+// A run that ends normally with the closing line, leaving `entries`.
+Case Completes(std::string name, Prepare prepare, std::string answers,
+               std::vector<std::string> entries, std::vector<ResultCheck> results = {}) {
+  return {std::move(name), std::move(prepare), std::move(answers), 0,
+          kClosing,        std::move(entries), std::move(results)};
+}
+
+// Names the case in failure reports instead of dumping its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+class BadInput : public ::testing::TestWithParam<Case> {};
+
+TEST_P(BadInput, EndsWithItsMessageStatusAndFiles) {
+  const Case& c = GetParam();
+  TempDir dir;
+  if (c.prepare) c.prepare(dir.path());
+  const auto run = RunIn(dir.path(), ENFIT_BINARY, c.answers);
+
+  EXPECT_EQ(run.exitStatus, c.exitStatus);
+  EXPECT_EQ(run.err, "");
+  // Every message stands on a line of its own at the very end.
+  const std::string tail = "\n" + c.lastLine + "\n";
+  ASSERT_GE(run.out.size(), tail.size()) << run.out;
+  EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
+  if (c.exitStatus != 0) {
+    EXPECT_EQ(run.out.find(kClosing), std::string::npos) << "a failed run has no closing line";
+  }
+
+  EXPECT_EQ(FilesIn(dir.path()), c.entries);
+  for (const ResultCheck& r : c.results) {
+    const std::string text = ReadFile(dir.path() / r.file);
+    if (!r.golden.empty()) {
+      EXPECT_EQ(text, ReadFile(fs::path(ENFIT_GOLDEN_DIR) / r.golden)) << r.file;
+      continue;
+    }
+    const std::vector<std::string> lines = Lines(text);
+    ASSERT_EQ(lines.size(), r.lines) << r.file;
+    EXPECT_EQ(lines[lines.size() - 2].rfind("best_rep\t", 0), 0u) << r.file;
+    EXPECT_EQ(lines.back().rfind("cf_tot_best\t", 0), 0u) << r.file;
+  }
+}
+
+// Long names are made of "./" steps, so the result files land in the working
+// folder. A GA name takes 9 characters more than its input name plus the
+// digits of itMax, a DASA name 11: with itMax 0 the longest input names that
+// still fit 255 characters are 245 (GA) and 243 (DASA).
+std::vector<Case> AnswerCases() {
+  const std::string name260 = NameOfLength(260);
+  const std::string shortName =
+      " is shorter than four characters; result file names are built by replacing its last "
+      "four characters.";
+  const auto tooLongForResults = [](std::size_t length) {
+    return "The result file name for input file " + NameOfLength(length) +
+           " would be longer than 255 characters.";
+  };
+  // E is taken as typed: Costs that are not numbers must not stop the
+  // optimisers, whose files are still written in full.
+  const auto modulus = [](std::string name, const std::string& E) {
+    const std::string ga = "steel-synthetic_GA_itMax11.txt";
+    const std::string dasa = "steel-synthetic_DASA_itMax11.txt";
+    return Completes(std::move(name), Example(), Answers(kData, E, "11", "3"), {kData, dasa, ga},
+                     {Complete(ga, 114), Complete(dasa, 114)});
+  };
+  const std::string gaMinus5 = "steel-synthetic_GA_itMax-5.txt";
+  const std::string dasaMinus5 = "steel-synthetic_DASA_itMax-5.txt";
+  const std::string gaLargest = "steel-synthetic_GA_itMax2147483647.txt";
+  return {
+      Completes("Name259NoMethod", Example(), Answers(NameOfLength(259), 0, 0), {kData}),
+      Refused("Name260", Example(), Answers(name260, 0, 1),
+              "The input file name " + name260.substr(0, 40) + "... is longer than 259 characters.",
+              {kData}),
+      Completes("LongestGaName", Example(), Answers(NameOfLength(245), 0, 1), {kData, kGaFile0},
+                {kGoldenGa0}),
+      Refused("GaNameOneTooLong", Example(), Answers(NameOfLength(246), 0, 1),
+              tooLongForResults(246), {kData}),
+      Completes("LongestNameForBoth", Example(), Answers(NameOfLength(243), 0, 3),
+                {kData, kDasaFile0, kGaFile0}, {kGoldenGa0, kGoldenDasa0}),
+      // Refused before the GA runs, though the GA name alone would fit.
+      Refused("DasaNameOneTooLong", Example(), Answers(NameOfLength(244), 0, 3),
+              tooLongForResults(244), {kData}),
+      Refused("Name1", DataFile("a", "0.01 300\n"), Answers("a", 0, 1),
+              "The input file name a" + shortName, {"a"}),
+      Refused("Name3", DataFile("abc", "0.01 300\n"), Answers("abc", 0, 2),
+              "The input file name abc" + shortName, {"abc"}),
+      // Without an optimiser no result name is built.
+      Completes("Name3NoMethod", DataFile("abc", "0.01 300\n"), Answers("abc", 0, 0), {"abc"}),
+      // The results go to the folder of the input file, never beside it.
+      Completes("NameInFolder",
+                [](const fs::path& dir) {
+                  fs::create_directory(dir / "sub");
+                  CopyExample(dir / "sub");
+                },
+                Answers("sub/" + kData, 0, 1), {"sub"},
+                {Golden("sub/" + kGaFile0, "itMax0-method3/" + kGaFile0)}),
+      Refused("NameShortAfterFolder",
+              [](const fs::path& dir) {
+                fs::create_directory(dir / "sub");
+                WriteFile(dir / "sub" / "abc", "0.01 300\n");
+              },
+              Answers("sub/abc", 0, 1),
+              "The input file name sub/abc has fewer than four characters after its folder; result "
+              "file names are built by replacing its last four characters.",
+              {"sub"}),
+      Refused("ModulusWord", Example(), Answers(kData, "abc", "0", "1"),
+              "The elastic modulus 'abc' is not a number.", {kData}),
+      Refused("ModulusDecimalComma", Example(), Answers(kData, "202000,5", "0", "1"),
+              "The elastic modulus '202000,5' is not a number.", {kData}),
+      Refused(
+          "ModulusTooLong", Example(), Answers(kData, std::string(5000, '1'), "0", "1"),
+          "The elastic modulus '" + std::string(40, '1') + "...' is longer than 4096 characters.",
+          {kData}),
+      modulus("ModulusZero", "0"),
+      modulus("ModulusNegative", "-202000"),
+      modulus("ModulusNan", "nan"),
+      modulus("ModulusInf", "inf"),
+      Refused("ItMaxWord", Example(), Answers(kData, "202000", "ten", "1"),
+              "The maximum number of iterations 'ten' is not a whole number.", {kData}),
+      Refused("ItMaxFraction", Example(), Answers(kData, "202000", "1.5", "1"),
+              "The maximum number of iterations '1.5' is not a whole number.", {kData}),
+      Refused("ItMaxAbove32Bits", Example(), Answers(kData, "202000", "2147483648", "1"),
+              "The maximum number of iterations '2147483648' is not a whole number.", {kData}),
+      Completes("ItMaxZero", Example(), Answers(kData, 0, 3), {kData, kDasaFile0, kGaFile0},
+                {kGoldenGa0, kGoldenDasa0}),
+      Completes("ItMaxNegative", Example(), Answers(kData, -5, 3), {kData, dasaMinus5, gaMinus5},
+                {Complete(gaMinus5, 74), Complete(dasaMinus5, 74)}),
+      // The largest itMax is taken and names the file; a directory standing
+      // at that name stops the run before its first iteration.
+      Refused("ItMaxLargest", ExampleAnd([gaLargest](const fs::path& dir) {
+                fs::create_directory(dir / gaLargest);
+              }),
+              Answers(kData, 2147483647, 1), "Napaka pri odpiranju datoteke " + gaLargest + "!",
+              {kData, gaLargest}),
+      Refused("MethodWord", Example(), Answers(kData, "202000", "0", "GA"),
+              "The optimisation method 'GA' is not a whole number.", {kData}),
+      Completes("Method0", Example(), Answers(kData, 0, 0), {kData}),
+      Completes("Method4", Example(), Answers(kData, 0, 4), {kData}),
+      Completes("MethodMinus1", Example(), Answers(kData, 0, -1), {kData}),
+      // Standard input ends early.
+      Refused("NoAnswers", Example(), "", "No answer for the input file name: the input ended.",
+              {kData}),
+      Refused("OneAnswer", Example(), kData + "\n",
+              "No answer for the elastic modulus: the input ended.", {kData}),
+      Refused("TwoAnswers", Example(), kData + "\n202000\n",
+              "No answer for the maximum number of iterations: the input ended.", {kData}),
+      Refused("ThreeAnswers", Example(), kData + "\n202000\n0",
+              "No answer for the optimisation method: the input ended.", {kData}),
+  };
+}
+
+std::string HundredThousandPairs() {
+  std::string text;
+  for (int k = 0; k < 100000; ++k) {
+    text += "0.00" + std::to_string(2 + k % 7) + " " + std::to_string(1000 + k % 50000) + "\n";
+  }
+  return text;
+}
+
+// The measurement file. Method 2 with itMax 0 evaluates only ten Costs, which
+// keeps the large file cheap.
+std::vector<Case> InputFileCases() {
+  const auto refused = [](std::string name, const std::string& file, const std::string& text,
+                          const std::string& message) {
+    return Refused(std::move(name), DataFile(file, text), Answers(file, 0, 3),
+                   "Measurement file " + file + message, {file});
+  };
+  // The example's measurements written differently give the committed results.
+  const auto sameAsExample = [](std::string name,
+                                std::function<std::string(const std::string&)> rewrite) {
+    return Completes(std::move(name), RewrittenExample(std::move(rewrite)), Answers(kData, 0, 3),
+                     {kData, kDasaFile0, kGaFile0}, {kGoldenGa0, kGoldenDasa0});
+  };
+  const auto completes = [](std::string name, const std::string& file, const std::string& text) {
+    const std::string result = file.substr(0, file.size() - 4) + "_DASA_itMax0.txt";
+    return Completes(std::move(name), DataFile(file, text), Answers(file, 0, 2), {file, result},
+                     {Complete(result, 74)});
+  };
+  return {
+      Refused("Missing", nullptr, Answers("missing.dat", 0, 3),
+              "Napaka pri odpiranju datoteke missing.dat!", {}),
+      Refused("Directory", [](const fs::path& dir) { fs::create_directory(dir / "dir.dat"); },
+              Answers("dir.dat", 0, 3), "Measurement file dir.dat cannot be read.", {"dir.dat"}),
+      refused("Empty", "empty.dat", "", " holds no measurement."),
+      refused("WhiteSpaceOnly", "blank.dat", " \t\r\n\n  \f\v\n", " holds no measurement."),
+      completes("OnePairWithoutLineEnd", "pair.dat", "0.004 5002"),
+      completes("OnePairWithLineEnd", "pair.dat", "0.004 5002\n"),
+      refused("OddCount", "odd.dat", "0.01 300\n0.02 500\n0.03\n",
+              ", record 3: strain amplitude without its cycles to failure (odd count of "
+              "numbers)."),
+      refused("WordInFirstRecord", "word.dat", "strain cycles\n0.01 300\n",
+              ", record 1: strain amplitude 'strain' is not a number."),
+      refused("WordInMiddleRecord", "word.dat", "0.01 300\n0.02 5OO\n0.03 200\n",
+              ", record 2: cycles to failure '5OO' is not a number."),
+      refused("WordInLastRecord", "word.dat", "0.01 300\n0.02 500\n0.03; 200\n",
+              ", record 3: strain amplitude '0.03;' is not a number."),
+      refused("NulByte", "nul.dat", std::string("0.01 300\n0.02 500\0\n", 19),
+              ", record 2: cycles to failure '500?' is not a number."),
+      refused("TokenTooLong", "long.dat", "0.01 300\n" + std::string(5000, '0') + "1 500\n",
+              ", record 2: strain amplitude '" + std::string(40, '0') + "...' is not a number."),
+      // A device without white space is refused, not read without end.
+      Refused("EndlessDevice", nullptr, Answers("/dev/zero", 0, 3),
+              "Measurement file /dev/zero, record 1: strain amplitude '" + std::string(40, '?') +
+                  "...' is not a number.",
+              {}),
+      sameAsExample("NoLineEndAtTheEnd",
+                    [](const std::string& text) { return text.substr(0, text.size() - 1); }),
+      sameAsExample("CrLfLineEnds",
+                    [](const std::string& text) { return Replace(text, "\n", "\r\n"); }),
+      sameAsExample("OneVeryLongLine",
+                    [](const std::string& text) {
+                      return Replace(Replace(text, "\n", std::string(3000, ' ')), "\t", "\t\t ");
+                    }),
+      sameAsExample("PairsSplitOverLines",
+                    [](const std::string& text) { return Replace(text, "\t", "\n"); }),
+      sameAsExample("SignsAndExponents",
+                    [](const std::string& text) {
+                      std::string t = Replace(text, "0.002\t", "+2e-3\t");
+                      t = Replace(t, "0.01\t", "1.0E-02\t");
+                      t = Replace(t, "\t5002\n", "\t+5.002e+03\n");
+                      return Replace(t, "\t67\n", "\t6.7E1\n");
+                    }),
+      // Measurements no test would give still end in complete files.
+      completes("NegativeAndZeroValues", "odd-values.dat", "-0.01 300\n0 0\n0.02 -500\n"),
+      completes("HundredThousandPairs", "many.dat", HundredThousandPairs()),
+  };
+}
+
+void Junk(const fs::path& file) { WriteFile(file, std::string(100000, 'x') + "\n"); }
+
+std::vector<Case> ResultFileCases() {
+  return {
+      Refused("GaFileIsADirectory",
+              ExampleAnd([](const fs::path& dir) { fs::create_directory(dir / kGaFile0); }),
+              Answers(kData, 0, 3), "Napaka pri odpiranju datoteke " + kGaFile0 + "!",
+              {kData, kGaFile0}),
+      // The GA file is complete before the DASA file is opened, and stays.
+      Refused("DasaFileIsADirectory",
+              ExampleAnd([](const fs::path& dir) { fs::create_directory(dir / kDasaFile0); }),
+              Answers(kData, 0, 3), "Napaka pri odpiranju datoteke " + kDasaFile0 + "!",
+              {kData, kDasaFile0, kGaFile0}, {kGoldenGa0}),
+      Completes("OldResultFilesAreReplacedWhole", ExampleAnd([](const fs::path& dir) {
+                  Junk(dir / kGaFile0);
+                  Junk(dir / kDasaFile0);
+                }),
+                Answers(kData, 0, 3), {kData, kDasaFile0, kGaFile0}, {kGoldenGa0, kGoldenDasa0}),
+      // A full disk: every write fails, which must not pass unnoticed.
+      Refused(
+          "GaFileOnAFullDisk",
+          ExampleAnd([](const fs::path& dir) { fs::create_symlink("/dev/full", dir / kGaFile0); }),
+          Answers(kData, 0, 3), "Error writing result file " + kGaFile0 + ".", {kData, kGaFile0}),
+      Refused("DasaFileOnAFullDisk", ExampleAnd([](const fs::path& dir) {
+                fs::create_symlink("/dev/full", dir / kDasaFile0);
+              }),
+              Answers(kData, 0, 3), "Error writing result file " + kDasaFile0 + ".",
+              {kData, kDasaFile0, kGaFile0}, {kGoldenGa0}),
+  };
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Answers, BadInput, ::testing::ValuesIn(AnswerCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(InputFile, BadInput, ::testing::ValuesIn(InputFileCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(ResultFile, BadInput, ::testing::ValuesIn(ResultFileCases()), CaseName);
+
+}  // namespace
