@@ -16,8 +16,8 @@ namespace {
 
 struct Outcome {
   bool read = false;
-  std::string message;      // when refused
-  int n = 0;                // when read
+  std::string message;         // when refused
+  int n = 0;                   // when read
   std::vector<double> values;  // rows 1..n, eps_a then N
 };
 
