@@ -1,6 +1,7 @@
 #include "app/program.hpp"
 
 #include <cstdio>
+#include <new>
 
 #include "app/dialogue.hpp"
 #include "app/measurement_reader.hpp"
@@ -89,6 +90,11 @@ int RunProgram() {
     return Run();
   } catch (const RunFailure& failure) {
     std::fputs(failure.what(), stdout);
+    std::fflush(stdout);
+    return 1;
+  } catch (const std::bad_alloc&) {
+    // A measurement file too large for this machine's memory.
+    std::fputs("\nOut of memory: the measurement file is too large for this machine.\n", stdout);
     std::fflush(stdout);
     return 1;
   }

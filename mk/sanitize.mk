@@ -1,5 +1,6 @@
 # `make sanitize`: the whole test suite built with AddressSanitizer and
-# UndefinedBehaviorSanitizer in its own folder. The compile options that keep
+# UndefinedBehaviorSanitizer in its own folder, unoptimised (a Debug build), so
+# that the golden files are also checked at -O0. The compile options that keep
 # floating point exact apply to this build as to every other, so the golden
 # files must match here too. Any report fails the run: undefined behaviour
 # stops the process, and every test expects nothing on standard error.
@@ -9,7 +10,7 @@ SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initial
 
 .PHONY: sanitize
 sanitize:
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Release -DENFIT_SANITIZE=ON \
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DENFIT_SANITIZE=ON \
 	  -DENFIT_BUILD_BENCH=OFF
 	$(SANITIZE_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
