@@ -25,12 +25,12 @@ std::string Answers(int itMax, int method) {
          "\n";
 }
 
-TEST_P(GoldenRun, WritesTheGoldenFilesAndOutput) {
-  const GoldenCase& c = GetParam();
+void ExpectGoldenRun(const char* binary, const GoldenCase& c) {
+  SCOPED_TRACE(binary);
   TempDir dir;
   fs::copy_file(fs::path(ENFIT_EXAMPLES_DIR) / "steel-synthetic.dat",
                 dir.path() / "steel-synthetic.dat");
-  const auto result = RunIn(dir.path(), ENFIT_BINARY, Answers(c.itMax, c.method));
+  const auto result = RunIn(dir.path(), binary, Answers(c.itMax, c.method));
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.err, "");  // nothing on standard error when it is not a terminal
 
@@ -46,6 +46,15 @@ TEST_P(GoldenRun, WritesTheGoldenFilesAndOutput) {
   std::sort(expectedFiles.begin(), expectedFiles.end());
   EXPECT_EQ(FilesIn(dir.path()), expectedFiles);
 }
+
+TEST_P(GoldenRun, WritesTheGoldenFilesAndOutput) { ExpectGoldenRun(ENFIT_BINARY, GetParam()); }
+
+#ifdef ENFIT_PLAIN_BINARY
+// The plain evaluation, the reference of the fast one, meets the same files.
+TEST_P(GoldenRun, PlainEvaluationWritesTheGoldenFilesAndOutput) {
+  ExpectGoldenRun(ENFIT_PLAIN_BINARY, GetParam());
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(ExampleData, GoldenRun,
                          ::testing::Values(GoldenCase{"itMax150-method1", 150, 1},

@@ -1,0 +1,10 @@
+#include "app/fast_cost_evaluator.hpp"
+#include "app/program.hpp"
+
+namespace enfit {
+
+std::unique_ptr<CostEvaluator> MakeCostEvaluator(const MeasurementTable& table, int n, double E) {
+  return std::make_unique<FastCostEvaluator>(table, n, E);
+}
+
+}  // namespace enfit

@@ -1,0 +1,119 @@
+#include "app/worker_pool.hpp"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace enfit {
+
+namespace {
+
+// Tells the core that this is a busy wait, so that it spends less power and
+// leaves more to the other hardware thread of the core.
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  _mm_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+// Busy-waits until done() holds or WorkerPool::kSpin has passed; returns
+// done().
+template <class Done>
+bool SpinUntil(Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + WorkerPool::kSpin;
+  for (;;) {
+    for (int i = 0; i < 64; ++i) {
+      if (done()) return true;
+      CpuRelax();
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return done();
+    // Let a thread that waits for this core, perhaps the one we wait for, in.
+    std::this_thread::yield();
+  }
+}
+
+}  // namespace
+
+WorkerPool::WorkerPool(int threads) {
+  for (int t = 1; t < threads; ++t) workers_.emplace_back([this] { WorkerLoop(); });
+}
+
+WorkerPool::~WorkerPool() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+    stopped_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+void WorkerPool::Run(int count, Task task, void* context) {
+  if (count <= 0) return;
+  if (workers_.empty() || count == 1) {
+    for (int i = 0; i < count; ++i) task(context, i);
+    return;
+  }
+  Batch batch;
+  bool wakeSleepers = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    batch_.generation += 1;
+    batch_.count = count;
+    batch_.task = task;
+    batch_.context = context;
+    batch = batch_;
+    done_.store(0);
+    ticket_.store(static_cast<std::uint64_t>(batch.generation) << 32);
+    published_.store(batch.generation);
+    wakeSleepers = sleepers_ > 0;
+  }
+  if (wakeSleepers) wake_.notify_all();
+  Drain(batch);
+  if (!SpinUntil([&] { return done_.load() >= count; })) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    callerWaiting_ = true;
+    finished_.wait(lock, [&] { return done_.load() >= count; });
+    callerWaiting_ = false;
+  }
+}
+
+// Takes tasks of the given batch until none is left or a newer batch has
+// replaced it.
+void WorkerPool::Drain(const Batch& batch) {
+  const std::uint64_t first = static_cast<std::uint64_t>(batch.generation) << 32;
+  const std::uint64_t end = first + static_cast<std::uint64_t>(batch.count);
+  std::uint64_t ticket = ticket_.load();
+  for (;;) {
+    if (ticket < first || ticket >= end) return;
+    if (!ticket_.compare_exchange_weak(ticket, ticket + 1)) continue;
+    batch.task(batch.context, static_cast<int>(ticket - first));
+    if (done_.fetch_add(1) + 1 == batch.count) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (callerWaiting_) finished_.notify_one();
+    }
+    ticket = ticket_.load();
+  }
+}
+
+void WorkerPool::WorkerLoop() {
+  std::uint32_t seen = 0;
+  for (;;) {
+    SpinUntil([&] { return published_.load() != seen || stopped_.load(); });
+    Batch batch;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      ++sleepers_;
+      wake_.wait(lock, [&] { return stopping_ || batch_.generation != seen; });
+      --sleepers_;
+      if (stopping_) return;
+      batch = batch_;
+      seen = batch.generation;
+    }
+    Drain(batch);
+  }
+}
+
+}  // namespace enfit

@@ -1,0 +1,11 @@
+# `make bench`: builds in Release, runs the per-Cost benchmarks, then times
+# whole runs (method 3, itMax 2000, both example data sets) of the plain and
+# the fast binary side by side and checks that they wrote identical files.
+# Several minutes; not part of CI, which only builds the benchmarks.
+BENCH_RUNS ?= 3
+BENCH_ITMAX ?= 2000
+
+.PHONY: bench
+bench: build
+	$(BUILD)/bench/cost_bench
+	bench/compare_runs.sh $(BUILD) $(BENCH_RUNS) $(BENCH_ITMAX)

@@ -1,0 +1,48 @@
+// Whole runs of the fast binary and of the plain one on the replicate series
+// (amplitudes repeated twelve times, where the fast evaluator reuses the most)
+// must write identical files and print identical text.
+#include <gtest/gtest.h>
+
+#include "support/process.hpp"
+
+namespace fs = std::filesystem;
+using enfit::testing::FilesIn;
+using enfit::testing::ReadFile;
+using enfit::testing::RunIn;
+using enfit::testing::TempDir;
+
+namespace {
+
+#ifdef ENFIT_PLAIN_BINARY
+TEST(PlainAndFastRuns, WriteIdenticalFilesOnTheReplicateSeries) {
+  struct Case {
+    const char* name;
+    const char* answers;
+    std::size_t files;  // the data file and the result files
+  };
+  const Case cases[] = {
+      {"method 3, 60 iterations", "steel-replicates.dat\n200000\n60\n3\n", 3},
+      {"method 2, E 0 (NaN Costs)", "steel-replicates.dat\n0\n4\n2\n", 2},
+  };
+  for (const Case& c : cases) {
+    TempDir plainDir, fastDir;
+    for (const TempDir* d : {&plainDir, &fastDir}) {
+      fs::copy_file(fs::path(ENFIT_EXAMPLES_DIR) / "steel-replicates.dat",
+                    d->path() / "steel-replicates.dat");
+    }
+    const auto plain = RunIn(plainDir.path(), ENFIT_PLAIN_BINARY, c.answers);
+    const auto fast = RunIn(fastDir.path(), ENFIT_BINARY, c.answers);
+    EXPECT_EQ(plain.exitStatus, 0) << c.name;
+    EXPECT_EQ(fast.exitStatus, 0) << c.name;
+    EXPECT_EQ(fast.out, plain.out) << c.name;
+    ASSERT_EQ(FilesIn(fastDir.path()), FilesIn(plainDir.path())) << c.name;
+    EXPECT_EQ(FilesIn(fastDir.path()).size(), c.files) << c.name;
+    for (const auto& file : FilesIn(plainDir.path())) {
+      EXPECT_EQ(ReadFile(fastDir.path() / file), ReadFile(plainDir.path() / file))
+          << c.name << ", " << file;
+    }
+  }
+}
+#endif
+
+}  // namespace

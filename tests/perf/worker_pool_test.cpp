@@ -1,0 +1,37 @@
+#include "app/worker_pool.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+namespace {
+
+struct Counts {
+  std::vector<std::atomic<int>> runs;
+  explicit Counts(int n) : runs(static_cast<std::size_t>(n)) {}
+  static void Task(void* self, int index) {
+    static_cast<Counts*>(self)->runs[static_cast<std::size_t>(index)].fetch_add(1);
+  }
+};
+
+// Many short batches in a row, of changing sizes: every task of every batch
+// runs exactly once, none of a finished batch runs again, and Run returns
+// only when its batch is complete.
+TEST(WorkerPool, RunsEveryTaskOfEveryBatchExactlyOnce) {
+  for (int threads : {1, 2, 3, 8}) {
+    enfit::WorkerPool pool(threads);
+    EXPECT_EQ(pool.threads(), threads);
+    for (int batch = 0; batch < 3000; ++batch) {
+      const int count = batch % 23;  // 0, 1 and larger batches
+      Counts counts(count);
+      pool.Run(count, &Counts::Task, &counts);
+      for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(counts.runs[static_cast<std::size_t>(i)].load(), 1)
+            << threads << " threads, batch " << batch << ", task " << i;
+      }
+    }
+  }
+}
+
+}  // namespace
