@@ -8,12 +8,6 @@ namespace enfit {
 
 namespace {
 
-std::uint64_t Bits(double x) {
-  std::uint64_t u;
-  std::memcpy(&u, &x, sizeof u);
-  return u;
-}
-
 int DefaultThreads() {
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
   return std::clamp(cores, 1, 4);
@@ -80,8 +74,8 @@ void FastCostEvaluator::EvaluateBatch(int count) {
   int tasks = 0;
   for (int j = 1; j <= count; ++j) {
     const double* p = row_[j];
-    const std::uint64_t key[4] = {Bits(p[1]), Bits(p[2]), Bits(p[3]), Bits(p[4])};
-    const std::uint64_t betaKey = Bits(p[5]);
+    const std::uint64_t key[4] = {BitsOf(p[1]), BitsOf(p[2]), BitsOf(p[3]), BitsOf(p[4])};
+    const std::uint64_t betaKey = BitsOf(p[5]);
     sameAs_[j] = 0;
     nextPending_[j] = 0;
 
@@ -111,7 +105,7 @@ void FastCostEvaluator::EvaluateBatch(int count) {
     }
     if (known) continue;
     for (int i = entry->firstPending; i != 0; i = nextPending_[i]) {
-      if (Bits(row_[i][5]) == betaKey) {
+      if (BitsOf(row_[i][5]) == betaKey) {
         sameAs_[j] = i;
         break;
       }
@@ -135,7 +129,7 @@ void FastCostEvaluator::EvaluateBatch(int count) {
     Entry& entry = current_.entries[taskEntry_[t]];
     entry.solved = true;
     for (int i = entry.firstPending; i != 0; i = nextPending_[i]) {
-      entry.betaKey[entry.costNext] = Bits(row_[i][5]);
+      entry.betaKey[entry.costNext] = BitsOf(row_[i][5]);
       entry.cost[entry.costNext] = cost_[i];
       entry.costNext = (entry.costNext + 1) % kCostsPerEntry;
       entry.costCount = std::min(entry.costCount + 1, kCostsPerEntry);

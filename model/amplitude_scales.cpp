@@ -3,18 +3,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 namespace enfit {
-
-namespace {
-
-std::uint64_t Bits(double x) {
-  std::uint64_t u;
-  std::memcpy(&u, &x, sizeof u);
-  return u;
-}
-
-}  // namespace
 
 AmplitudeTable IndexAmplitudes(const MeasurementTable& table, int n) {
   AmplitudeTable t;
@@ -22,15 +13,16 @@ AmplitudeTable IndexAmplitudes(const MeasurementTable& table, int n) {
   t.amplitude.assign(1, 0.0);
   t.rowAmplitude.assign(static_cast<std::size_t>(t.n) + 1, 0);
   t.life.assign(static_cast<std::size_t>(t.n) + 1, 0.0);
+  // A hash of the bits keeps large tables of mostly distinct amplitudes linear.
+  std::unordered_map<std::uint64_t, int> indexOf;
   for (int k = 1; k <= t.n; ++k) {
     const double eps_a = table[k][1];
-    int a = 1;
-    while (a <= t.count && Bits(t.amplitude[a]) != Bits(eps_a)) ++a;
-    if (a > t.count) {
+    const auto [it, isNew] = indexOf.try_emplace(BitsOf(eps_a), t.count + 1);
+    if (isNew) {
       t.amplitude.push_back(eps_a);
-      t.count = a;
+      t.count = it->second;
     }
-    t.rowAmplitude[k] = a;
+    t.rowAmplitude[k] = it->second;
     t.life[k] = table[k][2];
   }
   return t;

@@ -1,9 +1,19 @@
 #pragma once
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "model/likelihood.hpp"
 
 namespace enfit {
+
+// The exact bits of a double: equal bits give equal results in any
+// computation, which value equality does not promise (-0.0 and 0.0, NaN).
+inline std::uint64_t BitsOf(double x) {
+  std::uint64_t u;
+  std::memcpy(&u, &x, sizeof u);
+  return u;
+}
 
 // The measurement table seen by amplitude: fatigue test series repeat each
 // strain amplitude on several specimens, and the Weibull scale ETA depends on
