@@ -4,9 +4,13 @@ BUILD ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
 
-.PHONY: demo test build configure clean ci-extras
+.PHONY: demo test build configure clean ci-extras deps
 
-configure:
+# Installs whatever package the build needs and is missing (apt-get).
+deps:
+	tools/install-deps.sh
+
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 
 build: configure

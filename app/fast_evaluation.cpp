@@ -1,4 +1,4 @@
-#include "app/fast_cost_evaluator.hpp"
+#include "evaluation/fast_cost_evaluator.hpp"
 #include "app/program.hpp"
 
 namespace enfit {

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/cost_evaluator.hpp"
+#include "evaluation/cost_evaluator.hpp"
 #include "app/run_setup.hpp"
 
 namespace enfit {

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "app/dialogue.hpp"
-#include "app/measurement_reader.hpp"
+#include "measurement/measurement_reader.hpp"
 #include "app/optimiser_runs.hpp"
 #include "app/result_file.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "app/cost_evaluator.hpp"
+#include "evaluation/cost_evaluator.hpp"
 
 namespace enfit {
 

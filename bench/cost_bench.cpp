@@ -13,9 +13,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/cost_evaluator.hpp"
-#include "app/fast_cost_evaluator.hpp"
-#include "app/measurement_reader.hpp"
+#include "evaluation/cost_evaluator.hpp"
+#include "evaluation/fast_cost_evaluator.hpp"
+#include "measurement/measurement_reader.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The fast evaluator on the calling thread only, for instruction profiles:
 // callgrind runs threads one at a time, and a pool's worker watching for the
 // next batch would count as work.
-#include "app/fast_cost_evaluator.hpp"
+#include "evaluation/fast_cost_evaluator.hpp"
 #include "app/program.hpp"
 
 namespace enfit {

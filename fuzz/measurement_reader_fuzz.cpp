@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/measurement_reader.hpp"
+#include "measurement/measurement_reader.hpp"
 
 namespace {
 

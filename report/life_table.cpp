@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/measurement_reader.hpp"
+#include "measurement/measurement_reader.hpp"
 #include "report/format.hpp"
 
 namespace enfit::report {

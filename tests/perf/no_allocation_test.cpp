@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "app/fast_cost_evaluator.hpp"
+#include "evaluation/fast_cost_evaluator.hpp"
 
 namespace {
 std::atomic<long> allocations{0};

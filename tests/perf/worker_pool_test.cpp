@@ -1,4 +1,4 @@
-#include "app/worker_pool.hpp"
+#include "evaluation/worker_pool.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/cost_evaluator.hpp"
-#include "app/worker_pool.hpp"
+#include "evaluation/cost_evaluator.hpp"
+#include "evaluation/worker_pool.hpp"
 #include "model/amplitude_scales.hpp"
 
 namespace enfit {

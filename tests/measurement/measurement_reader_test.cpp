@@ -1,6 +1,6 @@
 // The measurement reader: pairs of reals in any line layout, no record
 // invented or dropped, refused files named with the record at fault.
-#include "app/measurement_reader.hpp"
+#include "measurement/measurement_reader.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/measurement_reader.hpp"
+#include "measurement/measurement_reader.hpp"
 
 #include <cerrno>
 #include <cstdlib>

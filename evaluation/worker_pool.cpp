@@ -1,4 +1,4 @@
-#include "app/worker_pool.hpp"
+#include "evaluation/worker_pool.hpp"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
