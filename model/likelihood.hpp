@@ -5,8 +5,12 @@
 namespace enfit {
 
 // One measured fatigue test: position 1 strain amplitude eps_a, position 2
-// cycles to failure N; position 0 unused.
-using MeasurementPoint = std::array<double, 3>;
+// cycles N; position 0 unused. N is the life to failure, or for a runout the
+// number of cycles at which the test was stopped without failure (a
+// right-censored life).
+struct MeasurementPoint : std::array<double, 3> {
+  bool runout = false;
+};
 // Rows 0..n; row k (1..n) is the k-th test of the file, row 0 unused.
 using MeasurementTable = std::vector<MeasurementPoint>;
 
