@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
+#include "app/plausibility.hpp"
 #include "app/run_setup.hpp"
 
 namespace enfit {
@@ -31,16 +33,6 @@ namespace {
 
 bool IsSpace(int ch) {
   return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f';
-}
-
-std::string Shown(const std::string& word) {
-  std::string shown;
-  for (char ch : word.substr(0, 40)) {
-    const auto u = static_cast<unsigned char>(ch);
-    shown += (u < 0x20 || u == 0x7f) ? '?' : ch;
-  }
-  if (word.size() > 40) shown += "...";
-  return shown;
 }
 
 // No number is written with this many characters; a longer answer is refused
@@ -77,6 +69,16 @@ std::int32_t IntAnswer(const char* what) {
 
 }  // namespace
 
+std::string Shown(const std::string& word) {
+  std::string shown;
+  for (char ch : word.substr(0, 40)) {
+    const auto u = static_cast<unsigned char>(ch);
+    shown += (u < 0x20 || u == 0x7f) ? '?' : ch;
+  }
+  if (word.size() > 40) shown += "...";
+  return shown;
+}
+
 bool ReadWord(std::FILE* in, std::string& word, std::size_t maxLength) {
   word.clear();
   int ch;
@@ -90,6 +92,31 @@ bool ReadWord(std::FILE* in, std::string& word, std::size_t maxLength) {
     word.push_back(static_cast<char>(ch));
   }
   return true;
+}
+
+namespace {
+
+// The reason of the first failed write to standard output, kept because a
+// later flush with nothing left to write succeeds and tells nothing.
+int standardOutputError = 0;
+
+}  // namespace
+
+void FlushStandardOutput() {
+  errno = 0;
+  if (std::fflush(stdout) != 0 && standardOutputError == 0) standardOutputError = errno;
+}
+
+bool StandardOutputWritten() {
+  FlushStandardOutput();
+  if (std::ferror(stdout) == 0) return true;
+  if (standardOutputError != 0) {
+    std::fprintf(stderr, "enfit: standard output cannot be written: %s.\n",
+                 std::strerror(standardOutputError));
+  } else {
+    std::fputs("enfit: standard output cannot be written.\n", stderr);
+  }
+  return false;
 }
 
 bool ParseRealAnswer(const std::string& word, double& value) {
@@ -125,6 +152,8 @@ Answers AskQuestions() {
   if (!ParseRealAnswer(modulus, answers.E)) {
     throw RunFailure("\nThe elastic modulus '" + Shown(modulus) + "' is not a number.\n");
   }
+  RefuseUnusableModulus(modulus, answers.E);
+  answers.modulusAsTyped = modulus;
   std::fputs("\nInsert a maximum number of iterations: ", stdout);
   answers.itMax = IntAnswer("maximum number of iterations");
   std::fputs("\nSelect an optimisation method:", stdout);
@@ -136,7 +165,7 @@ Answers AskQuestions() {
 }
 
 void WaitForKey() {
-  std::fflush(stdout);
+  FlushStandardOutput();
   if (!isatty(STDIN_FILENO)) return;  // a pipe or a file: no key to wait for
   termios saved{};
   if (tcgetattr(STDIN_FILENO, &saved) != 0) return;

@@ -14,6 +14,10 @@ void PrintBanner();
 bool ReadWord(std::FILE* in, std::string& word,
               std::size_t maxLength = static_cast<std::size_t>(-1));
 
+// A word as quoted in a message: its first 40 characters, "..." when it is
+// longer, control characters shown as '?'.
+std::string Shown(const std::string& word);
+
 // The whole word must be a real number (as "%lf" reads one: also nan, inf).
 bool ParseRealAnswer(const std::string& word, double& value);
 // The whole word must be a decimal integer within the 32-bit range.
@@ -22,13 +26,21 @@ bool ParseIntAnswer(const std::string& word, std::int32_t& value);
 struct Answers {
   std::string inputFileName;
   double E = 0;
+  std::string modulusAsTyped;  // for messages that quote it
   std::int32_t itMax = 0;
   std::int32_t method = 0;
 };
 
 // Prints the four prompts and reads the answers from standard input. Throws
-// RunFailure, before anything is written, for an answer it cannot use.
+// RunFailure, before anything is written, for an answer it cannot use (an
+// elastic modulus that is not a positive finite number included).
 Answers AskQuestions();
+
+// Writes out what standard output holds; the first failure is remembered.
+void FlushStandardOutput();
+// False, with a message on standard error, when standard output could not
+// be written (a full disk, for instance); flushes it first.
+bool StandardOutputWritten();
 
 // Waits for a key press on a terminal without consuming it; returns at once
 // when standard input is not a terminal.

@@ -1,3 +1,8 @@
+#include <string>
+#include <vector>
+
 #include "app/program.hpp"
 
-int main() { return enfit::RunProgram(); }
+int main(int argc, char** argv) {
+  return enfit::RunProgram(std::vector<std::string>(argv + 1, argv + argc));
+}

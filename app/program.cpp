@@ -1,16 +1,25 @@
 #include "app/program.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
+#include "app/command_line.hpp"
 #include "app/dialogue.hpp"
-#include "measurement/measurement_reader.hpp"
 #include "app/optimiser_runs.hpp"
+#include "app/plausibility.hpp"
+#include "app/replacement_file.hpp"
 #include "app/result_file.hpp"
+#include "measurement/measurement_reader.hpp"
 
 namespace enfit {
 
 namespace {
+
+// How the run was asked for: it decides where messages go and what is printed
+// beside the result files.
+enum class RunForm { Dialogue, CommandLine };
 
 // Result names must fit the platform's name limit; refuse before any work.
 void CheckResultNames(const Answers& answers) {
@@ -39,10 +48,16 @@ void CheckResultNames(const Answers& answers) {
   }
 }
 
-int Run() {
-  PrintBanner();
-  const Answers answers = AskQuestions();
+void Warn(const std::string& line) {
+  if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// Reads the measurement file, fits and writes the result files. The dialogue
+// then prints its comparison line; the command line lists each result file
+// once it is complete, and the comparison.
+void Fit(const Answers& answers, RunForm form) {
   if (answers.method >= 1 && answers.method <= 3) CheckResultNames(answers);
+  Warn(ModulusWarning(answers.modulusAsTyped, answers.E));
 
   RunSetup setup;
   setup.inputFileName = answers.inputFileName;
@@ -52,52 +67,121 @@ int Run() {
 
   std::FILE* input = std::fopen(setup.inputFileName.c_str(), "r");
   if (input == nullptr) {
-    throw RunFailure("\nNapaka pri odpiranju datoteke " + setup.inputFileName + "!\n");
+    throw RunFailure("\nNapaka pri odpiranju datoteke " + setup.inputFileName + "!\n",
+                     "Cannot open measurement file " + setup.inputFileName + ": " +
+                         std::strerror(errno) + ".");
   }
   try {
     setup.table = ReadMeasurementFile(input, setup.inputFileName, setup.n);
   } catch (const MeasurementFileError& e) {
     throw RunFailure(std::string("\n") + e.what() + "\n");
   }
+  Warn(StrainAmplitudeWarning(setup.table, setup.n, setup.inputFileName));
 
   InitialiseBoundsAndStorage(setup);
   DrawInitialPopulation(setup);
 
+  std::unique_ptr<CostEvaluator> evaluator;
   {
-    std::unique_ptr<CostEvaluator> evaluator = MakeCostEvaluator(setup.table, setup.n, setup.E);
-    double gaCost = 0;
-    double dasaCost = 0;
-    if (setup.method == 1 || setup.method == 3) gaCost = RunGA(setup, *evaluator);
-    if (setup.method == 2 || setup.method == 3) dasaCost = RunDASA(setup, *evaluator);
-    if (setup.method == 3) {
-      // Only a strictly lower GA Cost names the GA; ties and NaN name DASA.
-      std::fputs(gaCost < dasaCost ? "\nBetter solution was obtained by GA.\n"
-                                   : "\nBetter solution was obtained by DASA.\n",
+    // The evaluator's threads start with the terminating signals blocked and
+    // keep them so: the signals always reach the main thread, which owns the
+    // result files.
+    TerminatingSignalsBlocked blocked;
+    evaluator = MakeCostEvaluator(setup.table, setup.n, setup.E);
+  }
+  const bool ga = setup.method == 1 || setup.method == 3;
+  const bool dasa = setup.method == 2 || setup.method == 3;
+  const auto listed = [&](const char* optimiser, ResultKind kind) {
+    if (form != RunForm::CommandLine) return;
+    std::printf("%s result file: %s\n", optimiser,
+                ResultFileName(setup.inputFileName, kind, setup.itMax).c_str());
+    FlushStandardOutput();
+  };
+  double gaCost = 0;
+  double dasaCost = 0;
+  if (ga) {
+    gaCost = RunGA(setup, *evaluator);
+    listed("GA", ResultKind::GA);
+  }
+  if (dasa) {
+    dasaCost = RunDASA(setup, *evaluator);
+    listed("DASA", ResultKind::DASA);
+  }
+  if (ga && dasa) {
+    // Only a strictly lower GA Cost names the GA; ties and NaN name DASA.
+    const bool gaLower = gaCost < dasaCost;
+    if (form == RunForm::Dialogue) {
+      std::fputs(gaLower ? "\nBetter solution was obtained by GA.\n"
+                         : "\nBetter solution was obtained by DASA.\n",
                  stdout);
+    } else {
+      std::fputs(gaLower ? "Lower Cost: GA\n" : "Lower Cost: DASA\n", stdout);
     }
   }
+}
 
-  setup = RunSetup{};  // release the run's storage before the closing line
+int RunDialogue() {
+  PrintBanner();
+  const Answers answers = AskQuestions();
+  Fit(answers, RunForm::Dialogue);
   std::fputs("\nCe zelis koncati, pritisni poljubno tipko!\n", stdout);
   WaitForKey();
   return 0;
 }
 
+// The dialogue prints failures on standard output, as its texts always
+// have; the command line prints them on standard error.
+int Failed(RunForm form, const RunFailure& failure) {
+  if (form == RunForm::Dialogue) {
+    std::fputs(failure.what(), stdout);
+    // Should standard output itself have failed, the reason is not lost.
+    if (!StandardOutputWritten()) std::fprintf(stderr, "enfit: %s\n", failure.Line().c_str());
+  } else {
+    std::fprintf(stderr, "enfit: %s\n", failure.Line().c_str());
+  }
+  return 1;
+}
+
+int Run(const CommandLine& line) {
+  switch (line.action) {
+    case CommandLine::Action::Dialogue:
+      return RunDialogue();
+    case CommandLine::Action::Help:
+      std::fputs(HelpText().c_str(), stdout);
+      return 0;
+    case CommandLine::Action::Version:
+      std::fputs(VersionText().c_str(), stdout);
+      return 0;
+    case CommandLine::Action::UsageError:
+      std::fprintf(stderr, "enfit: %s (see enfit --help)\n", line.error.c_str());
+      return 2;
+    case CommandLine::Action::Fit:
+      RefuseUnusableModulus(line.answers.modulusAsTyped, line.answers.E);
+      Fit(line.answers, RunForm::CommandLine);
+      return 0;
+  }
+  return 1;
+}
+
 }  // namespace
 
-int RunProgram() {
+int RunProgram(const std::vector<std::string>& args) {
+  InstallInterruptCleanup();
+  const CommandLine line = ParseCommandLine(args);
+  const RunForm form =
+      line.action == CommandLine::Action::Dialogue ? RunForm::Dialogue : RunForm::CommandLine;
+  int status = 1;
   try {
-    return Run();
+    status = Run(line);
   } catch (const RunFailure& failure) {
-    std::fputs(failure.what(), stdout);
-    std::fflush(stdout);
-    return 1;
+    return Failed(form, failure);
   } catch (const std::bad_alloc&) {
     // A measurement file too large for this machine's memory.
-    std::fputs("\nOut of memory: the measurement file is too large for this machine.\n", stdout);
-    std::fflush(stdout);
-    return 1;
+    return Failed(form, RunFailure("\nOut of memory: the measurement file is too large for this "
+                                   "machine.\n"));
   }
+  if (!StandardOutputWritten()) return 1;
+  return status;
 }
 
 }  // namespace enfit

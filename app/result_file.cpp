@@ -1,5 +1,7 @@
 #include "app/result_file.hpp"
 
+#include <system_error>
+
 namespace enfit {
 
 std::string ResultFileName(const std::string& inputName, ResultKind kind, std::int32_t itMax) {
@@ -8,25 +10,37 @@ std::string ResultFileName(const std::string& inputName, ResultKind kind, std::i
   return stem + middle + std::to_string(itMax) + ".txt";
 }
 
-ResultFile::~ResultFile() {
-  if (file_ != nullptr) std::fclose(file_);
+namespace {
+
+RunFailure WriteFailure(const std::string& name, const std::string& reason) {
+  return RunFailure("\nError writing result file " + name + ".\n",
+                    "Error writing result file " + name +
+                        (reason.empty() ? std::string(".") : ": " + reason + "."));
+}
+
+}  // namespace
+
+void ResultFile::CheckWrites() {
+  std::string reason;
+  if (!file_->Healthy(reason)) throw WriteFailure(file_->finalName(), reason);
 }
 
 void ResultFile::Close() {
-  std::FILE* f = file_;
-  file_ = nullptr;
-  const bool writeFailed = std::ferror(f) != 0;
-  const bool closeFailed = std::fclose(f) != 0;
-  if (writeFailed || closeFailed) {
-    throw RunFailure("\nError writing result file " + name_ + ".\n");
-  }
+  std::string reason;
+  if (!file_->Commit(reason)) throw WriteFailure(file_->finalName(), reason);
 }
 
 ResultFile OpenResultFile(const RunSetup& setup, ResultKind kind) {
   const std::string name = ResultFileName(setup.inputFileName, kind, setup.itMax);
-  std::FILE* f = std::fopen(name.c_str(), "w");
-  if (f == nullptr) throw RunFailure("\nNapaka pri odpiranju datoteke " + name + "!\n");
-  ResultFile file(f, name);
+  std::unique_ptr<ReplacementFile> replacement;
+  try {
+    replacement = std::make_unique<ReplacementFile>(name);
+  } catch (const std::system_error& e) {
+    throw RunFailure("\nNapaka pri odpiranju datoteke " + name + "!\n",
+                     "Cannot create result file " + name + ": " + e.code().message() + ".");
+  }
+  ResultFile file(std::move(replacement));
+  std::FILE* f = file.get();
   std::fprintf(f, "E - elastic modulus\t%e\n", setup.E);
   std::fprintf(f, "rep\t%d\n", kRepetitions);
   std::fprintf(f, "itMax\t%d\n", static_cast<int>(setup.itMax));
@@ -51,10 +65,12 @@ ResultFile OpenResultFile(const RunSetup& setup, ResultKind kind) {
 }
 
 void WriteRepHeader(ResultFile& file, int r) {
+  file.CheckWrites();
   std::fprintf(file.get(), "\nRVGA_BASE->rep\t%d\n", r);
 }
 
 void WriteBlock(ResultFile& file, std::int64_t numIter, const Vector& point, double cost) {
+  file.CheckWrites();
   std::FILE* f = file.get();
   // numIter is a checkpoint below itMax or itMax itself, so it fits an int.
   std::fprintf(f, "numIter\t%d\npar_best\n", static_cast<int>(numIter));

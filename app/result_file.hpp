@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 
+#include "app/replacement_file.hpp"
 #include "app/run_setup.hpp"
 
 namespace enfit {
@@ -17,31 +19,33 @@ std::string ResultFileName(const std::string& inputName, ResultKind kind, std::i
 // Longest result file name the system writes.
 constexpr std::size_t kMaxResultNameLength = 255;
 
-// One open result file. Closed exactly once, by WriteSummary or, when a run is
-// abandoned, by the destructor.
+// One result file being written. It is written under a temporary name and
+// takes its own name only when Close completes it; a file that is abandoned
+// (the run fails or is interrupted) is removed and an earlier file of the
+// same name is left as it was.
 class ResultFile {
  public:
-  ResultFile(std::FILE* file, std::string name) : file_(file), name_(std::move(name)) {}
-  ResultFile(const ResultFile&) = delete;
-  ResultFile& operator=(const ResultFile&) = delete;
-  ResultFile(ResultFile&& other) noexcept : file_(other.file_), name_(std::move(other.name_)) {
-    other.file_ = nullptr;
-  }
+  explicit ResultFile(std::unique_ptr<ReplacementFile> file) : file_(std::move(file)) {}
+  ResultFile(ResultFile&&) noexcept = default;
   ResultFile& operator=(ResultFile&&) = delete;
-  ~ResultFile();
 
-  std::FILE* get() const { return file_; }
-  const std::string& name() const { return name_; }
-  // Closes the file; throws RunFailure when any write to it failed.
+  // The open stream; null once the file is closed.
+  std::FILE* get() const { return file_ ? file_->stream() : nullptr; }
+  const std::string& name() const { return file_->finalName(); }
+  // Throws RunFailure when a write to the file has failed; called between
+  // blocks, so a full disk ends a long run early.
+  void CheckWrites();
+  // Completes the file under its name; throws RunFailure when any write, the
+  // close or the rename failed (the earlier file of the name then stays).
   void Close();
 
  private:
-  std::FILE* file_;
-  std::string name_;
+  std::unique_ptr<ReplacementFile> file_;
 };
 
-// Creates (or replaces) the result file of this kind and writes its header.
-// Throws RunFailure with the open-failure message when it cannot be created.
+// Starts the result file of this kind and writes its header. Throws
+// RunFailure with the open-failure message when it cannot be created, or when
+// a folder or a write-protected file stands at its name.
 ResultFile OpenResultFile(const RunSetup& setup, ResultKind kind);
 void WriteRepHeader(ResultFile& file, int r);
 void WriteBlock(ResultFile& file, std::int64_t numIter, const Vector& point, double cost);

@@ -4,6 +4,14 @@
 
 namespace enfit {
 
+std::string RunFailure::Line() const {
+  if (!line_.empty()) return line_;
+  std::string text = what();
+  const std::size_t first = text.find_first_not_of('\n');
+  const std::size_t last = text.find_last_not_of('\n');
+  return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
 void InitialiseBoundsAndStorage(RunSetup& setup) {
   setup.lower = {0.0, 100, -1, 0.0001, -1, 0.50001};
   setup.upper = {0.0, 10000, -0.01, 10, -0.01, 10};

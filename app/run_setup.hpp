@@ -32,11 +32,18 @@ struct RunSetup {
   Vector candidateCosts;
 };
 
-// A failure that ends the run: the message is printed on standard output as
-// it stands and the process ends with exit status 1.
+// A failure that ends the run with exit status 1. The dialogue prints what()
+// on standard output as it stands (a line between line ends); the command
+// line prints Line() on standard error: the same text, or a plainer one where
+// the dialogue's wording is not plain English.
 class RunFailure : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit RunFailure(const std::string& dialogueText, std::string line = "")
+      : std::runtime_error(dialogueText), line_(std::move(line)) {}
+  std::string Line() const;
+
+ private:
+  std::string line_;
 };
 
 // Bounds, eps and the work storage of the run.

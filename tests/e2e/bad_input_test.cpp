@@ -101,6 +101,7 @@ struct Case {
   std::string lastLine;              // the message or the closing line
   std::vector<std::string> entries;  // the working folder afterwards, sorted
   std::vector<ResultCheck> results;
+  int fileSizeLimitBlocks = 0;  // `ulimit -f` for the run (512-byte blocks); 0: none
 };
 
 // A run refused with `message` and exit status 1, leaving `entries`.
@@ -136,7 +137,12 @@ TEST_P(BadInput, EndsWithItsMessageStatusAndFiles) {
   const Case& c = GetParam();
   TempDir dir;
   if (c.prepare) c.prepare(dir.path());
-  const auto run = RunIn(dir.path(), ENFIT_BINARY, c.answers);
+  const auto run =
+      c.fileSizeLimitBlocks == 0
+          ? RunIn(dir.path(), ENFIT_BINARY, c.answers)
+          : RunIn(dir.path(), "/bin/sh", c.answers,
+                  {"-c", "ulimit -f " + std::to_string(c.fileSizeLimitBlocks) + " && exec \"$0\"",
+                   ENFIT_BINARY});
 
   EXPECT_EQ(run.exitStatus, c.exitStatus);
   EXPECT_EQ(run.err, "");
@@ -175,13 +181,11 @@ std::vector<Case> AnswerCases() {
     return "The result file name for input file " + NameOfLength(length) +
            " would be longer than 255 characters.";
   };
-  // E is taken as typed: Costs that are not numbers must not stop the
-  // optimisers, whose files are still written in full.
+  // A modulus that is not a positive finite number would make every Cost nan
+  // or meaningless: refused right after its answer, before the file is read.
   const auto modulus = [](std::string name, const std::string& E) {
-    const std::string ga = "steel-synthetic_GA_itMax11.txt";
-    const std::string dasa = "steel-synthetic_DASA_itMax11.txt";
-    return Completes(std::move(name), Example(), Answers(kData, E, "11", "3"), {kData, dasa, ga},
-                     {Complete(ga, 114), Complete(dasa, 114)});
+    return Refused(std::move(name), Example(), Answers(kData, E, "11", "3"),
+                   "The elastic modulus '" + E + "' is not a positive finite number.", {kData});
   };
   const std::string gaMinus5 = "steel-synthetic_GA_itMax-5.txt";
   const std::string dasaMinus5 = "steel-synthetic_DASA_itMax-5.txt";
@@ -348,7 +352,15 @@ std::vector<Case> InputFileCases() {
 
 void Junk(const fs::path& file) { WriteFile(file, std::string(100000, 'x') + "\n"); }
 
+// The run with writes limited to 2048 bytes per file, as on a full disk.
+Case OnAFullDisk(Case c) {
+  c.fileSizeLimitBlocks = 4;
+  return c;
+}
+
 std::vector<Case> ResultFileCases() {
+  const std::string kGaFile150 = "steel-synthetic_GA_itMax150.txt";
+  const std::string kDasaFile150 = "steel-synthetic_DASA_itMax150.txt";
   return {
       Refused("GaFileIsADirectory",
               ExampleAnd([](const fs::path& dir) { fs::create_directory(dir / kGaFile0); }),
@@ -364,16 +376,13 @@ std::vector<Case> ResultFileCases() {
                   Junk(dir / kDasaFile0);
                 }),
                 Answers(kData, 0, 3), {kData, kDasaFile0, kGaFile0}, {kGoldenGa0, kGoldenDasa0}),
-      // A full disk: every write fails, which must not pass unnoticed.
-      Refused(
-          "GaFileOnAFullDisk",
-          ExampleAnd([](const fs::path& dir) { fs::create_symlink("/dev/full", dir / kGaFile0); }),
-          Answers(kData, 0, 3), "Error writing result file " + kGaFile0 + ".", {kData, kGaFile0}),
-      Refused("DasaFileOnAFullDisk", ExampleAnd([](const fs::path& dir) {
-                fs::create_symlink("/dev/full", dir / kDasaFile0);
-              }),
-              Answers(kData, 0, 3), "Error writing result file " + kDasaFile0 + ".",
-              {kData, kDasaFile0, kGaFile0}, {kGoldenGa0}),
+      // A full disk (a file size limit of 2048 bytes, below the size of a
+      // result file of 150 iterations): the write failure must not pass
+      // unnoticed, and nothing of the file may stay.
+      OnAFullDisk(Refused("GaFileOnAFullDisk", Example(), Answers(kData, 150, 3),
+                          "Error writing result file " + kGaFile150 + ".", {kData})),
+      OnAFullDisk(Refused("DasaFileOnAFullDisk", Example(), Answers(kData, 150, 2),
+                          "Error writing result file " + kDasaFile150 + ".", {kData})),
   };
 }
 

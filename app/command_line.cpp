@@ -1,0 +1,128 @@
+#include "app/command_line.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+
+#include "app/run_setup.hpp"
+
+#ifndef ENFIT_VERSION
+#define ENFIT_VERSION "unknown"
+#endif
+
+namespace enfit {
+
+namespace {
+
+CommandLine UsageError(const std::string& problem) {
+  CommandLine line;
+  line.action = CommandLine::Action::UsageError;
+  line.error = problem;
+  // CLI11 ends some messages with a line end; the line must stay one line.
+  std::replace(line.error.begin(), line.error.end(), '\n', ' ');
+  while (!line.error.empty() && line.error.back() == ' ') line.error.pop_back();
+  return line;
+}
+
+}  // namespace
+
+std::string VersionText() { return std::string("enfit ") + ENFIT_VERSION + "\n"; }
+
+std::string HelpText() {
+  return
+      "Usage: enfit\n"
+      "       enfit DATA_FILE --modulus E --iterations N --method ga|dasa|both\n"
+      "\n"
+      "Fits a strain-life (E-N) curve with Weibull scatter to fatigue tests by maximum\n"
+      "likelihood, with a genetic algorithm (GA), DASA, or both.\n"
+      "\n"
+      "Without arguments enfit asks for the data file, E, N and the method (1 = GA,\n"
+      "2 = DASA, 3 = both) on the console and waits for a key at the end. With\n"
+      "arguments it runs the same fit without questions and lists the result files it\n"
+      "wrote; for both methods also which optimiser reached the lower Cost.\n"
+      "\n"
+      "  DATA_FILE                measurement file (see below)\n"
+      "  -E, --modulus E          elastic modulus in the stress unit of the fit (MPa),\n"
+      "                           a positive number, e.g. 202000\n"
+      "  -n, --iterations N       iterations per repetition, 0 or more (e.g. 150)\n"
+      "  -m, --method METHOD      ga, dasa or both\n"
+      "  -h, --help               show this text\n"
+      "      --version            show the version\n"
+      "\n"
+      "Measurement file: one test per record, the strain amplitude eps_a (a fraction,\n"
+      "not percent) and the cycles to failure N. Records are pairs of numbers separated\n"
+      "by white space in any line layout, or CSV lines of two fields separated by a\n"
+      "comma or a semicolon, with an optional header line. A life written >N or N+ is\n"
+      "a runout: the test stopped after N cycles without failure. A # starts a comment\n"
+      "that runs to the end of its line. For example:\n"
+      "\n"
+      "  # eps_a   N\n"
+      "  0.004    5002\n"
+      "  0.003    12215\n"
+      "  0.002    >2000000\n"
+      "\n"
+      "or as CSV:\n"
+      "\n"
+      "  strain_amplitude,cycles\n"
+      "  0.004,5002\n"
+      "  0.002,2000000+\n"
+      "\n"
+      "Results: one file per optimiser, beside the measurement file, named from its\n"
+      "name as given with the last four characters replaced: tests.dat with 150\n"
+      "iterations gives tests_GA_itMax150.txt and tests_DASA_itMax150.txt. A file is\n"
+      "written under a temporary name and takes its name only when complete, so an\n"
+      "interrupted or failed run leaves an earlier file of that name as it was.\n"
+      "\n"
+      "Exit status: 0 done, 1 the run failed (message on standard error), 2 wrong\n"
+      "arguments, 130 or 143 interrupted (SIGINT, SIGTERM).\n";
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  if (args.empty()) return CommandLine{};
+
+  CLI::App app("", "enfit");
+  app.set_help_flag("-h,--help");
+  app.set_version_flag("--version", ENFIT_VERSION);
+  std::string dataFile, modulus, iterations, method;
+  app.add_option("DATA_FILE", dataFile)->required();
+  app.add_option("-E,--modulus", modulus)->type_name("E")->required();
+  app.add_option("-n,--iterations", iterations)->type_name("N")->required();
+  app.add_option("-m,--method", method)
+      ->type_name("METHOD")
+      ->required()
+      ->check(CLI::IsMember({"ga", "dasa", "both"}));
+
+  // CLI11 takes the arguments last first.
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  CommandLine line;
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    line.action = CommandLine::Action::Help;
+    return line;
+  } catch (const CLI::CallForVersion&) {
+    line.action = CommandLine::Action::Version;
+    return line;
+  } catch (const CLI::ParseError& e) {
+    return UsageError(e.what());
+  }
+
+  // The values are read as the dialogue reads its answers, so the same text
+  // gives the same run.
+  Answers& answers = line.answers;
+  if (!ParseRealAnswer(modulus, answers.E)) {
+    return UsageError("--modulus: '" + Shown(modulus) + "' is not a number");
+  }
+  answers.modulusAsTyped = modulus;
+  if (!ParseIntAnswer(iterations, answers.itMax) || answers.itMax < 0) {
+    return UsageError("--iterations: '" + Shown(iterations) +
+                      "' is not a whole number of 0 or more");
+  }
+  if (dataFile.empty()) return UsageError("DATA_FILE is empty");
+  answers.inputFileName = dataFile;
+  answers.method = method == "ga" ? 1 : method == "dasa" ? 2 : 3;
+  line.action = CommandLine::Action::Fit;
+  return line;
+}
+
+}  // namespace enfit

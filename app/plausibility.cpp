@@ -1,0 +1,53 @@
+#include "app/plausibility.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/dialogue.hpp"
+#include "app/run_setup.hpp"
+
+namespace enfit {
+
+namespace {
+
+std::string Quoted(const std::string& typed) { return "'" + Shown(typed) + "'"; }
+
+std::string Shortest(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+}  // namespace
+
+void RefuseUnusableModulus(const std::string& typed, double E) {
+  if (std::isfinite(E) && E > 0) return;
+  throw RunFailure("\nThe elastic modulus " + Quoted(typed) +
+                   " is not a positive finite number.\n");
+}
+
+std::string ModulusWarning(const std::string& typed, double E) {
+  if (!(E < kLeastLikelyModulus)) return "";
+  return "Warning: the elastic modulus " + Quoted(typed) +
+         " is below 1000; was it given in GPa instead of MPa?";
+}
+
+std::string StrainAmplitudeWarning(const MeasurementTable& table, int n,
+                                   const std::string& fileName) {
+  int first = 0;
+  int count = 0;
+  for (int k = 1; k <= n; ++k) {
+    if (table[k][1] >= kLargestLikelyStrainAmplitude) {
+      if (first == 0) first = k;
+      ++count;
+    }
+  }
+  if (count == 0) return "";
+  std::string line = "Warning: measurement file " + fileName + ", record " +
+                     std::to_string(first) + ": strain amplitude " + Shortest(table[first][1]) +
+                     " is 0.1 or more";
+  if (count > 1) line += " (so are " + std::to_string(count - 1) + " more records)";
+  return line + "; was it given in percent?";
+}
+
+}  // namespace enfit

@@ -1,0 +1,199 @@
+#include "app/replacement_file.hpp"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <system_error>
+
+namespace enfit {
+
+namespace {
+
+// The temporary files the signal handler removes. A handler may only use
+// async-signal-safe calls, so the names live in fixed buffers registered
+// ahead of time, and a slot is marked in use only after its name is complete.
+// A run has at most one result file open at a time; the spare slots serve
+// callers that keep more.
+constexpr int kSlots = 4;
+struct Slot {
+  std::atomic<bool> inUse{false};
+  char path[PATH_MAX] = {};
+};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler reads the flags");
+Slot slots[kSlots];
+
+constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Reserves a slot for `path` and marks it in use; -1 when none is free or the
+// name does not fit.
+int Register(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  for (int k = 0; k < kSlots; ++k) {
+    if (slots[k].inUse.load(std::memory_order_acquire)) continue;
+    std::memcpy(slots[k].path, path.c_str(), path.size() + 1);
+    slots[k].inUse.store(true, std::memory_order_release);
+    return k;
+  }
+  return -1;
+}
+
+void Unregister(int slot) {
+  if (slot >= 0) slots[slot].inUse.store(false, std::memory_order_release);
+}
+
+extern "C" void RemoveTemporaryFilesAndEnd(int signal) {
+  for (Slot& slot : slots) {
+    if (slot.inUse.load(std::memory_order_acquire)) unlink(slot.path);
+  }
+  // With the default action restored, the signal raised again (and held
+  // until this handler returns) ends the process as if it had not been caught.
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  raise(signal);
+}
+
+std::system_error SystemError(int error, const std::string& what) {
+  return std::system_error(error, std::generic_category(), what);
+}
+
+// "dir/name" -> "dir/", "name" -> "".
+std::string FolderPart(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A temporary name beside `finalName` that no other running process uses
+// (the process id is in it); `attempt` tells apart stale names left by a
+// process that was killed outright.
+std::string TemporaryName(const std::string& finalName, int attempt) {
+  const std::string folder = FolderPart(finalName);
+  std::string base = finalName.substr(folder.size());
+  std::string suffix = "." + std::to_string(getpid());
+  if (attempt > 0) suffix += "-" + std::to_string(attempt);
+  suffix += ".tmp";
+  // Keep the last component within the system's name limit.
+  if (base.size() + suffix.size() > NAME_MAX) base.resize(NAME_MAX - suffix.size());
+  return folder + base + suffix;
+}
+
+}  // namespace
+
+void InstallInterruptCleanup() {
+  for (int signal : kTerminatingSignals) {
+    struct sigaction previous {};
+    sigaction(signal, nullptr, &previous);
+    if (previous.sa_handler == SIG_IGN) continue;  // e.g. nohup, a background job
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporaryFilesAndEnd;
+    sigemptyset(&action.sa_mask);
+    for (int other : kTerminatingSignals) sigaddset(&action.sa_mask, other);
+    sigaction(signal, &action, nullptr);
+  }
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+TerminatingSignalsBlocked::TerminatingSignalsBlocked() {
+  sigset_t block;
+  sigemptyset(&block);
+  for (int signal : kTerminatingSignals) sigaddset(&block, signal);
+  pthread_sigmask(SIG_BLOCK, &block, &saved_);
+}
+
+TerminatingSignalsBlocked::~TerminatingSignalsBlocked() {
+  pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+}
+
+ReplacementFile::ReplacementFile(std::string finalName) : finalName_(std::move(finalName)) {
+  // What would make the final rename fail, or would overwrite a file its
+  // owner protected, is refused now, before any work is spent on the file.
+  struct stat existing {};
+  const bool exists = lstat(finalName_.c_str(), &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) throw SystemError(EISDIR, finalName_);
+  if (exists && access(finalName_.c_str(), W_OK) != 0 && errno != ENOENT) {
+    throw SystemError(errno, finalName_);
+  }
+
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    const std::string name = TemporaryName(finalName_, attempt);
+    TerminatingSignalsBlocked blocked;
+    fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST && attempt < 100) continue;
+      throw SystemError(errno, name);
+    }
+    slot_ = Register(name);
+    temporaryName_ = name;
+    if (slot_ < 0) {
+      close(fd);
+      unlink(name.c_str());
+      throw SystemError(ENAMETOOLONG, name);
+    }
+  }
+  // A replaced file keeps its permissions.
+  if (exists && S_ISREG(existing.st_mode)) fchmod(fd, existing.st_mode & 07777);
+  stream_ = fdopen(fd, "w");
+  if (stream_ == nullptr) {
+    const int error = errno;
+    close(fd);
+    Discard();
+    throw SystemError(error, temporaryName_);
+  }
+}
+
+ReplacementFile::~ReplacementFile() { Discard(); }
+
+bool ReplacementFile::Healthy(std::string& reason) {
+  if (stream_ == nullptr || std::ferror(stream_) == 0) return true;
+  // errno is long overwritten (the numerics set it too); writing out the
+  // buffer again meets the same refusal and says why.
+  errno = 0;
+  if (std::fflush(stream_) != 0 && errno != 0) reason = std::strerror(errno);
+  return false;
+}
+
+bool ReplacementFile::Commit(std::string& reason) {
+  const bool writesFailed = !Healthy(reason);
+  int error = writesFailed ? EIO : 0;
+  if (error == 0 && std::fflush(stream_) != 0) error = errno;
+  // On the disk before the name points at it, so a crash cannot leave the
+  // final name on an empty file.
+  if (error == 0 && fsync(fileno(stream_)) != 0) error = errno;
+  const bool closeFailed = std::fclose(stream_) != 0;
+  if (error == 0 && closeFailed) error = errno;
+  stream_ = nullptr;
+  if (error == 0) {
+    TerminatingSignalsBlocked blocked;
+    if (std::rename(temporaryName_.c_str(), finalName_.c_str()) == 0) {
+      Unregister(slot_);
+      slot_ = -1;
+      return true;
+    }
+    error = errno;
+  }
+  if (!writesFailed) reason = std::strerror(error);
+  Discard();
+  return false;
+}
+
+void ReplacementFile::Discard() {
+  if (stream_ != nullptr) {
+    std::fclose(stream_);
+    stream_ = nullptr;
+  }
+  if (slot_ < 0) return;
+  TerminatingSignalsBlocked blocked;
+  unlink(temporaryName_.c_str());
+  Unregister(slot_);
+  slot_ = -1;
+}
+
+}  // namespace enfit
