@@ -43,11 +43,14 @@ std::string StrainAmplitudeWarning(const MeasurementTable& table, int n,
     }
   }
   if (count == 0) return "";
-  std::string line = "Warning: measurement file " + fileName + ", record " +
-                     std::to_string(first) + ": strain amplitude " + Shortest(table[first][1]) +
-                     " is 0.1 or more";
-  if (count > 1) line += " (so are " + std::to_string(count - 1) + " more records)";
-  return line + "; was it given in percent?";
+  const std::string amplitude = Shortest(table[first][1]);
+  if (count == 1) {
+    return "Warning: measurement file " + fileName + ", record " + std::to_string(first) +
+           ": strain amplitude " + amplitude + " is 0.1 or more; was it given in percent?";
+  }
+  return "Warning: measurement file " + fileName + ": " + std::to_string(count) +
+         " strain amplitudes are 0.1 or more (the first " + amplitude + ", record " +
+         std::to_string(first) + "); were they given in percent?";
 }
 
 }  // namespace enfit
