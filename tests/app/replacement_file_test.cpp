@@ -13,19 +13,11 @@ namespace enfit {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::EntriesIn;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-// Every entry of the folder, dot files included.
-std::vector<std::string> Entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class ReplacementFileTest : public ::testing::Test {
  protected:
@@ -43,7 +35,7 @@ TEST_F(ReplacementFileTest, TakesTheNameOnlyWhenCommitted) {
   std::string reason;
   ASSERT_TRUE(file.Commit(reason)) << reason;
   EXPECT_EQ(ReadFile(Final()), "new\n");
-  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"tests_GA_itMax5.txt"});
+  EXPECT_EQ(EntriesIn(dir.path()), std::vector<std::string>{"tests_GA_itMax5.txt"});
 }
 
 TEST_F(ReplacementFileTest, AnAbandonedFileLeavesTheEarlierOneAndNoTrace) {
@@ -52,10 +44,10 @@ TEST_F(ReplacementFileTest, AnAbandonedFileLeavesTheEarlierOneAndNoTrace) {
     ReplacementFile file(Final());
     std::fputs("half a file", file.stream());
     std::fflush(file.stream());
-    EXPECT_EQ(Entries(dir.path()).size(), 2u) << "the temporary file is visible while written";
+    EXPECT_EQ(EntriesIn(dir.path()).size(), 2u) << "the temporary file is visible while written";
   }
   EXPECT_EQ(ReadFile(Final()), "earlier\n");
-  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"tests_GA_itMax5.txt"});
+  EXPECT_EQ(EntriesIn(dir.path()), std::vector<std::string>{"tests_GA_itMax5.txt"});
 }
 
 TEST_F(ReplacementFileTest, AFolderAtTheNameIsRefusedBeforeAnythingIsWritten) {
@@ -66,7 +58,7 @@ TEST_F(ReplacementFileTest, AFolderAtTheNameIsRefusedBeforeAnythingIsWritten) {
   } catch (const std::system_error& e) {
     EXPECT_EQ(e.code(), std::errc::is_a_directory);
   }
-  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"tests_GA_itMax5.txt"});
+  EXPECT_EQ(EntriesIn(dir.path()), std::vector<std::string>{"tests_GA_itMax5.txt"});
 }
 
 TEST_F(ReplacementFileTest, AMissingFolderIsRefused) {
@@ -105,7 +97,7 @@ TEST_F(ReplacementFileTest, LongestNameGetsATemporaryNameWithinTheLimit) {
   std::string reason;
   ASSERT_TRUE(file.Commit(reason)) << reason;
   EXPECT_TRUE(fs::exists(longest));
-  EXPECT_EQ(Entries(dir.path()).size(), 1u);
+  EXPECT_EQ(EntriesIn(dir.path()).size(), 1u);
 }
 
 // Two files of one name at once (two runs of the same data) do not share a
@@ -120,7 +112,7 @@ TEST_F(ReplacementFileTest, TwoWritersOfOneNameUseTwoTemporaryFiles) {
   ASSERT_TRUE(first.Commit(reason));
   ASSERT_TRUE(second.Commit(reason));
   EXPECT_EQ(ReadFile(Final()), "second\n");
-  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"tests_GA_itMax5.txt"});
+  EXPECT_EQ(EntriesIn(dir.path()), std::vector<std::string>{"tests_GA_itMax5.txt"});
 }
 
 }  // namespace

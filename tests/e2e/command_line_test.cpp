@@ -4,11 +4,13 @@
 // standard error; an unwritable standard output with status 1 in both forms.
 #include <gtest/gtest.h>
 
+#include "support/golden.hpp"
 #include "support/process.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using enfit::testing::ExpectGoldenResultFiles;
 using enfit::testing::FilesIn;
 using enfit::testing::ReadFile;
 using enfit::testing::RunIn;
@@ -57,15 +59,7 @@ TEST_P(FlagRuns, WriteTheGoldenFilesOfTheDialogueAndListThem) {
   EXPECT_EQ(run.err, "");
   const fs::path golden = fs::path(ENFIT_GOLDEN_DIR) / c.golden;
   EXPECT_EQ(run.out, ExpectedListing(golden));
-  std::vector<std::string> expectedFiles{kData};
-  for (const auto& entry : fs::directory_iterator(golden)) {
-    const std::string file = entry.path().filename().string();
-    if (file == "stdout.txt") continue;
-    expectedFiles.push_back(file);
-    EXPECT_EQ(ReadFile(dir.path() / file), ReadFile(entry.path())) << file;
-  }
-  std::sort(expectedFiles.begin(), expectedFiles.end());
-  EXPECT_EQ(FilesIn(dir.path()), expectedFiles);
+  ExpectGoldenResultFiles(dir.path(), golden, kData);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,9 +2,11 @@
 // with committed golden files (result files and everything printed).
 #include <gtest/gtest.h>
 
+#include "support/golden.hpp"
 #include "support/process.hpp"
 
 namespace fs = std::filesystem;
+using enfit::testing::ExpectGoldenResultFiles;
 using enfit::testing::FilesIn;
 using enfit::testing::ReadFile;
 using enfit::testing::RunIn;
@@ -36,15 +38,7 @@ void ExpectGoldenRun(const char* binary, const GoldenCase& c) {
 
   const fs::path golden = fs::path(ENFIT_GOLDEN_DIR) / c.name;
   EXPECT_EQ(result.out, ReadFile(golden / "stdout.txt"));
-  std::vector<std::string> expectedFiles{"steel-synthetic.dat"};
-  for (const auto& entry : fs::directory_iterator(golden)) {
-    const std::string file = entry.path().filename().string();
-    if (file == "stdout.txt") continue;
-    expectedFiles.push_back(file);
-    EXPECT_EQ(ReadFile(dir.path() / file), ReadFile(entry.path())) << file;
-  }
-  std::sort(expectedFiles.begin(), expectedFiles.end());
-  EXPECT_EQ(FilesIn(dir.path()), expectedFiles);
+  ExpectGoldenResultFiles(dir.path(), golden, "steel-synthetic.dat");
 }
 
 TEST_P(GoldenRun, WritesTheGoldenFilesAndOutput) { ExpectGoldenRun(ENFIT_BINARY, GetParam()); }

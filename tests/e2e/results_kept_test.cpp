@@ -15,6 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using enfit::testing::EntriesIn;
 using enfit::testing::ReadFile;
 using enfit::testing::RunIn;
 using enfit::testing::TempDir;
@@ -23,16 +24,6 @@ using Args = std::vector<std::string>;
 
 const std::string kData = "steel-synthetic.dat";
 
-// Every entry of the folder, dot files included: a temporary file must not
-// hide anywhere.
-std::vector<std::string> Entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // A complete result file from an earlier run of the same data and itMax.
 std::string EarlierResult() {
@@ -71,7 +62,7 @@ pid_t Start(const fs::path& dir, const fs::path& io, const Args& args, const std
 bool TemporaryFileAppears(const fs::path& dir) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {
-    for (const std::string& name : Entries(dir)) {
+    for (const std::string& name : EntriesIn(dir)) {
       if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -115,7 +106,7 @@ TEST_P(Interrupted, LeavesTheEarlierFileAndNoTemporaryFile) {
   EXPECT_EQ(ReadFile(dir.path() / c.earlier), EarlierResult());
   std::vector<std::string> expected{kData, c.earlier};
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(Entries(dir.path()), expected);
+  EXPECT_EQ(EntriesIn(dir.path()), expected);
 }
 
 const std::string kGaLong = "steel-synthetic_GA_itMax1000000.txt";
@@ -163,7 +154,7 @@ TEST_P(FullDisk, LeavesTheEarlierFileAndNoTemporaryFile) {
   EXPECT_EQ(ReadFile(dir.path() / earlier), EarlierResult());
   // The dot files are those of the test's runner (standard input and output).
   std::vector<std::string> entries;
-  for (const std::string& name : Entries(dir.path())) {
+  for (const std::string& name : EntriesIn(dir.path())) {
     if (name != ".stdin.txt" && name != ".stdout.txt" && name != ".stderr.txt") {
       entries.push_back(name);
     }
@@ -197,7 +188,7 @@ TEST(RefusedInput, LeavesTheEarlierFile) {
                 .exitStatus,
             1);
   EXPECT_EQ(ReadFile(dir.path() / earlier), EarlierResult());
-  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"bad.dat", earlier}));
+  EXPECT_EQ(EntriesIn(dir.path()), (std::vector<std::string>{"bad.dat", earlier}));
 }
 
 }  // namespace

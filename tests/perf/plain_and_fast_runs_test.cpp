@@ -22,7 +22,9 @@ TEST(PlainAndFastRuns, WriteIdenticalFilesOnTheReplicateSeries) {
   };
   const Case cases[] = {
       {"method 3, 60 iterations", "steel-replicates.dat\n200000\n60\n3\n", 3},
-      {"method 2, E 0 (NaN Costs)", "steel-replicates.dat\n0\n4\n2\n", 2},
+      // The smallest positive modulus is taken (with a warning) and makes
+      // every Cost NaN, as a modulus of 0 did before it was refused.
+      {"method 2, E 4.9e-324 (NaN Costs)", "steel-replicates.dat\n4.9e-324\n4\n2\n", 2},
   };
   for (const Case& c : cases) {
     TempDir plainDir, fastDir;

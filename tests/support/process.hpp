@@ -104,4 +104,15 @@ inline std::vector<std::string> FilesIn(const std::filesystem::path& dir) {
   return names;
 }
 
+// Every entry of a folder, dot files included, sorted: where a file must not
+// hide anywhere.
+inline std::vector<std::string> EntriesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 }  // namespace enfit::testing
