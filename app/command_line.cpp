@@ -54,7 +54,7 @@ std::string HelpText() {
       "by white space in any line layout, or CSV lines of two fields separated by a\n"
       "comma or a semicolon, with an optional header line. A life written >N or N+ is\n"
       "a runout: the test stopped after N cycles without failure. A # starts a comment\n"
-      "that runs to the end of its line. For example:\n"
+      "that runs to the end of its line. Numbers take a decimal point. For example:\n"
       "\n"
       "  # eps_a   N\n"
       "  0.004    5002\n"
