@@ -50,6 +50,7 @@ pid_t Start(const fs::path& dir, const fs::path& io, const Args& args, const std
   dup2(err, 2);
   signal(SIGINT, SIG_DFL);
   signal(SIGTERM, SIG_DFL);
+  signal(SIGHUP, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -100,7 +101,8 @@ TEST_P(Interrupted, LeavesTheEarlierFileAndNoTemporaryFile) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(writing) << "no temporary file appeared";
 
-  // Ended by the signal itself, so a shell reports 128 + its number (130, 143).
+  // Ended by the signal itself, so a shell reports 128 + its number (130, 143,
+  // 129).
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), c.signal);
   EXPECT_EQ(ReadFile(dir.path() / c.earlier), EarlierResult());
@@ -120,7 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
         InterruptCase{"CommandLineSigint", SIGINT,
                       {kData, "-E", "202000", "-n", "1000000", "-m", "dasa"}, "", kDasaLong},
         InterruptCase{"CommandLineSigterm", SIGTERM,
-                      {kData, "-E", "202000", "-n", "1000000", "-m", "both"}, "", kGaLong}),
+                      {kData, "-E", "202000", "-n", "1000000", "-m", "both"}, "", kGaLong},
+        // The terminal window closed under the run.
+        InterruptCase{"CommandLineSighup", SIGHUP,
+                      {kData, "-E", "202000", "-n", "1000000", "-m", "ga"}, "", kGaLong}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Writes limited to 2048 bytes per file (below the size of a result file of
