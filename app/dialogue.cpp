@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/interrupt_cleanup.hpp"
 #include "app/plausibility.hpp"
 #include "app/run_setup.hpp"
 
@@ -173,6 +174,8 @@ void WaitForKey() {
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  // Ctrl-C during the wait must not leave the terminal without its echo.
+  SetTerminalToRestore(&saved);
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   // Poll until a byte is pending; the key itself is left unread.
   pollfd pfd{STDIN_FILENO, POLLIN, 0};
@@ -181,6 +184,7 @@ void WaitForKey() {
     if (ready > 0 || (ready < 0 && errno != EINTR)) break;
   }
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  SetTerminalToRestore(nullptr);
 }
 
 }  // namespace enfit

@@ -7,9 +7,9 @@
 
 #include "app/command_line.hpp"
 #include "app/dialogue.hpp"
+#include "app/interrupt_cleanup.hpp"
 #include "app/optimiser_runs.hpp"
 #include "app/plausibility.hpp"
-#include "app/replacement_file.hpp"
 #include "app/result_file.hpp"
 #include "measurement/measurement_reader.hpp"
 

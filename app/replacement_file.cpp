@@ -1,64 +1,19 @@
 #include "app/replacement_file.hpp"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <system_error>
 
+#include "app/interrupt_cleanup.hpp"
+
 namespace enfit {
 
 namespace {
-
-// The temporary files the signal handler removes. A handler may only use
-// async-signal-safe calls, so the names live in fixed buffers registered
-// ahead of time, and a slot is marked in use only after its name is complete.
-// A run has at most one result file open at a time; the spare slots serve
-// callers that keep more.
-constexpr int kSlots = 4;
-struct Slot {
-  std::atomic<bool> inUse{false};
-  char path[PATH_MAX] = {};
-};
-static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler reads the flags");
-Slot slots[kSlots];
-
-constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-// Reserves a slot for `path` and marks it in use; -1 when none is free or the
-// name does not fit.
-int Register(const std::string& path) {
-  if (path.size() >= PATH_MAX) return -1;
-  for (int k = 0; k < kSlots; ++k) {
-    if (slots[k].inUse.load(std::memory_order_acquire)) continue;
-    std::memcpy(slots[k].path, path.c_str(), path.size() + 1);
-    slots[k].inUse.store(true, std::memory_order_release);
-    return k;
-  }
-  return -1;
-}
-
-void Unregister(int slot) {
-  if (slot >= 0) slots[slot].inUse.store(false, std::memory_order_release);
-}
-
-extern "C" void RemoveTemporaryFilesAndEnd(int signal) {
-  for (Slot& slot : slots) {
-    if (slot.inUse.load(std::memory_order_acquire)) unlink(slot.path);
-  }
-  // With the default action restored, the signal raised again (and held
-  // until this handler returns) ends the process as if it had not been caught.
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
-  raise(signal);
-}
 
 std::system_error SystemError(int error, const std::string& what) {
   return std::system_error(error, std::generic_category(), what);
@@ -86,31 +41,6 @@ std::string TemporaryName(const std::string& finalName, int attempt) {
 
 }  // namespace
 
-void InstallInterruptCleanup() {
-  for (int signal : kTerminatingSignals) {
-    struct sigaction previous {};
-    sigaction(signal, nullptr, &previous);
-    if (previous.sa_handler == SIG_IGN) continue;  // e.g. nohup, a background job
-    struct sigaction action {};
-    action.sa_handler = RemoveTemporaryFilesAndEnd;
-    sigemptyset(&action.sa_mask);
-    for (int other : kTerminatingSignals) sigaddset(&action.sa_mask, other);
-    sigaction(signal, &action, nullptr);
-  }
-  std::signal(SIGXFSZ, SIG_IGN);
-}
-
-TerminatingSignalsBlocked::TerminatingSignalsBlocked() {
-  sigset_t block;
-  sigemptyset(&block);
-  for (int signal : kTerminatingSignals) sigaddset(&block, signal);
-  pthread_sigmask(SIG_BLOCK, &block, &saved_);
-}
-
-TerminatingSignalsBlocked::~TerminatingSignalsBlocked() {
-  pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
-}
-
 ReplacementFile::ReplacementFile(std::string finalName) : finalName_(std::move(finalName)) {
   // What would make the final rename fail, or would overwrite a file its
   // owner protected, is refused now, before any work is spent on the file.
@@ -130,7 +60,7 @@ ReplacementFile::ReplacementFile(std::string finalName) : finalName_(std::move(f
       if (errno == EEXIST && attempt < 100) continue;
       throw SystemError(errno, name);
     }
-    slot_ = Register(name);
+    slot_ = RegisterTemporaryFile(name);
     temporaryName_ = name;
     if (slot_ < 0) {
       close(fd);
@@ -173,7 +103,7 @@ bool ReplacementFile::Commit(std::string& reason) {
   if (error == 0) {
     TerminatingSignalsBlocked blocked;
     if (std::rename(temporaryName_.c_str(), finalName_.c_str()) == 0) {
-      Unregister(slot_);
+      UnregisterTemporaryFile(slot_);
       slot_ = -1;
       return true;
     }
@@ -192,7 +122,7 @@ void ReplacementFile::Discard() {
   if (slot_ < 0) return;
   TerminatingSignalsBlocked blocked;
   unlink(temporaryName_.c_str());
-  Unregister(slot_);
+  UnregisterTemporaryFile(slot_);
   slot_ = -1;
 }
 

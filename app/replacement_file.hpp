@@ -1,32 +1,8 @@
 #pragma once
-#include <csignal>
 #include <cstdio>
 #include <string>
 
 namespace enfit {
-
-// Removes every registered temporary file when SIGINT, SIGTERM or SIGHUP
-// arrives and then ends the process with that signal's default action, so a
-// shell sees the usual status (130, 143, 129). A signal that was ignored when
-// the program started stays ignored. SIGXFSZ is ignored, so that a write
-// beyond the file size limit fails with an error the run reports and cleans
-// up after, instead of killing the process on the spot.
-void InstallInterruptCleanup();
-
-// Blocks the terminating signals in the calling thread while it lives.
-// Threads started meanwhile inherit the block, which keeps the signals on the
-// main thread, and a temporary file is registered and unregistered under it,
-// so the handler never sees a file half registered.
-class TerminatingSignalsBlocked {
- public:
-  TerminatingSignalsBlocked();
-  ~TerminatingSignalsBlocked();
-  TerminatingSignalsBlocked(const TerminatingSignalsBlocked&) = delete;
-  TerminatingSignalsBlocked& operator=(const TerminatingSignalsBlocked&) = delete;
-
- private:
-  sigset_t saved_;
-};
 
 // A file that replaces `finalName` only once it is complete. It is written
 // under a temporary name in the same folder (so the rename cannot cross file

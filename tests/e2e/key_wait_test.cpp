@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -68,6 +69,7 @@ class Child {
   }
 
   bool started() const { return pid_ > 0; }
+  void Signal(int signal) const { kill(pid_, signal); }
   bool running() { return started() && !status_ && !Reap(WNOHANG); }
 
   // The exit status, or nothing when the run was still going after `limit`.
@@ -220,46 +222,61 @@ INSTANTIATE_TEST_SUITE_P(
                            {kData}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A pseudo-terminal as standard input: the run waits for a key, ends once one
-// is pending, leaves it unread and restores the terminal settings.
-TEST(OnTerminal, WaitsForAKeyLeavesItUnreadAndRestoresTheTerminal) {
-  Fd master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-  if (master.get() < 0 || grantpt(master.get()) != 0 || unlockpt(master.get()) != 0) {
-    GTEST_SKIP() << "no pseudo-terminal on this machine";
+// A pseudo-terminal on standard input of a run that has reached its key
+// wait, with the answers typed ahead.
+class OnTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    master.Reset(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (master.get() < 0 || grantpt(master.get()) != 0 || unlockpt(master.get()) != 0) {
+      GTEST_SKIP() << "no pseudo-terminal on this machine";
+    }
+    const char* slaveName = ptsname(master.get());
+    ASSERT_NE(slaveName, nullptr);
+    slave.Reset(open(slaveName, O_RDWR | O_NOCTTY | O_CLOEXEC));
+    ASSERT_GE(slave.get(), 0);
+    ASSERT_EQ(tcgetattr(slave.get(), &before), 0);
+
+    CopyExample(dir.path());
+    // Typed ahead: the line discipline hands the program one line per answer.
+    WriteAll(master.get(), "steel-synthetic.dat\n202000\n2\n0\n");
+    child = std::make_unique<Child>(dir.path(), slave.get());
+    ASSERT_TRUE(child->started());
+
+    const auto deadline = Clock::now() + kLimit;
+    while (!EndsWith(child->out(), kClosing) && child->running() && Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(EndsWith(child->out(), kClosing)) << child->out();
+    // No key yet: the run must still be waiting a moment later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(child->running()) << "the run ended without a key";
   }
-  const char* slaveName = ptsname(master.get());
-  ASSERT_NE(slaveName, nullptr);
-  Fd slave(open(slaveName, O_RDWR | O_NOCTTY | O_CLOEXEC));
-  ASSERT_GE(slave.get(), 0);
+
+  void ExpectTerminalRestored() {
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave.get(), &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << "terminal modes not restored";
+    EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+    EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
+  }
+
+  Fd master, slave;
   termios before{};
-  ASSERT_EQ(tcgetattr(slave.get(), &before), 0);
-
   TempDir dir;
-  CopyExample(dir.path());
-  // Typed ahead: the line discipline hands the program one line per answer.
-  WriteAll(master.get(), "steel-synthetic.dat\n202000\n2\n0\n");
-  Child child(dir.path(), slave.get());
-  ASSERT_TRUE(child.started());
+  std::unique_ptr<Child> child;
+};
 
-  const auto deadline = Clock::now() + kLimit;
-  while (!EndsWith(child.out(), kClosing) && child.running() && Clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_TRUE(EndsWith(child.out(), kClosing)) << child.out();
-  // No key yet: the run must still be waiting a moment later.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(child.running()) << "the run ended without a key";
-
+// The run ends once a key is pending, leaves it unread and restores the
+// terminal settings.
+TEST_F(OnTerminal, WaitsForAKeyLeavesItUnreadAndRestoresTheTerminal) {
   WriteAll(master.get(), "k");
-  const std::optional<int> status = child.WaitAtMost(kLimit);
+  const std::optional<int> status = child->WaitAtMost(kLimit);
   ASSERT_TRUE(status.has_value()) << "the run did not end after the key";
   EXPECT_EQ(*status, 0);
-
+  ExpectTerminalRestored();
   termios after{};
   ASSERT_EQ(tcgetattr(slave.get(), &after), 0);
-  EXPECT_EQ(after.c_lflag, before.c_lflag) << "terminal modes not restored";
-  EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
-  EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
 
   // The key is still pending: read it without waiting.
   termios raw = after;
@@ -270,6 +287,16 @@ TEST(OnTerminal, WaitsForAKeyLeavesItUnreadAndRestoresTheTerminal) {
   char key = 0;
   EXPECT_EQ(read(slave.get(), &key, 1), 1) << "the key was consumed";
   EXPECT_EQ(key, 'k');
+}
+
+// Ctrl-C at the key wait ends the run and still gives the terminal its echo
+// back.
+TEST_F(OnTerminal, InterruptAtTheKeyWaitRestoresTheTerminal) {
+  child->Signal(SIGINT);
+  const std::optional<int> status = child->WaitAtMost(kLimit);
+  ASSERT_TRUE(status.has_value()) << "the run did not end on SIGINT";
+  EXPECT_EQ(*status, -1) << "ended by the signal";
+  ExpectTerminalRestored();
 }
 
 }  // namespace
