@@ -1,9 +1,9 @@
 #include "measurement/measurement_reader.hpp"
 
-#include <cerrno>
-#include <cstdlib>
 #include <deque>
 #include <memory>
+
+#include "measurement/measurement_fields.hpp"
 
 namespace enfit {
 
@@ -24,44 +24,266 @@ bool IsSpace(int ch) {
   return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f';
 }
 
-// No real number is written with this many characters. A longer token is cut
-// one character past this length and refused as not a number, so a file
-// without white space (a device, a binary file) cannot grow it without end,
-// and a cut token is never taken for the number its first part spells.
-constexpr std::size_t kMaxTokenLength = 4096;
+// The characters of the file: first the text read ahead to tell its layout,
+// then the rest of the stream.
+class CharSource {
+ public:
+  explicit CharSource(std::FILE* stream) : stream_(stream) {}
 
-// Next white-space separated token; false at the end of the stream.
-bool NextToken(std::FILE* stream, std::string& token) {
+  int Get() {
+    if (next_ < ahead_.size()) return static_cast<unsigned char>(ahead_[next_++]);
+    return std::fgetc(stream_);
+  }
+
+  // text is read again before anything not read yet.
+  void PutBack(const std::string& text) {
+    ahead_ = text + ahead_.substr(next_);
+    next_ = 0;
+  }
+
+  void SkipToLineEnd() {
+    int ch;
+    while ((ch = Get()) != EOF && ch != '\n') {
+    }
+  }
+
+ private:
+  std::FILE* stream_;
+  std::string ahead_;
+  std::size_t next_ = 0;
+};
+
+// Spreadsheets put a UTF-8 byte order mark before the first character.
+void SkipByteOrderMark(CharSource& source) {
+  static const std::string kMark = "\xEF\xBB\xBF";
+  std::string start;
+  while (start.size() < kMark.size()) {
+    const int ch = source.Get();
+    if (ch == EOF) break;
+    start.push_back(static_cast<char>(ch));
+    if (start.back() != kMark[start.size() - 1]) break;
+  }
+  if (start != kMark) source.PutBack(start);
+}
+
+struct Layout {
+  bool csv = false;
+  char separator = ',';
+};
+
+// A CSV line of two fields of at most kMaxTokenLength characters fits in this
+// many; a longer first line is refused in either layout, so the look-ahead
+// may stop there (a device without line ends is not read without end).
+constexpr std::size_t kMaxLookAhead = 2 * kMaxTokenLength + 16;
+
+// The file is CSV when the first line that holds data has a comma or a
+// semicolon; a semicolon on that line makes it the separator, and the commas
+// of such a file are decimal commas. Reads ahead to the end of that line at
+// most, shortening runs of blanks and leaving out comments (neither changes
+// a token), and puts what it read back for the record loop.
+Layout DetectLayout(CharSource& source) {
+  Layout layout;
+  std::string read;
+  std::size_t lineStart = 0;
+  bool inComment = false;
+  bool lineHasData = false;
+  for (;;) {
+    const int ch = source.Get();
+    if (ch == EOF) break;
+    if (ch == '\n') {
+      read.push_back('\n');
+      if (lineHasData) break;
+      lineStart = read.size();
+      inComment = false;
+      continue;
+    }
+    if (inComment) continue;
+    if (ch == '#') {
+      read.push_back('#');
+      // A comment after the data: the record loop skips the rest of it.
+      if (lineHasData) break;
+      inComment = true;
+      continue;
+    }
+    if (IsSpace(ch)) {
+      if (read.size() == lineStart || read.back() != ' ') read.push_back(' ');
+      continue;
+    }
+    read.push_back(static_cast<char>(ch));
+    lineHasData = true;
+    if (ch == ';') {
+      layout.csv = true;
+      layout.separator = ';';
+      break;
+    }
+    if (ch == ',') layout.csv = true;
+    if (read.size() - lineStart > kMaxLookAhead) break;
+  }
+  source.PutBack(read);
+  return layout;
+}
+
+// Next white-space separated token; false at the end of the stream. A '#'
+// ends the token and starts a comment that runs to the end of its line.
+bool NextToken(CharSource& source, std::string& token) {
   token.clear();
   int ch;
-  while ((ch = std::fgetc(stream)) != EOF && IsSpace(ch)) {
+  for (;;) {
+    ch = source.Get();
+    if (ch == '#') {
+      source.SkipToLineEnd();
+      continue;
+    }
+    if (ch == EOF || !IsSpace(ch)) break;
   }
   if (ch == EOF) return false;
   token.push_back(static_cast<char>(ch));
-  while (token.size() <= kMaxTokenLength && (ch = std::fgetc(stream)) != EOF && !IsSpace(ch)) {
+  while (token.size() <= kMaxTokenLength && (ch = source.Get()) != EOF && !IsSpace(ch)) {
+    if (ch == '#') {
+      source.SkipToLineEnd();
+      break;
+    }
     token.push_back(static_cast<char>(ch));
   }
   return true;
 }
 
-// The whole token must be a real number as "%lf" would read it.
-bool ParseReal(const std::string& token, double& value) {
-  if (token.empty() || token.size() > kMaxTokenLength) return false;
-  const char* begin = token.c_str();
-  char* end = nullptr;
-  errno = 0;
-  value = std::strtod(begin, &end);
-  return end == begin + token.size() && end != begin;
+// One line of a CSV file split at the separator, each field without the
+// blanks around it.
+struct CsvLine {
+  int number = 0;       // 1-based line of the file
+  int fieldCount = 0;   // separators + 1
+  int numberFields = 0;  // fields that look like numbers
+  std::string fields[2];
+
+  bool IsEmpty() const { return fieldCount == 1 && fields[0].empty(); }
+};
+
+// Reads the next line into line; false at the end of the stream.
+bool NextCsvLine(CharSource& source, char separator, CsvLine& line) {
+  ++line.number;
+  line.fieldCount = 0;
+  line.numberFields = 0;
+  line.fields[0].clear();
+  line.fields[1].clear();
+  std::string field;
+  bool cut = false;  // a character that is not a blank did not fit
+  const auto endField = [&] {
+    if (!cut) {
+      while (!field.empty() && IsSpace(static_cast<unsigned char>(field.back()))) field.pop_back();
+    }
+    if (LooksLikeANumber(field)) ++line.numberFields;
+    if (line.fieldCount < 2) line.fields[line.fieldCount] = field;
+    ++line.fieldCount;
+    field.clear();
+    cut = false;
+  };
+  int ch = source.Get();
+  if (ch == EOF) return false;
+  for (; ch != EOF && ch != '\n'; ch = source.Get()) {
+    if (ch == '#') {
+      source.SkipToLineEnd();
+      break;
+    }
+    if (ch == separator) {
+      endField();
+    } else if (field.empty() && IsSpace(ch)) {
+      // blanks before a field
+    } else if (field.size() <= kMaxTokenLength) {
+      field.push_back(static_cast<char>(ch));
+    } else if (!IsSpace(ch)) {
+      cut = true;
+    }
+  }
+  endField();
+  return true;
 }
 
-std::string Printable(const std::string& token) {
-  std::string shown;
-  for (char ch : token.substr(0, 40)) {
-    const auto u = static_cast<unsigned char>(ch);
-    shown += (u < 0x20 || u == 0x7f) ? '?' : ch;
+class RecordList {
+ public:
+  explicit RecordList(const std::string& fileName) : fileName_(fileName) {}
+
+  // The field as read, or a refusal naming where (", record K" or ", line L")
+  // and the token at fault.
+  FieldReading Accepted(FieldReading field, const std::string& where) const {
+    if (!field.problem.empty()) Refuse(where, field.problem);
+    return field;
   }
-  if (token.size() > 40) shown += "...";
-  return shown;
+
+  void Add(const FieldReading& strain, const FieldReading& life) {
+    const double buffer[3] = {0.0, strain.value, life.value};
+    records_.emplace_back(static_cast<int>(records_.size()) + 1, 2, buffer);
+    records_.back().runout = life.runout;
+    if (records_.size() > 1) records_[records_.size() - 2].next = &records_.back();
+  }
+
+  [[noreturn]] void Refuse(const std::string& where, const std::string& problem) const {
+    throw MeasurementFileError("Measurement file " + fileName_ + where + ": " + problem);
+  }
+
+  MeasurementTable Table(int& n) const {
+    if (records_.empty()) {
+      throw MeasurementFileError("Measurement file " + fileName_ + " holds no measurement.");
+    }
+    n = records_.back().index;
+    MeasurementTable table(static_cast<std::size_t>(n) + 1, MeasurementPoint{0.0, 0.0, 0.0});
+    bool anyFailure = false;
+    const ElInList* element = &records_.front();
+    for (int k = 1; k <= n; ++k) {
+      table[k][1] = element->GetValue(1);
+      table[k][2] = element->GetValue(2);
+      table[k].runout = element->runout;
+      anyFailure = anyFailure || !element->runout;
+      element = element->next;
+    }
+    if (!anyFailure) {
+      throw MeasurementFileError("Measurement file " + fileName_ +
+                                 " holds only runouts; the scatter of the lives needs at least "
+                                 "one test that ended in failure.");
+    }
+    return table;
+  }
+
+ private:
+  std::string fileName_;
+  std::deque<ElInList> records_;  // stable addresses for the links
+};
+
+void ReadPairs(CharSource& source, RecordList& records) {
+  std::string token;
+  for (int record = 1; NextToken(source, token); ++record) {
+    const std::string where = ", record " + std::to_string(record);
+    const FieldReading strain =
+        records.Accepted(ReadStrainAmplitude(token, DecimalMark::Point), where);
+    if (!NextToken(source, token)) {
+      records.Refuse(where,
+                     "strain amplitude without its cycles to failure (odd count of numbers).");
+    }
+    records.Add(strain, records.Accepted(ReadLife(token, DecimalMark::Point), where));
+  }
+}
+
+void ReadCsv(CharSource& source, char separator, RecordList& records) {
+  const DecimalMark mark =
+      separator == ';' ? DecimalMark::PointOrStrayComma : DecimalMark::Point;
+  CsvLine line;
+  bool first = true;
+  while (NextCsvLine(source, separator, line)) {
+    if (line.IsEmpty()) continue;
+    // Spreadsheets export the column titles as the first line.
+    const bool header = first && line.numberFields == 0;
+    first = false;
+    if (header) continue;
+    const std::string where = ", line " + std::to_string(line.number);
+    if (line.fieldCount != 2) {
+      records.Refuse(where, std::to_string(line.fieldCount) +
+                                (line.fieldCount == 1 ? " field" : " fields") +
+                                " where two are expected, eps_a and N separated by one '" +
+                                separator + "'.");
+    }
+    const FieldReading strain = records.Accepted(ReadStrainAmplitude(line.fields[0], mark), where);
+    records.Add(strain, records.Accepted(ReadLife(line.fields[1], mark), where));
+  }
 }
 
 struct StreamCloser {
@@ -74,52 +296,20 @@ MeasurementTable ReadMeasurementFile(std::FILE* stream, const std::string& fileN
   // Closes the stream exactly once, also when the file is refused.
   std::unique_ptr<std::FILE, StreamCloser> closer(stream);
 
-  std::deque<ElInList> records;  // stable addresses for the links
-  ElInList* last = nullptr;
-  double buffer[3] = {0.0, 0.0, 0.0};
-  std::string token;
-  int record = 0;
-  for (;;) {
-    if (!NextToken(stream, token)) break;
-    ++record;
-    if (!ParseReal(token, buffer[1])) {
-      throw MeasurementFileError("Measurement file " + fileName + ", record " +
-                                 std::to_string(record) + ": strain amplitude '" +
-                                 Printable(token) + "' is not a number.");
-    }
-    if (!NextToken(stream, token)) {
-      throw MeasurementFileError("Measurement file " + fileName + ", record " +
-                                 std::to_string(record) +
-                                 ": strain amplitude without its cycles to failure (odd count "
-                                 "of numbers).");
-    }
-    if (!ParseReal(token, buffer[2])) {
-      throw MeasurementFileError("Measurement file " + fileName + ", record " +
-                                 std::to_string(record) + ": cycles to failure '" +
-                                 Printable(token) + "' is not a number.");
-    }
-    records.emplace_back(record, 2, buffer);
-    if (last != nullptr) last->next = &records.back();
-    last = &records.back();
+  CharSource source(stream);
+  SkipByteOrderMark(source);
+  const Layout layout = DetectLayout(source);
+  RecordList records(fileName);
+  if (layout.csv) {
+    ReadCsv(source, layout.separator, records);
+  } else {
+    ReadPairs(source, records);
   }
   if (std::ferror(stream)) {
     throw MeasurementFileError("Measurement file " + fileName + " cannot be read.");
   }
   closer.reset();
-
-  if (records.empty()) {
-    throw MeasurementFileError("Measurement file " + fileName + " holds no measurement.");
-  }
-
-  n = last->index;
-  MeasurementTable table(static_cast<std::size_t>(n) + 1, MeasurementPoint{0.0, 0.0, 0.0});
-  const ElInList* element = &records.front();
-  for (int k = 1; k <= n; ++k) {
-    table[k][1] = element->GetValue(1);
-    table[k][2] = element->GetValue(2);
-    element = element->next;
-  }
-  return table;
+  return records.Table(n);
 }
 
 }  // namespace enfit

@@ -14,6 +14,7 @@ class ElInList {
   int count = 0;
   std::vector<double> values;  // 1-based; position 0 is the fallback of a bad index
   ElInList* next = nullptr;    // successor; not owned
+  bool runout = false;         // the life at position 2 is a runout
 
   ElInList(int index, int count, const double* source);
   virtual ~ElInList() = default;
@@ -28,10 +29,19 @@ class MeasurementFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Reads white-space separated pairs (eps_a, N) until the end of the stream and
-// closes it. Returns the table (rows 0..n) and sets n. Throws
-// MeasurementFileError for a token that is not a number, a last eps_a without
-// its N, or a file without any pair.
+// Reads the measurement file until the end of the stream and closes it.
+// Returns the table (rows 0..n) and sets n. Two layouts, told apart by the
+// first line that holds data:
+// - pairs (eps_a, N) separated by any white space, in any line layout;
+// - CSV, when that line has a comma or a semicolon: one record per line, two
+//   fields separated by one comma or one semicolon (a semicolon on that line
+//   makes it the separator), blank lines skipped, a first line without any
+//   number skipped as a header.
+// In both, a UTF-8 byte order mark is skipped, '#' starts a comment that runs
+// to the end of its line, and a life written ">N" or "N+" is a runout.
+// Throws MeasurementFileError, with a one-line message naming the file, the
+// record (or the line of a CSV file) and the token, for anything that is not
+// such a record, and for a file without any record or without any failure.
 MeasurementTable ReadMeasurementFile(std::FILE* stream, const std::string& fileName, int& n);
 
 }  // namespace enfit

@@ -13,6 +13,7 @@ AmplitudeTable IndexAmplitudes(const MeasurementTable& table, int n) {
   t.amplitude.assign(1, 0.0);
   t.rowAmplitude.assign(static_cast<std::size_t>(t.n) + 1, 0);
   t.life.assign(static_cast<std::size_t>(t.n) + 1, 0.0);
+  t.runout.assign(static_cast<std::size_t>(t.n) + 1, 0);
   // A hash of the bits keeps large tables of mostly distinct amplitudes linear.
   std::unordered_map<std::uint64_t, int> indexOf;
   for (int k = 1; k <= t.n; ++k) {
@@ -24,6 +25,7 @@ AmplitudeTable IndexAmplitudes(const MeasurementTable& table, int n) {
     }
     t.rowAmplitude[k] = it->second;
     t.life[k] = table[k][2];
+    t.runout[k] = table[k].runout ? 1 : 0;
   }
   return t;
 }
@@ -68,8 +70,13 @@ double LogLikelihoodFromScales(const AmplitudeTable& amplitudes, const double* s
                                double BETA) {
   double sum = 0;
   for (int k = 1; k <= amplitudes.n; ++k) {
-    const double d = WeibullDensity(amplitudes.life[k], scales[amplitudes.rowAmplitude[k]], BETA);
-    sum = sum + std::log(d);
+    const double s = scales[amplitudes.rowAmplitude[k]];
+    if (amplitudes.runout[k]) {
+      sum = sum + std::log(WeibullSurvival(amplitudes.life[k], s, BETA));
+    } else {
+      sum = sum + std::log(WeibullDensity(amplitudes.life[k], s, BETA));
+    }
+    if (std::isnan(sum)) break;  // see LogLikelihood
   }
   return sum;
 }

@@ -23,7 +23,8 @@ struct AmplitudeTable {
   int count = 0;                  // distinct strain amplitudes
   std::vector<double> amplitude;  // 1..count, in order of first appearance
   std::vector<int> rowAmplitude;  // 1..n: index into amplitude of row k
-  std::vector<double> life;       // 1..n: cycles to failure N of row k
+  std::vector<double> life;       // 1..n: cycles N of row k
+  std::vector<char> runout;       // 1..n: row k's life is a runout
 };
 
 // Groups amplitudes by their exact bits, so every row meets exactly the
@@ -37,8 +38,9 @@ AmplitudeTable IndexAmplitudes(const MeasurementTable& table, int n);
 void SolveScales(const AmplitudeTable& amplitudes, double E, double sig_f, double b, double eps_f,
                  double c, double* scales);
 
-// LogLikelihood from solved scales: ln WeibullDensity summed over the rows in
-// table order, so the sum is rounded exactly as the plain row-by-row pass.
+// LogLikelihood from solved scales: ln WeibullDensity (ln WeibullSurvival for
+// a runout) summed over the rows in table order, so the sum is rounded
+// exactly as the plain row-by-row pass.
 double LogLikelihoodFromScales(const AmplitudeTable& amplitudes, const double* scales,
                                double BETA);
 

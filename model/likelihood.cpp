@@ -25,17 +25,34 @@ double SolveEta(double eps_a, double E, double sig_f, double b, double eps_f, do
   return ETA;
 }
 
-double WeibullDensity(double N, double ETA, double BETA) {
+namespace {
+
+// N/ETA held within 1e-15..1e15, for the density and the survival alike.
+double ClampedRatio(double N, double ETA) {
   double z = N / ETA;
   if (z < 1e-15) {
     z = 1e-15;
   } else if (z > 1e15) {
     z = 1e15;
   }
+  return z;
+}
+
+}  // namespace
+
+double WeibullDensity(double N, double ETA, double BETA) {
+  const double z = ClampedRatio(N, ETA);
   const double d = std::exp(-(std::pow(z, BETA))) * (std::pow(z, BETA - 1) * (BETA / ETA));
   if (d < 1e-50) return 1e-50;
   if (d > 1e50) return 1e50;
   return d;
+}
+
+double WeibullSurvival(double N, double ETA, double BETA) {
+  const double z = ClampedRatio(N, ETA);
+  const double S = std::exp(-(std::pow(z, BETA)));
+  if (S < 1e-50) return 1e-50;
+  return S;
 }
 
 double LogLikelihood(const MeasurementTable& table, double E, double sig_f, double b,
@@ -43,8 +60,16 @@ double LogLikelihood(const MeasurementTable& table, double E, double sig_f, doub
   double sum = 0;
   for (int i = 1; i <= n; ++i) {
     const double s = SolveEta(table[i][1], E, sig_f, b, eps_f, c);
-    const double d = WeibullDensity(table[i][2], s, BETA);
-    sum = sum + std::log(d);
+    if (table[i].runout) {
+      sum = sum + std::log(WeibullSurvival(table[i][2], s, BETA));
+    } else {
+      sum = sum + std::log(WeibullDensity(table[i][2], s, BETA));
+    }
+    // A sum that is not a number stays the first such term: NaN plus NaN is
+    // either operand, as the compiler orders them, and runout and failure
+    // terms carry NaNs of opposite signs, so the fast evaluation could
+    // otherwise print "nan" where this one prints "-nan".
+    if (std::isnan(sum)) break;
   }
   return sum;
 }

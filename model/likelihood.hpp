@@ -25,7 +25,14 @@ double SolveEta(double eps_a, double E, double sig_f, double b, double eps_f, do
 // N/ETA is held within 1e-15..1e15 and the density within 1e-50..1e50.
 double WeibullDensity(double N, double ETA, double BETA);
 
-// Sum over rows 1..n of ln WeibullDensity(N, SolveEta(eps_a, ...), BETA).
+// Weibull probability of surviving N cycles at scale ETA and shape BETA, the
+// likelihood of a runout: exp(-(N/ETA)^BETA), with the ratio N/ETA held
+// within 1e-15..1e15 as in the density and the result held at 1e-50 or above.
+double WeibullSurvival(double N, double ETA, double BETA);
+
+// Sum over rows 1..n of the log-likelihood of the row's life at scale
+// SolveEta(eps_a, ...): ln WeibullDensity for a failure, ln WeibullSurvival
+// for a runout.
 double LogLikelihood(const MeasurementTable& table, double E, double sig_f, double b,
                      double eps_f, double c, double BETA, int n);
 

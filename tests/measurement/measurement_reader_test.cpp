@@ -1,9 +1,11 @@
-// The measurement reader: pairs of reals in any line layout, no record
-// invented or dropped, refused files named with the record at fault.
+// The measurement reader: pairs of reals in any line layout, runouts written
+// >N or N+, no record invented or dropped, refused files named with the
+// record at fault.
 #include "measurement/measurement_reader.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -20,6 +22,7 @@ struct ReaderCase {
   const char* content;
   Rows rows;              // expected table rows 1..n when the file is accepted
   const char* refusal;    // part of the message when the file is refused, else nullptr
+  std::vector<int> runoutRows = {};  // rows whose life is a runout
 };
 
 // Failures name the case instead of dumping its bytes.
@@ -54,6 +57,9 @@ TEST_P(MeasurementReaderTable, ReadsOrRefusesTheFile) {
   for (int k = 1; k <= n; ++k) {
     EXPECT_EQ(table[k][1], c.rows[k - 1].first) << "row " << k << " eps_a";
     EXPECT_EQ(table[k][2], c.rows[k - 1].second) << "row " << k << " N";
+    const bool runout =
+        std::find(c.runoutRows.begin(), c.runoutRows.end(), k) != c.runoutRows.end();
+    EXPECT_EQ(table[k].runout, runout) << "row " << k;
   }
 }
 
@@ -90,6 +96,53 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"OnlyWhiteSpace", " \n\t\n", {}, "holds no measurement"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+const Rows kWithRunouts{{0.01, 300}, {0.002, 2e6}, {0.002, 2e6}};
+
+// Runouts: a life with a leading '>' or a trailing '+', and the marks that
+// are refused, each named with its record and token.
+INSTANTIATE_TEST_SUITE_P(
+    Runouts, MeasurementReaderTable,
+    ::testing::Values(
+        ReaderCase{"LeadingMark", "0.01 300\n0.002 >2000000\n0.002 >2e6\n", kWithRunouts,
+                   nullptr, {2, 3}},
+        ReaderCase{"TrailingPlus", "0.01 300\n0.002 2000000+\n0.002 2e6+\n", kWithRunouts,
+                   nullptr, {2, 3}},
+        ReaderCase{"RunoutLastWithoutLineEnd", "0.01 300\n0.002 2000000\n0.002 >2e6",
+                   kWithRunouts, nullptr, {3}},
+        ReaderCase{"RunoutFirstAndSignedCount", "0.002 >+2e6 0.01 300 0.002 2e6",
+                   {{0.002, 2e6}, {0.01, 300}, {0.002, 2e6}}, nullptr, {1}},
+        // A leading '+' is a sign, as before; only a trailing one marks a runout.
+        ReaderCase{"SignIsNoMark", "+0.01 +300\n", {{0.01, 300}}, nullptr},
+        ReaderCase{"MarkOnStrainBefore", "0.01 300\n>0.002 2e6\n", {},
+                   "record 2: strain amplitude '>0.002' carries a runout mark"},
+        ReaderCase{"MarkOnStrainAfter", "0.01 300\n0.002+ 2e6\n", {},
+                   "record 2: strain amplitude '0.002+' carries a runout mark"},
+        ReaderCase{"LoneMark", "0.01 300\n0.002 >\n", {},
+                   "record 2: runout mark '>' without its cycle count"},
+        ReaderCase{"SpaceAfterMark", "0.01 300\n0.002 > 2e6\n", {},
+                   "record 2: runout mark '>' without its cycle count; write a runout as >N or "
+                   "N+, with no space."},
+        ReaderCase{"DoubleLeadingMark", "0.01 300\n0.002 >>5\n", {},
+                   "record 2: life '>>5' carries more than one runout mark"},
+        ReaderCase{"BothMarks", "0.01 300\n0.002 >5+\n", {},
+                   "record 2: life '>5+' carries more than one runout mark"},
+        ReaderCase{"DoubleTrailingMark", "0.01 300\n0.002 5++\n", {},
+                   "record 2: life '5++' carries more than one runout mark"},
+        ReaderCase{"WordAfterMark", "0.01 300\n0.002 >abc\n", {},
+                   "record 2: runout '>abc' is not a number."},
+        ReaderCase{"ZeroCycles", "0.01 300\n0.002 >0\n", {},
+                   "record 2: runout '>0' is not a positive number of cycles."},
+        ReaderCase{"NegativeCycles", "0.01 300\n0.002 -5+\n", {},
+                   "record 2: runout '-5+' is not a positive number of cycles."},
+        ReaderCase{"InfiniteCycles", "0.01 300\n0.002 >inf\n", {},
+                   "record 2: runout '>inf' is not a positive number of cycles."},
+        ReaderCase{"NanCycles", "0.01 300\n0.002 >nan\n", {},
+                   "record 2: runout '>nan' is not a positive number of cycles."},
+        ReaderCase{"LonePlus", "0.01 300\n0.002 +\n", {},
+                   "record 2: cycles to failure '+' is not a number."},
+        ReaderCase{"OnlyRunouts", "0.002 >2e6\n0.0015 2e6+\n", {}, "holds only runouts"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(MeasurementReader, ReadsTheBundledExampleInFileOrder) {
   std::FILE* stream = std::fopen(ENFIT_EXAMPLES_DIR "/steel-synthetic.dat", "r");
   ASSERT_NE(stream, nullptr);
@@ -103,6 +156,25 @@ TEST(MeasurementReader, ReadsTheBundledExampleInFileOrder) {
   EXPECT_EQ(table[10][2], 623.0);
   EXPECT_EQ(table[21][1], 0.02);
   EXPECT_EQ(table[21][2], 90.0);
+}
+
+TEST(MeasurementReader, ReadsTheBundledRunoutExample) {
+  std::FILE* stream = std::fopen(ENFIT_EXAMPLES_DIR "/steel-runouts.dat", "r");
+  ASSERT_NE(stream, nullptr);
+  int n = 0;
+  const MeasurementTable table = ReadMeasurementFile(stream, "steel-runouts.dat", n);
+  ASSERT_EQ(n, 32);
+  int runouts = 0;
+  for (int k = 1; k <= n; ++k) {
+    if (!table[k].runout) continue;
+    ++runouts;
+    EXPECT_EQ(table[k][2], 1e6) << "row " << k;
+    EXPECT_LE(table[k][1], 0.0014) << "row " << k;
+  }
+  EXPECT_EQ(runouts, 7);
+  EXPECT_FALSE(table[25].runout);
+  EXPECT_TRUE(table[26].runout);
+  EXPECT_EQ(table[32][1], 0.0013);
 }
 
 TEST(MeasurementReader, GetValueOutsideTheRecordReportsAndFallsBackToPositionZero) {

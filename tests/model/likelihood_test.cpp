@@ -98,6 +98,30 @@ TEST(WeibullDensity, ValuesAndClamps) {
   EXPECT_EQ(WeibullDensity(0, 1e-45, 0.5), 1e50);
 }
 
+// The survival probability of a runout, against the formula written out by
+// hand at points inside and on each clamp.
+TEST(WeibullSurvival, ValuesAndClamps) {
+  EXPECT_EQ(WeibullSurvival(1000, 1000, 2), std::exp(-1.0));
+  EXPECT_EQ(WeibullSurvival(500, 1000, 1), std::exp(-0.5));
+  EXPECT_EQ(WeibullSurvival(2e6, 1e6, 3), std::exp(-(std::pow(2.0, 3.0))));
+  // Below the lower clamp the ratio is raised to 1e-15 (visible with a small shape).
+  EXPECT_EQ(WeibullSurvival(0, 1, 0.1), std::exp(-(std::pow(1e-15, 0.1))));
+  EXPECT_EQ(WeibullSurvival(1e-20, 1, 0.1), WeibullSurvival(1e-15, 1, 0.1));
+  EXPECT_LT(WeibullSurvival(0, 1, 0.1), 1.0);
+  // Above the upper clamp the ratio is lowered to 1e15.
+  EXPECT_EQ(WeibullSurvival(1e30, 1, 0.01), std::exp(-(std::pow(1e15, 0.01))));
+  EXPECT_GT(WeibullSurvival(1e30, 1, 0.01), std::exp(-(std::pow(1e30, 0.01))));
+  // Survival that underflows the floor is held at 1e-50; just above it, it is not.
+  EXPECT_EQ(WeibullSurvival(1000, 1, 2), 1e-50);
+  EXPECT_EQ(WeibullSurvival(1e30, 1, 2), 1e-50);
+  EXPECT_EQ(WeibullSurvival(114, 1, 1), std::exp(-114.0));
+  EXPECT_GT(WeibullSurvival(114, 1, 1), 1e-50);
+  EXPECT_EQ(WeibullSurvival(116, 1, 1), 1e-50);
+  // Not a number passes through both clamps.
+  EXPECT_TRUE(std::isnan(WeibullSurvival(std::nan(""), 1, 2)));
+  EXPECT_TRUE(std::isnan(WeibullSurvival(1000, 500, std::nan(""))));
+}
+
 TEST(LogLikelihood, EmptyTableGivesZero) {
   const MeasurementTable onlyRowZero(1, MeasurementPoint{0.0, 0.0, 0.0});
   EXPECT_EQ(LogLikelihood(onlyRowZero, kE, kSigF, kB, kEpsF, kC, 2.0, 0), 0.0);
@@ -116,6 +140,39 @@ TEST(LogLikelihood, SumsTheLogDensitiesOfRowsOneToNAndCostIsItsNegative) {
 
   const std::vector<double> p{0.0, kSigF, kB, kEpsF, kC, beta};
   EXPECT_EQ(Cost(table, 2, kE, p), -expected);
+}
+
+// A runout row adds ln S(N) in its place in file order, a failure row ln f(N);
+// a table without runouts gives the sum of the log densities, as always.
+TEST(LogLikelihood, RunoutRowsAddTheLogOfTheirSurvival) {
+  MeasurementTable table{{0.0, 0.0, 0.0}, {0.0, 0.01, 300.0}, {0.0, 2e-3, 30000.0},
+                         {0.0, 1e-3, 5e6}, {0.0, 2e-3, 1e30}};
+  const double beta = 2.5;
+  double eta[5];
+  for (int i = 1; i <= 4; ++i) eta[i] = SolveEta(table[i][1], kE, kSigF, kB, kEpsF, kC);
+  const auto logDensity = [&](int i) {
+    return std::log(WeibullDensity(table[i][2], eta[i], beta));
+  };
+
+  double failuresOnly = 0;
+  for (int i = 1; i <= 4; ++i) failuresOnly = failuresOnly + logDensity(i);
+  EXPECT_EQ(LogLikelihood(table, kE, kSigF, kB, kEpsF, kC, beta, 4), failuresOnly);
+
+  table[3].runout = true;
+  table[4].runout = true;
+  // Row 3 by hand: ln exp(-(N/ETA)^BETA) with the ratio inside the clamps;
+  // row 4 lies beyond the upper clamp and survives with the floor 1e-50.
+  const double z3 = table[3][2] / eta[3];
+  ASSERT_GT(z3, 1e-15);
+  ASSERT_LT(z3, 1e15);
+  double expected = 0;
+  expected = expected + logDensity(1);
+  expected = expected + logDensity(2);
+  expected = expected + std::log(std::exp(-(std::pow(z3, beta))));
+  expected = expected + std::log(1e-50);
+  EXPECT_EQ(LogLikelihood(table, kE, kSigF, kB, kEpsF, kC, beta, 4), expected);
+  const std::vector<double> p{0.0, kSigF, kB, kEpsF, kC, beta};
+  EXPECT_EQ(Cost(table, 4, kE, p), -expected);
 }
 
 TEST(LogLikelihood, ModulusOfZeroGivesANonNumberWithoutHanging) {

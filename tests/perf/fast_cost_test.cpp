@@ -57,6 +57,12 @@ MeasurementTable FromPairs(std::initializer_list<std::pair<double, double>> pair
   return t;
 }
 
+// Rows of pairs with the listed rows (1-based) marked as runouts.
+MeasurementTable WithRunouts(MeasurementTable t, std::initializer_list<int> rows) {
+  for (int k : rows) t[k].runout = true;
+  return t;
+}
+
 struct DataCase {
   const char* name;
   MeasurementTable table;
@@ -67,7 +73,9 @@ struct DataCase {
 // The example data, the replicate series (amplitudes in blocks), the same
 // series shuffled (amplitudes interleaved, so a sum formed amplitude by
 // amplitude would round differently), and small tables with signed zeros, a
-// NaN amplitude and no rows at all.
+// NaN amplitude and no rows at all; with runouts, the bundled file (runouts at
+// the two lowest amplitudes), the same shuffled, and runouts at both clamps
+// of the ratio and beside a NaN amplitude.
 std::vector<DataCase> DataCases() {
   std::vector<DataCase> cases;
   int n = 0;
@@ -85,6 +93,15 @@ std::vector<DataCase> DataCases() {
   cases.push_back({"nan_amplitude_and_extreme_lives", t, n, 200000});
   t = FromPairs({}, n);
   cases.push_back({"empty_table", t, n, 200000});
+  t = Load("steel-runouts.dat", n);
+  cases.push_back({"runouts", t, n, 205000});
+  std::shuffle(t.begin() + 1, t.begin() + 1 + n, engine);
+  cases.push_back({"runouts_shuffled", t, n, 205000});
+  t = WithRunouts(FromPairs({{0.004, 9000}, {0.004, 1e-30}, {std::nan(""), 100}, {0.004, 1e30},
+                             {0.002, 2e6}, {0.002, 2e6}},
+                            n),
+                  {2, 3, 4, 6});
+  cases.push_back({"runouts_at_the_clamps", t, n, 200000});
   return cases;
 }
 
@@ -177,7 +194,7 @@ TEST(FastCost, ReusedScalesAndCostsEqualPlainOverBatchesWithRepeats) {
   const Matrix pool = Candidates();
   const std::vector<DataCase> dataCases = DataCases();
   for (const ThreadCase& tc : threadCases) {
-    for (const DataCase& data : {dataCases[0], dataCases[2]}) {
+    for (const DataCase& data : {dataCases[0], dataCases[2], dataCases[7]}) {
       FastCostEvaluator fast(data.table, data.n, data.E, tc.threads);
       std::mt19937_64 engine(99);
       Matrix previous = enfit::MakeMatrix(20, 5);

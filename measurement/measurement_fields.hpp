@@ -1,0 +1,46 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+namespace enfit {
+
+// No real number is written with this many characters. A longer token is cut
+// one character past this length and refused as not a number, so a file
+// without white space (a device, a binary file) cannot grow it without end,
+// and a cut token is never taken for the number its first part spells.
+constexpr std::size_t kMaxTokenLength = 4096;
+
+// The whole token must be a real number as "%lf" would read it.
+bool ParseReal(const std::string& token, double& value);
+
+// A token as it can stand in a one-line message: control characters shown
+// as '?', cut after 40 characters.
+std::string Printable(const std::string& token);
+
+// One field of a measurement record, read from its token. On refusal,
+// problem says what is wrong, in words that follow "Measurement file F,
+// record K: ".
+struct FieldReading {
+  double value = 0.0;
+  bool runout = false;
+  std::string problem;  // empty when the token was accepted
+};
+
+// How the file writes its numbers: a semicolon-separated file may carry
+// decimal commas, which are refused with a hint instead of a bare "not a
+// number".
+enum class DecimalMark { Point, PointOrStrayComma };
+
+// The strain amplitude: a real number, without a runout mark.
+FieldReading ReadStrainAmplitude(const std::string& token, DecimalMark mark);
+
+// The life: a real number of cycles to failure, or a runout, the number of
+// cycles at which the test was stopped, written with a leading '>' (">2e6")
+// or a trailing '+' ("2000000+"). A runout needs a positive finite count.
+FieldReading ReadLife(const std::string& token, DecimalMark mark);
+
+// True when the token is a number in any form a record may hold it, or one
+// that only a decimal comma keeps from being one; a header line has none.
+bool LooksLikeANumber(const std::string& token);
+
+}  // namespace enfit
