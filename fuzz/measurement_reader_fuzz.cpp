@@ -19,6 +19,7 @@ struct Outcome {
   std::string message;         // when refused
   int n = 0;                   // when read
   std::vector<double> values;  // rows 1..n, eps_a then N
+  std::vector<bool> runouts;   // rows 1..n
 };
 
 Outcome Read(const std::string& bytes) {
@@ -35,6 +36,7 @@ Outcome Read(const std::string& bytes) {
     for (int k = 1; k <= outcome.n; ++k) {
       outcome.values.push_back(table[k][1]);
       outcome.values.push_back(table[k][2]);
+      outcome.runouts.push_back(table[k].runout);
     }
   } catch (const enfit::MeasurementFileError& e) {
     outcome.message = e.what();
@@ -45,7 +47,7 @@ Outcome Read(const std::string& bytes) {
 
 bool Same(const Outcome& a, const Outcome& b) {
   // Bit for bit, so that two NaNs read from the same text compare equal.
-  return a.read == b.read && a.message == b.message && a.n == b.n &&
+  return a.read == b.read && a.message == b.message && a.n == b.n && a.runouts == b.runouts &&
          a.values.size() == b.values.size() &&
          (a.values.empty() ||
           std::memcmp(a.values.data(), b.values.data(), a.values.size() * sizeof(double)) == 0);

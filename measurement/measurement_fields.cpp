@@ -41,8 +41,10 @@ bool HasDecimalComma(const std::string& token) {
   return ParseReal(withPoint, ignored);
 }
 
-std::string NotANumber(const char* what, const std::string& token, DecimalMark mark) {
-  if (mark == DecimalMark::PointOrStrayComma && HasDecimalComma(token)) {
+// number is the token without its runout mark.
+std::string NotANumber(const char* what, const std::string& token, const std::string& number,
+                       DecimalMark mark) {
+  if (mark == DecimalMark::PointOrStrayComma && HasDecimalComma(number)) {
     return std::string(what) + " '" + Printable(token) +
            "' has a decimal comma; write numbers with a decimal point.";
   }
@@ -71,7 +73,7 @@ FieldReading ReadRunoutCount(const std::string& token, const std::string& count,
                    "' carries more than one runout mark; write a runout as >N or N+.");
   }
   FieldReading reading;
-  if (!ParseReal(count, reading.value)) return Refused(NotANumber("runout", token, mark));
+  if (!ParseReal(count, reading.value)) return Refused(NotANumber("runout", token, count, mark));
   if (!(reading.value > 0) || std::isinf(reading.value)) {
     return Refused("runout '" + Printable(token) + "' is not a positive number of cycles.");
   }
@@ -88,21 +90,23 @@ FieldReading ReadStrainAmplitude(const std::string& token, DecimalMark mark) {
     return Refused("strain amplitude '" + Printable(token) +
                    "' carries a runout mark; only the life can be a runout.");
   }
-  return Refused(NotANumber("strain amplitude", token, mark));
+  return Refused(NotANumber("strain amplitude", token, token, mark));
 }
 
 FieldReading ReadLife(const std::string& token, DecimalMark mark) {
   FieldReading reading;
   // A leading '+' is a sign ("+5.002e+03"), read as before.
   if (ParseReal(token, reading.value)) return reading;
-  if (token.size() > kMaxTokenLength) return Refused(NotANumber("cycles to failure", token, mark));
+  if (token.size() > kMaxTokenLength) {
+    return Refused(NotANumber("cycles to failure", token, token, mark));
+  }
   if (!token.empty() && token.front() == '>') {
     return ReadRunoutCount(token, token.substr(1), mark);
   }
   if (token.size() > 1 && token.back() == '+') {
     return ReadRunoutCount(token, token.substr(0, token.size() - 1), mark);
   }
-  return Refused(NotANumber("cycles to failure", token, mark));
+  return Refused(NotANumber("cycles to failure", token, token, mark));
 }
 
 bool LooksLikeANumber(const std::string& token) {

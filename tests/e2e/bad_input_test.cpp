@@ -344,6 +344,31 @@ std::vector<Case> InputFileCases() {
                       t = Replace(t, "\t5002\n", "\t+5.002e+03\n");
                       return Replace(t, "\t67\n", "\t6.7E1\n");
                     }),
+      // The example's measurements as a spreadsheet exports them.
+      sameAsExample("CsvWithMarkHeaderCommentsAndCrLf",
+                    [](const std::string& text) {
+                      return "\xEF\xBB\xBF# exported from the test log\r\neps_a;N\r\n" +
+                             Replace(Replace(text, "\t", " ; "), "\n", "\r\n");
+                    }),
+      sameAsExample("CommaSeparated",
+                    [](const std::string& text) { return Replace(text, "\t", ","); }),
+      refused("CsvDecimalComma", "comma.csv", "eps_a;N\n0.01;300\n0,004;5002\n",
+              ", line 3: strain amplitude '0,004' has a decimal comma; write numbers with a "
+              "decimal point."),
+      refused("CsvThreeFields", "three.csv", "0.01,300\n0.004,5002,3\n",
+              ", line 2: 3 fields where two are expected, eps_a and N separated by one ','."),
+      // Runouts.
+      refused("RunoutsOnly", "runouts.dat", "0.002 >2e6\n0.0015 2000000+\n",
+              " holds only runouts; the scatter of the lives needs at least one test that "
+              "ended in failure."),
+      refused("RunoutMarkBeforeASpace", "space.dat", "0.01 300\n0.002 > 2e6\n",
+              ", record 2: runout mark '>' without its cycle count; write a runout as >N or N+, "
+              "with no space."),
+      refused("RunoutMarkOnStrain", "strain.dat", "0.01 300\n0.002+ 2e6\n",
+              ", record 2: strain amplitude '0.002+' carries a runout mark; only the life can be "
+              "a runout."),
+      refused("RunoutOfZeroCycles", "zero.dat", "0.01 300\n0.002 >0\n",
+              ", record 2: runout '>0' is not a positive number of cycles."),
       // Measurements no test would give still end in complete files.
       completes("NegativeAndZeroValues", "odd-values.dat", "-0.01 300\n0 0\n0.02 -500\n"),
       completes("HundredThousandPairs", "many.dat", HundredThousandPairs()),

@@ -143,6 +143,94 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"OnlyRunouts", "0.002 >2e6\n0.0015 2e6+\n", {}, "holds only runouts"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The layouts laboratories export. Line numbers count every line of the
+// file, blank lines, comments and a header included.
+INSTANTIATE_TEST_SUITE_P(
+    ExportedFiles, MeasurementReaderTable,
+    ::testing::Values(
+        ReaderCase{"CommentsInPairs", "# eps_a N\n0.01 300 # first\n0.02 500#second\n",
+                   kTwoPairs, nullptr},
+        ReaderCase{"ByteOrderMarkBeforePairs", "\xEF\xBB\xBF" "0.01 300\n0.02 500\n", kTwoPairs,
+                   nullptr},
+        ReaderCase{"ByteOrderMarkOnly", "\xEF\xBB\xBF", {}, "holds no measurement"},
+        // Only the whole mark is skipped; part of it is a stray character.
+        ReaderCase{"PartOfAByteOrderMark", "\xEF\xBB" "0.01 300\n", {},
+                   "record 1: strain amplitude"},
+        ReaderCase{"CsvComma", "0.01,300\n0.02,500\n", kTwoPairs, nullptr},
+        ReaderCase{"CsvBlanksAroundFields", " 0.01 ,\t300 \n\n0.02, 500", kTwoPairs, nullptr},
+        ReaderCase{"CsvAfterCommentLines", "# exported\n\n0.01;300\n0.02;500\n", kTwoPairs,
+                   nullptr},
+        ReaderCase{"CsvRunouts", "eps_a;N\n0.01;300\n0.002;>2000000\n0.002;2e6+", kWithRunouts,
+                   nullptr, {2, 3}},
+        ReaderCase{"CsvHeaderOnly", "eps_a,N\n", {}, "holds no measurement"},
+        ReaderCase{"CsvThreeFields", "eps_a;N\n0.01;300\n0.02;500;7\n", {},
+                   "tests.dat, line 3: 3 fields where two are expected, eps_a and N separated "
+                   "by one ';'."},
+        ReaderCase{"CsvOneField", "0.01,300\n\n0.02\n", {},
+                   "line 3: 1 field where two are expected, eps_a and N separated by one ','."},
+        ReaderCase{"CsvEmptyField", "0.01;300\n0.02;\n", {},
+                   "line 2: cycles to failure '' is not a number."},
+        ReaderCase{"CsvSecondHeader", "eps_a;N\nstrain;cycles\n", {},
+                   "line 2: strain amplitude 'strain' is not a number."},
+        ReaderCase{"CsvDecimalCommaStrain", "0,01;300\n", {},
+                   "line 1: strain amplitude '0,01' has a decimal comma; write numbers with a "
+                   "decimal point."},
+        ReaderCase{"CsvDecimalCommaLife", "eps_a;N\r\n0.01;300\r\n0.02;5,5e2\r\n", {},
+                   "line 3: cycles to failure '5,5e2' has a decimal comma"},
+        ReaderCase{"CsvDecimalCommaRunout", "0.01;300\n0.02;>1,5e6\n", {},
+                   "line 2: runout '>1,5e6' has a decimal comma"},
+        // In a comma file the same line has three fields.
+        ReaderCase{"CsvCommaFileWithDecimalComma", "0.01,300\n0,02,500\n", {},
+                   "line 2: 3 fields where two are expected"},
+        ReaderCase{"CsvSpaceAfterMark", "0.01;300\n0.002;> 2e6\n", {},
+                   "line 2: runout '> 2e6' has a space next to its mark"},
+        ReaderCase{"CsvMarkOnStrain", "0.01;300\n0.002+;2e6\n", {},
+                   "line 2: strain amplitude '0.002+' carries a runout mark"},
+        ReaderCase{"CsvOnlyRunouts", "0.002;>2e6\n", {}, "holds only runouts"},
+        // Pairs stay pairs: a separator after the first line is a stray character.
+        ReaderCase{"SemicolonAfterPairs", "0.01 300\n0.02;500\n", {},
+                   "record 2: strain amplitude '0.02;500' is not a number."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The same measurements, runouts included, written in every accepted form
+// give the same table.
+TEST(MeasurementReader, EveryAcceptedFormGivesTheSameTable) {
+  const char* const pairs = "0.01 300\n0.004 5002\n0.002 >2000000\n0.002 61000\n";
+  const std::pair<const char*, const char*> forms[] = {
+      {"pairs, one line", "0.01 300 0.004 5002 0.002 >2000000 0.002 61000"},
+      {"pairs, trailing plus", "0.01 300\n0.004 5002\n0.002 2000000+\n0.002 61000\n"},
+      {"CSV with a header", "eps_a,N\n0.01,300\n0.004,5002\n0.002,>2000000\n0.002,61000\n"},
+      {"byte order mark", "\xEF\xBB\xBF" "eps_a,N\n0.01,300\n0.004,5002\n0.002,>2e6\n0.002,61000"},
+      {"comments", "# tests of 2024\n0.01 300 # first\n\n# low amplitudes\n0.004 5002\n"
+                   "0.002 >2000000 # stopped\n0.002 61000\n"},
+      {"semicolons", "strain amplitude; cycles\n0.01;300\n0.004; 5002\n0.002 ;>2000000\n"
+                     "0.002;61000\n"},
+      {"CRLF line ends", "eps_a;N\r\n0.01;300\r\n0.004;5002\r\n0.002;>2000000\r\n"
+                         "0.002;61000\r\n"},
+      {"CRLF pairs", "0.01 300\r\n0.004 5002\r\n0.002 >2000000\r\n0.002 61000\r\n"},
+  };
+  testing::TempDir dir;
+  const auto read = [&](const char* content, int& n) {
+    testing::WriteFile(dir.path() / "tests.dat", content);
+    return ReadMeasurementFile(std::fopen((dir.path() / "tests.dat").c_str(), "r"), "tests.dat",
+                               n);
+  };
+  int expectedN = 0;
+  const MeasurementTable expected = read(pairs, expectedN);
+  ASSERT_EQ(expectedN, 4);
+  ASSERT_TRUE(expected[3].runout);
+  for (const auto& [name, content] : forms) {
+    int n = 0;
+    const MeasurementTable table = read(content, n);
+    ASSERT_EQ(n, expectedN) << name;
+    for (int k = 1; k <= n; ++k) {
+      EXPECT_EQ(table[k][1], expected[k][1]) << name << ", row " << k;
+      EXPECT_EQ(table[k][2], expected[k][2]) << name << ", row " << k;
+      EXPECT_EQ(table[k].runout, expected[k].runout) << name << ", row " << k;
+    }
+  }
+}
+
 TEST(MeasurementReader, ReadsTheBundledExampleInFileOrder) {
   std::FILE* stream = std::fopen(ENFIT_EXAMPLES_DIR "/steel-synthetic.dat", "r");
   ASSERT_NE(stream, nullptr);
