@@ -51,6 +51,14 @@ std::string NotANumber(const char* what, const std::string& token, const std::st
   return std::string(what) + " '" + Printable(token) + "' is not a number.";
 }
 
+// Lives and strains of zero, below zero, infinite or not a number are typing
+// or export faults; fitted, they give a Cost without meaning.
+bool IsPositiveFinite(double value) { return value > 0 && !std::isinf(value); }
+
+std::string NotPositiveFinite(const char* what, const std::string& token) {
+  return std::string(what) + " '" + Printable(token) + "' is not a positive finite number.";
+}
+
 FieldReading Refused(std::string problem) {
   FieldReading reading;
   reading.problem = std::move(problem);
@@ -74,8 +82,8 @@ FieldReading ReadRunoutCount(const std::string& token, const std::string& count,
   }
   FieldReading reading;
   if (!ParseReal(count, reading.value)) return Refused(NotANumber("runout", token, count, mark));
-  if (!(reading.value > 0) || std::isinf(reading.value)) {
-    return Refused("runout '" + Printable(token) + "' is not a positive number of cycles.");
+  if (!IsPositiveFinite(reading.value)) {
+    return Refused("runout '" + Printable(token) + "' is not a positive finite number of cycles.");
   }
   reading.runout = true;
   return reading;
@@ -85,7 +93,12 @@ FieldReading ReadRunoutCount(const std::string& token, const std::string& count,
 
 FieldReading ReadStrainAmplitude(const std::string& token, DecimalMark mark) {
   FieldReading reading;
-  if (ParseReal(token, reading.value)) return reading;
+  if (ParseReal(token, reading.value)) {
+    if (!IsPositiveFinite(reading.value)) {
+      return Refused(NotPositiveFinite("strain amplitude", token));
+    }
+    return reading;
+  }
   if (!token.empty() && (token.front() == '>' || token.back() == '+')) {
     return Refused("strain amplitude '" + Printable(token) +
                    "' carries a runout mark; only the life can be a runout.");
@@ -96,7 +109,12 @@ FieldReading ReadStrainAmplitude(const std::string& token, DecimalMark mark) {
 FieldReading ReadLife(const std::string& token, DecimalMark mark) {
   FieldReading reading;
   // A leading '+' is a sign ("+5.002e+03"), read as before.
-  if (ParseReal(token, reading.value)) return reading;
+  if (ParseReal(token, reading.value)) {
+    if (!IsPositiveFinite(reading.value)) {
+      return Refused(NotPositiveFinite("cycles to failure", token));
+    }
+    return reading;
+  }
   if (token.size() > kMaxTokenLength) {
     return Refused(NotANumber("cycles to failure", token, token, mark));
   }

@@ -31,12 +31,12 @@ struct FieldReading {
 // number".
 enum class DecimalMark { Point, PointOrStrayComma };
 
-// The strain amplitude: a real number, without a runout mark.
+// The strain amplitude: a positive finite real number, without a runout mark.
 FieldReading ReadStrainAmplitude(const std::string& token, DecimalMark mark);
 
-// The life: a real number of cycles to failure, or a runout, the number of
-// cycles at which the test was stopped, written with a leading '>' (">2e6")
-// or a trailing '+' ("2000000+"). A runout needs a positive finite count.
+// The life: a positive finite real number of cycles to failure, or a runout,
+// the number of cycles at which the test was stopped, written with a leading
+// '>' (">2e6") or a trailing '+' ("2000000+").
 FieldReading ReadLife(const std::string& token, DecimalMark mark);
 
 // True when the token is a number in any form a record may hold it, or one

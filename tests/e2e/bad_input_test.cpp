@@ -368,9 +368,18 @@ std::vector<Case> InputFileCases() {
               ", record 2: strain amplitude '0.002+' carries a runout mark; only the life can be "
               "a runout."),
       refused("RunoutOfZeroCycles", "zero.dat", "0.01 300\n0.002 >0\n",
-              ", record 2: runout '>0' is not a positive number of cycles."),
-      // Measurements no test would give still end in complete files.
-      completes("NegativeAndZeroValues", "odd-values.dat", "-0.01 300\n0 0\n0.02 -500\n"),
+              ", record 2: runout '>0' is not a positive finite number of cycles."),
+      // Measurements no test can give are refused, naming the value.
+      refused("NegativeAndZeroValues", "odd-values.dat", "-0.01 300\n0 0\n0.02 -500\n",
+              ", record 1: strain amplitude '-0.01' is not a positive finite number."),
+      refused("ZeroLife", "zero-life.dat", "0.01 300\n0.02 0\n",
+              ", record 2: cycles to failure '0' is not a positive finite number."),
+      refused("NegativeLife", "minus-life.dat", "0.01 300\n0.02 -5\n",
+              ", record 2: cycles to failure '-5' is not a positive finite number."),
+      refused("InfiniteStrain", "inf.dat", "0.01 300\ninf 500\n",
+              ", record 2: strain amplitude 'inf' is not a positive finite number."),
+      refused("NanRunout", "nan.dat", "0.01 300\n0.02 >nan\n",
+              ", record 2: runout '>nan' is not a positive finite number of cycles."),
       completes("HundredThousandPairs", "many.dat", HundredThousandPairs()),
   };
 }

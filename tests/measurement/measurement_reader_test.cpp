@@ -82,11 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {{0.01, 300}, {0.02, 500}, {0.02, 500}}, nullptr},
         ReaderCase{"RepeatedLastPairWithoutLineEnd", "0.01 300\n0.02 500\n0.02 500",
                    {{0.01, 300}, {0.02, 500}, {0.02, 500}}, nullptr},
-        ReaderCase{"ZeroLastPairWithLineEnd", "0.01 300\n0 0\n", {{0.01, 300}, {0, 0}}, nullptr},
-        ReaderCase{"ZeroLastPairWithoutLineEnd", "0.01 300\n0 0", {{0.01, 300}, {0, 0}},
-                   nullptr},
-        ReaderCase{"EqualAndZeroPairsInsideTheFile", "0 0\n0.01 300\n0.01 300\n0.02 500\n",
-                   {{0, 0}, {0.01, 300}, {0.01, 300}, {0.02, 500}}, nullptr},
+        // A pair of zeros is no measurement: refused wherever it stands.
+        ReaderCase{"ZeroLastPairWithLineEnd", "0.01 300\n0 0\n", {},
+                   "record 2: strain amplitude '0' is not a positive finite number."},
+        ReaderCase{"ZeroLastPairWithoutLineEnd", "0.01 300\n0 0", {},
+                   "record 2: strain amplitude '0' is not a positive finite number."},
+        ReaderCase{"EqualPairsInsideTheFile", "0.01 300\n0.01 300\n0.02 500\n",
+                   {{0.01, 300}, {0.01, 300}, {0.02, 500}}, nullptr},
         ReaderCase{"OddCountWithLineEnd", "0.01 300\n0.02\n", {}, "record 2"},
         ReaderCase{"OddCountWithoutLineEnd", "0.01 300 0.02", {}, "odd count"},
         ReaderCase{"WordForCycles", "0.01 300\n0.02 abc\n", {}, "record 2: cycles to failure 'abc'"},
@@ -131,13 +133,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"WordAfterMark", "0.01 300\n0.002 >abc\n", {},
                    "record 2: runout '>abc' is not a number."},
         ReaderCase{"ZeroCycles", "0.01 300\n0.002 >0\n", {},
-                   "record 2: runout '>0' is not a positive number of cycles."},
+                   "record 2: runout '>0' is not a positive finite number of cycles."},
         ReaderCase{"NegativeCycles", "0.01 300\n0.002 -5+\n", {},
-                   "record 2: runout '-5+' is not a positive number of cycles."},
+                   "record 2: runout '-5+' is not a positive finite number of cycles."},
         ReaderCase{"InfiniteCycles", "0.01 300\n0.002 >inf\n", {},
-                   "record 2: runout '>inf' is not a positive number of cycles."},
+                   "record 2: runout '>inf' is not a positive finite number of cycles."},
         ReaderCase{"NanCycles", "0.01 300\n0.002 >nan\n", {},
-                   "record 2: runout '>nan' is not a positive number of cycles."},
+                   "record 2: runout '>nan' is not a positive finite number of cycles."},
         ReaderCase{"LonePlus", "0.01 300\n0.002 +\n", {},
                    "record 2: cycles to failure '+' is not a number."},
         ReaderCase{"OnlyRunouts", "0.002 >2e6\n0.0015 2e6+\n", {}, "holds only runouts"}),
@@ -190,6 +192,39 @@ INSTANTIATE_TEST_SUITE_P(
         // Pairs stay pairs: a separator after the first line is a stray character.
         ReaderCase{"SemicolonAfterPairs", "0.01 300\n0.02;500\n", {},
                    "record 2: strain amplitude '0.02;500' is not a number."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Strain amplitudes and lives must be positive finite numbers; the message
+// names the record (or CSV line) and the value as written.
+INSTANTIATE_TEST_SUITE_P(
+    ImpossibleValues, MeasurementReaderTable,
+    ::testing::Values(
+        ReaderCase{"ZeroStrain", "0.01 300\n0 500\n", {},
+                   "tests.dat, record 2: strain amplitude '0' is not a positive finite number."},
+        ReaderCase{"NegativeStrain", "-0.01 300\n", {},
+                   "record 1: strain amplitude '-0.01' is not a positive finite number."},
+        ReaderCase{"NegativeZeroStrain", "0.01 300\n-0.0 500\n", {},
+                   "record 2: strain amplitude '-0.0' is not a positive finite number."},
+        ReaderCase{"InfiniteStrain", "0.01 300\ninf 500\n", {},
+                   "record 2: strain amplitude 'inf' is not a positive finite number."},
+        ReaderCase{"NanStrain", "0.01 300\nNaN 500\n", {},
+                   "record 2: strain amplitude 'NaN' is not a positive finite number."},
+        ReaderCase{"StrainUnderflowsToZero", "0.01 300\n1e-400 500\n", {},
+                   "record 2: strain amplitude '1e-400' is not a positive finite number."},
+        ReaderCase{"ZeroLife", "0.01 300\n0.02 0\n", {},
+                   "record 2: cycles to failure '0' is not a positive finite number."},
+        ReaderCase{"NegativeLife", "0.01 -5\n", {},
+                   "record 1: cycles to failure '-5' is not a positive finite number."},
+        ReaderCase{"LifeOverflowsToInfinity", "0.01 300\n0.02 1e400\n", {},
+                   "record 2: cycles to failure '1e400' is not a positive finite number."},
+        ReaderCase{"NanLife", "0.01 nan\n", {},
+                   "record 1: cycles to failure 'nan' is not a positive finite number."},
+        ReaderCase{"RunoutOverflowsToInfinity", "0.01 300\n0.02 >1e400\n", {},
+                   "record 2: runout '>1e400' is not a positive finite number of cycles."},
+        ReaderCase{"CsvZeroLife", "eps_a;N\n0.01;300\n0.02;0\n", {},
+                   "line 3: cycles to failure '0' is not a positive finite number."},
+        // The smallest and largest finite values are measurements, however odd.
+        ReaderCase{"ExtremeButFinite", "4.9e-324 1.7e308\n", {{4.9e-324, 1.7e308}}, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The same measurements, runouts included, written in every accepted form

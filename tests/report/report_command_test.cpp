@@ -123,13 +123,18 @@ INSTANTIATE_TEST_SUITE_P(DataFiles, SvgPlot,
                                            SvgCase{"LargerData", "steel-replicates.dat", 96}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DemoFolder, PointsALogAxisCannotShowAreLeftOutAndSaidSo) {
+// A life of 0 cannot be a measurement, and a log axis could not show it: the
+// measurement file is refused before anything is drawn.
+TEST_F(DemoFolder, PointsALogAxisCannotShowAreRefusedWithTheFile) {
   WriteFile(dir.path() / "with-zero.dat", "0.01 300\n0.005 0\n0.002 50000\n");
   const RunResult r = Report({kDASA, "--data", "with-zero.dat", "--svg", "plot.svg"});
-  ASSERT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_NE(r.out.find("(1 of 3 points not drawn: eps_a or N not positive)"), std::string::npos)
-      << r.out;
-  EXPECT_EQ(Count(ReadFile(dir.path() / "plot.svg"), "<circle class=\"point\""), 2u);
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("with-zero.dat, record 2: cycles to failure '0' is not a positive finite "
+                       "number."),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "plot.svg"));
 }
 
 // Inputs the report refuses: exit status 1, nothing on standard output, one
