@@ -4,7 +4,8 @@
 #
 #   bench/compare_runs.sh [BUILD_DIR] [RUNS] [ITMAX]
 #
-# Both data sets, method 3 (GA then DASA), ITMAX iterations (default 2000),
+# The three data sets (the example data, the replicate series and the same
+# series with runouts), method 3 (GA then DASA), ITMAX iterations (default 2000),
 # RUNS runs of each binary (default 3), plain and fast alternating so that a
 # change in the machine's load hits both alike. Prints every wall-clock time,
 # the medians and their ratio, and fails when any result file or the console
@@ -41,7 +42,8 @@ run_once() {
 echo "Method 3, itMax $itmax, $runs runs of each binary, $(nproc) cores"
 failed=0
 summary=""
-for pair in "steel-synthetic.dat 202000" "steel-replicates.dat 200000"; do
+for pair in "steel-synthetic.dat 202000" "steel-replicates.dat 200000" \
+  "steel-replicates-runouts.dat 200000"; do
   set -- $pair
   data=$1 modulus=$2
   plainTimes="" fastTimes=""
@@ -63,10 +65,10 @@ for pair in "steel-synthetic.dat 202000" "steel-replicates.dat 200000"; do
   plainMedian=$(printf '%s' "$plainTimes" | median)
   fastMedian=$(printf '%s' "$fastTimes" | median)
   ratio=$(awk -v p="$plainMedian" -v f="$fastMedian" 'BEGIN { printf "%.1f", p / f }')
-  summary+=$(printf '%-22s %10.2f s %10.2f s %7sx   %s' "$data" "$plainMedian" "$fastMedian" "$ratio" "$same")$'\n'
+  summary+=$(printf '%-28s %10.2f s %10.2f s %7sx   %s' "$data" "$plainMedian" "$fastMedian" "$ratio" "$same")$'\n'
 done
 
-printf '\n%-22s %12s %12s %8s   %s\n' "data" "plain median" "fast median" "ratio" "files"
+printf '\n%-28s %12s %12s %8s   %s\n' "data" "plain median" "fast median" "ratio" "files"
 printf '%s' "$summary"
 if [ "$failed" -ne 0 ]; then
   echo "compare_runs: the fast binary wrote different files"

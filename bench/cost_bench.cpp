@@ -1,5 +1,7 @@
 // Time of one Cost, plain and fast, on the example data (21 tests, 3 per
-// amplitude) and on the replicate series (96 tests, 12 per amplitude).
+// amplitude), on the replicate series (96 tests, 12 per amplitude) and on the
+// same series stopped at 5000 cycles (18 runouts at the two lowest
+// amplitudes).
 //
 //   cost_bench --benchmark_filter=Synthetic
 //
@@ -29,6 +31,7 @@ struct DataSet {
 
 const DataSet kSynthetic{"steel-synthetic.dat", 202000};
 const DataSet kReplicates{"steel-replicates.dat", 200000};
+const DataSet kReplicateRunouts{"steel-replicates-runouts.dat", 200000};
 
 enfit::MeasurementTable Load(const DataSet& data, int& n) {
   const std::string path = std::string(ENFIT_EXAMPLES_DIR) + "/" + data.file;
@@ -105,6 +108,9 @@ BENCHMARK_CAPTURE(FastBatch, Synthetic, kSynthetic)->Arg(1)->Arg(2)->UseRealTime
 BENCHMARK_CAPTURE(PlainCost, Replicates, kReplicates);
 BENCHMARK_CAPTURE(FastCost, Replicates, kReplicates);
 BENCHMARK_CAPTURE(FastBatch, Replicates, kReplicates)->Arg(1)->Arg(2)->UseRealTime();
+BENCHMARK_CAPTURE(PlainCost, ReplicateRunouts, kReplicateRunouts);
+BENCHMARK_CAPTURE(FastCost, ReplicateRunouts, kReplicateRunouts);
+BENCHMARK_CAPTURE(FastBatch, ReplicateRunouts, kReplicateRunouts)->Arg(1)->Arg(2)->UseRealTime();
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 # `make bench`: builds in Release, runs the per-Cost benchmarks, then times
-# whole runs (method 3, itMax 2000, both example data sets) of the plain and
+# whole runs (method 3, itMax 2000, the three benchmark data sets) of the plain and
 # the fast binary side by side and checks that they wrote identical files.
 # Several minutes; not part of CI, which only builds the benchmarks.
 BENCH_RUNS ?= 3

@@ -74,8 +74,9 @@ struct DataCase {
 // series shuffled (amplitudes interleaved, so a sum formed amplitude by
 // amplitude would round differently), and small tables with signed zeros, a
 // NaN amplitude and no rows at all; with runouts, the bundled file (runouts at
-// the two lowest amplitudes), the same shuffled, and runouts at both clamps
-// of the ratio and beside a NaN amplitude.
+// the two lowest amplitudes), the same shuffled, runouts at both clamps of
+// the ratio and beside a NaN amplitude, and the replicate series stopped at
+// 5000 cycles.
 std::vector<DataCase> DataCases() {
   std::vector<DataCase> cases;
   int n = 0;
@@ -102,6 +103,8 @@ std::vector<DataCase> DataCases() {
                             n),
                   {2, 3, 4, 6});
   cases.push_back({"runouts_at_the_clamps", t, n, 200000});
+  t = Load("steel-replicates-runouts.dat", n);
+  cases.push_back({"replicate_runouts", t, n, 200000});
   return cases;
 }
 

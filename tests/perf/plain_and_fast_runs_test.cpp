@@ -1,6 +1,6 @@
 // Whole runs of the fast binary and of the plain one on the replicate series
-// (amplitudes repeated twelve times, where the fast evaluator reuses the most)
-// must write identical files and print identical text.
+// (amplitudes repeated twelve times, where the fast evaluator reuses the most),
+// also with runouts, must write identical files and print identical text.
 #include <gtest/gtest.h>
 
 #include "support/process.hpp"
@@ -17,20 +17,27 @@ namespace {
 TEST(PlainAndFastRuns, WriteIdenticalFilesOnTheReplicateSeries) {
   struct Case {
     const char* name;
+    const char* data;  // under examples/
     const char* answers;
     std::size_t files;  // the data file and the result files
   };
   const Case cases[] = {
-      {"method 3, 60 iterations", "steel-replicates.dat\n200000\n60\n3\n", 3},
+      {"method 3, 60 iterations", "steel-replicates.dat",
+       "steel-replicates.dat\n200000\n60\n3\n", 3},
       // The smallest positive modulus is taken (with a warning) and makes
       // every Cost NaN, as a modulus of 0 did before it was refused.
-      {"method 2, E 4.9e-324 (NaN Costs)", "steel-replicates.dat\n4.9e-324\n4\n2\n", 2},
+      {"method 2, E 4.9e-324 (NaN Costs)", "steel-replicates.dat",
+       "steel-replicates.dat\n4.9e-324\n4\n2\n", 2},
+      {"runouts, method 3, 60 iterations", "steel-replicates-runouts.dat",
+       "steel-replicates-runouts.dat\n200000\n60\n3\n", 3},
+      // NaN terms of runouts and of failures differ in sign.
+      {"runouts, method 2, E 4.9e-324 (NaN Costs)", "steel-replicates-runouts.dat",
+       "steel-replicates-runouts.dat\n4.9e-324\n4\n2\n", 2},
   };
   for (const Case& c : cases) {
     TempDir plainDir, fastDir;
     for (const TempDir* d : {&plainDir, &fastDir}) {
-      fs::copy_file(fs::path(ENFIT_EXAMPLES_DIR) / "steel-replicates.dat",
-                    d->path() / "steel-replicates.dat");
+      fs::copy_file(fs::path(ENFIT_EXAMPLES_DIR) / c.data, d->path() / c.data);
     }
     const auto plain = RunIn(plainDir.path(), ENFIT_PLAIN_BINARY, c.answers);
     const auto fast = RunIn(fastDir.path(), ENFIT_BINARY, c.answers);
