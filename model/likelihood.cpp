@@ -40,7 +40,10 @@ double ClampedRatio(double N, double ETA) {
 
 }  // namespace
 
-double WeibullDensity(double N, double ETA, double BETA) {
+// Not inlined: the fast evaluation calls these from another file, and a copy
+// inlined here could order the operands of a product differently, which
+// changes the sign of a NaN result (NaN times NaN is either operand).
+[[gnu::noinline]] double WeibullDensity(double N, double ETA, double BETA) {
   const double z = ClampedRatio(N, ETA);
   const double d = std::exp(-(std::pow(z, BETA))) * (std::pow(z, BETA - 1) * (BETA / ETA));
   if (d < 1e-50) return 1e-50;
@@ -48,7 +51,7 @@ double WeibullDensity(double N, double ETA, double BETA) {
   return d;
 }
 
-double WeibullSurvival(double N, double ETA, double BETA) {
+[[gnu::noinline]] double WeibullSurvival(double N, double ETA, double BETA) {
   const double z = ClampedRatio(N, ETA);
   const double S = std::exp(-(std::pow(z, BETA)));
   if (S < 1e-50) return 1e-50;
