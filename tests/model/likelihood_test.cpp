@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace enfit {
@@ -173,6 +175,25 @@ TEST(LogLikelihood, RunoutRowsAddTheLogOfTheirSurvival) {
   EXPECT_EQ(LogLikelihood(table, kE, kSigF, kB, kEpsF, kC, beta, 4), expected);
   const std::vector<double> p{0.0, kSigF, kB, kEpsF, kC, beta};
   EXPECT_EQ(Cost(table, 4, kE, p), -expected);
+}
+
+// Once the sum is not a number it is the first such term, bit for bit, so
+// its sign does not depend on how the compiler orders NaN + NaN. A runout's
+// NaN and a failure's NaN may differ in sign.
+TEST(LogLikelihood, NotANumberIsTheFirstSuchTermBitForBit) {
+  const double nan = std::nan("");
+  MeasurementTable table{{0.0, 0.0, 0.0}, {0.0, 0.01, 300.0}, {0.0, 0.01, nan},
+                         {0.0, 0.01, nan}, {0.0, 0.01, 500.0}};
+  table[2].runout = true;
+  const double beta = 2.5;
+  const double eta = SolveEta(0.01, kE, kSigF, kB, kEpsF, kC);
+  const double firstNan = std::log(WeibullSurvival(nan, eta, beta));
+  ASSERT_TRUE(std::isnan(firstNan));
+  const double sum = LogLikelihood(table, kE, kSigF, kB, kEpsF, kC, beta, 4);
+  std::uint64_t expectedBits, actualBits;
+  std::memcpy(&expectedBits, &firstNan, sizeof expectedBits);
+  std::memcpy(&actualBits, &sum, sizeof actualBits);
+  EXPECT_EQ(actualBits, expectedBits);
 }
 
 TEST(LogLikelihood, ModulusOfZeroGivesANonNumberWithoutHanging) {
