@@ -23,6 +23,9 @@ struct GoldenCase {
   const char* modulus = "202000";
 };
 
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
+
 class GoldenRun : public ::testing::TestWithParam<GoldenCase> {};
 
 std::string Answers(const std::string& data, const std::string& modulus, int itMax, int method) {
