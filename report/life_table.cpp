@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "measurement/measurement_reader.hpp"
+#include "model/search_bounds.hpp"
+#include "report/data_check.hpp"
 #include "report/format.hpp"
 
 namespace enfit::report {
@@ -40,19 +42,41 @@ StrainLifeCurve CurveOf(const ResultSummary& result) {
   return curve;
 }
 
+int MeasurementData::Runouts() const {
+  int count = 0;
+  for (int k = 1; k <= n; ++k) count += table[k].runout ? 1 : 0;
+  return count;
+}
+
+int AmplitudeRow::RunoutCount() const {
+  return static_cast<int>(std::count(runouts.begin(), runouts.end(), true));
+}
+
 std::vector<AmplitudeRow> LifeTable(const StrainLifeCurve& curve, const MeasurementData& data,
-                                    const std::vector<double>& probabilities) {
+                                    const std::vector<double>& probabilities,
+                                    const std::vector<double>& untestedAmplitudes) {
   std::vector<AmplitudeRow> rows;
+  auto rowOf = [&rows](double eps_a) {
+    return std::find_if(rows.begin(), rows.end(),
+                        [&](const AmplitudeRow& r) { return r.strainAmplitude == eps_a; });
+  };
   for (int k = 1; k <= data.n; ++k) {
     const double eps_a = data.table[k][1];
-    auto row = std::find_if(rows.begin(), rows.end(),
-                            [&](const AmplitudeRow& r) { return r.strainAmplitude == eps_a; });
+    auto row = rowOf(eps_a);
     if (row == rows.end()) {
       rows.push_back(AmplitudeRow{});
       row = rows.end() - 1;
       row->strainAmplitude = eps_a;
     }
     row->measuredLives.push_back(data.table[k][2]);
+    row->runouts.push_back(data.table[k].runout);
+  }
+  // An amplitude that was tested keeps its row of measurements.
+  for (double eps_a : untestedAmplitudes) {
+    if (rowOf(eps_a) != rows.end()) continue;
+    rows.push_back(AmplitudeRow{});
+    rows.back().strainAmplitude = eps_a;
+    rows.back().tested = false;
   }
   // Highest amplitude first: the table then reads from short to long lives.
   // Not-a-number amplitudes (never equal to anything) go last.
@@ -67,6 +91,50 @@ std::vector<AmplitudeRow> LifeTable(const StrainLifeCurve& curve, const Measurem
     for (double p : probabilities) row.lives.push_back(curve.LifeAtProbability(row.ETA, p));
   }
   return rows;
+}
+
+namespace {
+
+std::string MeasuredLifeText(double cycles, bool runout) {
+  return (runout ? ">" : "") + Format("%.10g", cycles);
+}
+
+// Smallest, median and largest of a row's lives. A runout's count is a lower
+// bound of its life, and so is any of the three that a runout decides: those
+// carry the '>' too. Of equal counts the failure sorts first, since its life
+// is known.
+std::string LivesSummary(const AmplitudeRow& row) {
+  std::vector<std::size_t> order(row.measuredLives.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&row](std::size_t i, std::size_t j) {
+    const double a = row.measuredLives[i];
+    const double b = row.measuredLives[j];
+    if (std::isnan(a) || std::isnan(b)) return !std::isnan(a) && std::isnan(b);
+    if (a != b) return a < b;
+    return !row.runouts[i] && row.runouts[j];
+  });
+  const std::size_t count = order.size();
+  const std::size_t low = order[(count - 1) / 2];
+  const std::size_t high = order[count / 2];
+  const double median =
+      low == high ? row.measuredLives[low] : (row.measuredLives[low] + row.measuredLives[high]) / 2;
+  return Format(
+      "%zu tests: smallest %s, median %s, largest %s", count,
+      MeasuredLifeText(row.measuredLives[order.front()], row.runouts[order.front()]).c_str(),
+      MeasuredLifeText(median, row.runouts[low] || row.runouts[high]).c_str(),
+      MeasuredLifeText(row.measuredLives[order.back()], row.runouts[order.back()]).c_str());
+}
+
+}  // namespace
+
+std::string MeasuredLivesText(const AmplitudeRow& row) {
+  if (!row.tested) return "not tested";
+  if (row.measuredLives.size() > kMaxListedLives) return LivesSummary(row);
+  std::string text;
+  for (std::size_t i = 0; i < row.measuredLives.size(); ++i) {
+    text += (i == 0 ? "" : " ") + MeasuredLifeText(row.measuredLives[i], row.runouts[i]);
+  }
+  return text;
 }
 
 std::string PercentText(double p) {
@@ -107,71 +175,126 @@ std::string WinnerLine(const std::vector<ResultSummary>& results, const ResultSu
 
 }  // namespace
 
-std::string ReportText(const std::vector<ResultSummary>& results, const ResultSummary& winner,
-                       const MeasurementData& data, const std::vector<double>& probabilities) {
-  const StrainLifeCurve curve = CurveOf(winner);
-  std::string text;
-  text += results.size() == 1 ? "Result file\n" : "Result files\n";
-  for (const ResultSummary& r : results) text += ResultLine(r);
-  if (results.size() == 2) text += WinnerLine(results, winner);
+namespace {
 
-  text += Format("\nStrain-life curve (%s, repetition %d)\n", OptimiserName(winner.optimiser),
-                 winner.bestRep);
-  text +=
-      "  eps_a = (sig_f/E)*(2*ETA)^b + eps_f*(2*ETA)^(b+c); the lives at one eps_a are\n"
-      "  Weibull distributed with scale ETA (cycles) and shape BETA\n";
+std::string ParameterLines(const StrainLifeCurve& curve, const ResultSummary& winner) {
   struct Named {
     const char* name;
+    int position;  // in the parameter vector; 0 for E, which is not fitted
     double value;
     const char* meaning;
   };
   const Named parameters[] = {
-      {"E", curve.E, "elastic modulus, as typed (stress unit of the fit, e.g. MPa)"},
-      {"sig_f", curve.sig_f, "fatigue strength coefficient (unit of E)"},
-      {"b", curve.b, "fatigue strength exponent (-)"},
-      {"eps_f", curve.eps_f, "fatigue ductility coefficient (strain, -)"},
-      {"c", curve.c, "fatigue ductility exponent (-)"},
-      {"BETA", curve.BETA, "Weibull shape parameter (-)"},
+      {"E", 0, curve.E, "elastic modulus, as typed (stress unit of the fit, e.g. MPa)"},
+      {"sig_f", 1, curve.sig_f, "fatigue strength coefficient (unit of E)"},
+      {"b", 2, curve.b, "fatigue strength exponent (-)"},
+      {"eps_f", 3, curve.eps_f, "fatigue ductility coefficient (strain, -)"},
+      {"c", 4, curve.c, "fatigue ductility exponent (-)"},
+      {"BETA", 5, curve.BETA, "Weibull shape parameter (-)"},
   };
+  std::string text;
+  bool anyOnBound = false;
   for (const Named& p : parameters) {
-    text += Format("  %-6s %14e  %s\n", p.name, p.value, p.meaning);
+    text += Format("  %-6s %14e  %s", p.name, p.value, p.meaning);
+    const SearchBound bound =
+        p.position == 0 ? SearchBound::None : SearchBoundOf(p.position, p.value);
+    if (bound == SearchBound::Lower) {
+      text += Format("  [on lower search bound %g]", kLowerSearchBounds[p.position]);
+    } else if (bound == SearchBound::Upper) {
+      text += Format("  [on upper search bound %g]", kUpperSearchBounds[p.position]);
+    }
+    anyOnBound = anyOnBound || bound != SearchBound::None;
+    text += "\n";
   }
   text += Format("  %-6s %14s  %s\n", "Cost", winner.bestCostText.c_str(),
                  "negative log-likelihood of the data (-)");
+  if (anyOnBound) {
+    text +=
+        "  [on ... search bound]: the search stopped at the edge of its range; the data do not\n"
+        "  determine this parameter within the searched range\n";
+  }
+  return text;
+}
 
+// Smallest and largest measured life, runouts' counts included (the tests
+// ran that long); false when no life is a positive finite number.
+bool TestedLives(const MeasurementData& data, double& shortest, double& longest) {
+  bool any = false;
+  for (int k = 1; k <= data.n; ++k) {
+    const double N = data.table[k][2];
+    if (!(N > 0 && std::isfinite(N))) continue;
+    shortest = any ? std::min(shortest, N) : N;
+    longest = any ? std::max(longest, N) : N;
+    any = true;
+  }
+  return any;
+}
+
+std::string TransitionText(const StrainLifeCurve& curve, const MeasurementData& data) {
   const double transition = curve.TransitionReversals();
-  if (std::isfinite(transition) && transition > 0) {
-    text += Format(
-        "\nTransition life (elastic strain = plastic strain): eps_a = %.4e at\n"
-        "  2*ETA = %.4e reversals (ETA = %s cycles); median life there %s cycles\n",
-        2 * curve.ElasticStrain(transition), transition, LifeText(transition / 2).c_str(),
-        LifeText(curve.LifeAtProbability(transition / 2, 0.5)).c_str());
-  } else {
-    text += "\nTransition life: outside the range of numbers\n";
+  if (!(std::isfinite(transition) && transition > 0)) {
+    return "\nTransition life: outside the range of numbers\n";
+  }
+  const double eta = transition / 2;
+  std::string text =
+      Format("\nTransition life (elastic strain = plastic strain): eps_a = %.4e at\n",
+             2 * curve.ElasticStrain(transition));
+  double shortest = 0, longest = 0;
+  if (TestedLives(data, shortest, longest) && eta >= shortest && eta <= longest) {
+    return text +
+           Format("  2*ETA = %.4e reversals (ETA = %s cycles); median life there %s cycles\n",
+                  transition, LifeText(eta).c_str(),
+                  LifeText(curve.LifeAtProbability(eta, 0.5)).c_str());
+  }
+  text += Format("  2*ETA = %.4e reversals (ETA = %s cycles): outside the tested lives", transition,
+                 LifeText(eta).c_str());
+  if (shortest > 0) {
+    text += Format(" (%s to %s cycles)", Format("%.10g", shortest).c_str(),
+                   Format("%.10g", longest).c_str());
+  }
+  return text + ",\n  not determined by these data\n";
+}
+
+std::string LifeTableText(const StrainLifeCurve& curve, const MeasurementData& data,
+                          const std::vector<double>& probabilities,
+                          const std::vector<double>& untestedAmplitudes) {
+  const std::vector<AmplitudeRow> rows = LifeTable(curve, data, probabilities, untestedAmplitudes);
+  const int runouts = data.Runouts();
+  const std::size_t untested = static_cast<std::size_t>(
+      std::count_if(rows.begin(), rows.end(), [](const AmplitudeRow& r) { return !r.tested; }));
+  std::string text =
+      Format("\nLives in cycles per strain amplitude (%s, %d points, %zu amplitudes, ",
+             data.path.c_str(), data.n, rows.size() - untested);
+  text += runouts == 0 ? std::string("no runouts")
+                       : Format("%d runout%s", runouts, runouts == 1 ? "" : "s");
+  text += ")\n";
+  if (untested > 0) {
+    text += Format("  and at %zu strain amplitude%s not tested (--at): the curve's lives there\n",
+                   untested, untested == 1 ? "" : "s");
+  }
+  text += "  N(p) is the life at probability of failure p: ETA * (-ln(1-p))^(1/BETA)\n";
+  if (runouts > 0) {
+    text += "  >N: a runout, a test stopped after N cycles without failure\n";
   }
 
-  const std::vector<AmplitudeRow> rows = LifeTable(curve, data, probabilities);
-  text += Format(
-      "\nLives in cycles at the measured strain amplitudes (%s, %d points, %zu "
-      "amplitudes)\n",
-      data.path.c_str(), data.n, rows.size());
-  text += "  N(p) is the life at probability of failure p: ETA * (-ln(1-p))^(1/BETA)\n";
+  // Columns in order; each row of the table gives one cell per column.
   std::vector<std::vector<std::string>> cells;
-  std::vector<std::string> head{"eps_a", "n", "ETA"};
+  std::vector<std::string> head{"eps_a", "n"};
+  if (runouts > 0) head.push_back("runouts");
+  head.push_back("ETA");
   for (double p : probabilities) head.push_back("N(" + PercentText(p) + "%)");
   cells.push_back(head);
   std::vector<std::string> measured{"measured N"};
   for (const AmplitudeRow& row : rows) {
     std::vector<std::string> line{Format("%.6g", row.strainAmplitude),
                                   std::to_string(row.measuredLives.size())};
+    if (runouts > 0) line.push_back(row.tested ? std::to_string(row.RunoutCount()) : "0");
     line.push_back(row.onCurve ? LifeText(row.ETA) : "-");
     for (std::size_t i = 0; i < probabilities.size(); ++i) {
       line.push_back(row.onCurve ? LifeText(row.lives[i]) : "-");
     }
     cells.push_back(line);
-    std::string lives;
-    for (double n : row.measuredLives) lives += (lives.empty() ? "" : " ") + Format("%.10g", n);
-    measured.push_back(lives);
+    measured.push_back(MeasuredLivesText(row));
   }
   std::vector<std::size_t> widths(head.size(), 0);
   for (const auto& line : cells) {
@@ -186,6 +309,28 @@ std::string ReportText(const std::vector<ResultSummary>& results, const ResultSu
   if (!rows.empty() && !rows.back().onCurve) {
     text += "  (- : a strain amplitude that is not positive has no life on the curve)\n";
   }
+  return text;
+}
+
+}  // namespace
+
+std::string ReportText(const std::vector<ResultSummary>& results, const ResultSummary& winner,
+                       const MeasurementData& data, const std::vector<double>& probabilities,
+                       const std::vector<double>& untestedAmplitudes) {
+  const StrainLifeCurve curve = CurveOf(winner);
+  std::string text;
+  text += results.size() == 1 ? "Result file\n" : "Result files\n";
+  for (const ResultSummary& r : results) text += ResultLine(r);
+  if (results.size() == 2) text += WinnerLine(results, winner);
+
+  text += Format("\nStrain-life curve (%s, repetition %d)\n", OptimiserName(winner.optimiser),
+                 winner.bestRep);
+  text +=
+      "  eps_a = (sig_f/E)*(2*ETA)^b + eps_f*(2*ETA)^(b+c); the lives at one eps_a are\n"
+      "  Weibull distributed with scale ETA (cycles) and shape BETA\n";
+  text += ParameterLines(curve, winner);
+  text += TransitionText(curve, data);
+  text += LifeTableText(curve, data, probabilities, untestedAmplitudes);
   return text;
 }
 

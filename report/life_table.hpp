@@ -13,6 +13,9 @@ struct MeasurementData {
   std::string path;
   MeasurementTable table;  // rows 1..n: eps_a at position 1, N at position 2
   int n = 0;
+
+  // Records that are runouts: tests stopped without failure.
+  int Runouts() const;
 };
 
 // Throws ReportError when the file cannot be opened or read.
@@ -22,24 +25,43 @@ MeasurementData ReadMeasurementData(const std::string& path);
 // do not give a falling curve (a file edited by hand, for instance).
 StrainLifeCurve CurveOf(const ResultSummary& result);
 
-// One row of the life table: all specimens tested at one strain amplitude.
+// One row of the life table: all specimens tested at one strain amplitude,
+// or an amplitude asked for that has no tests.
 struct AmplitudeRow {
   double strainAmplitude = 0;
+  bool tested = true;                 // false: asked for, no specimen tested there
   std::vector<double> measuredLives;  // in file order
+  std::vector<bool> runouts;          // per measured life: true for a runout
   bool onCurve = false;               // false when eps_a is not positive
   double ETA = 0;                     // Weibull scale of the life at eps_a
   std::vector<double> lives;          // life at each probability, in order
+
+  int RunoutCount() const;
 };
 
-// One row per distinct strain amplitude, from the highest to the lowest.
+// One row per distinct strain amplitude of the data and per amplitude of
+// `untestedAmplitudes` that the data do not hold, from the highest to the
+// lowest.
 std::vector<AmplitudeRow> LifeTable(const StrainLifeCurve& curve, const MeasurementData& data,
-                                    const std::vector<double>& probabilities);
+                                    const std::vector<double>& probabilities,
+                                    const std::vector<double>& untestedAmplitudes = {});
+
+// Rows of more tests than this list a summary of their lives instead of all.
+constexpr std::size_t kMaxListedLives = 8;
+
+// The measured lives of a row as the table shows them: every life, runouts
+// with a leading '>', or for more than kMaxListedLives tests their count and
+// the smallest, median and largest life.
+std::string MeasuredLivesText(const AmplitudeRow& row);
 
 // The report printed on standard output: the result files and the winner,
-// the parameters with names and units, the transition life and the life
-// table. `results` are the files as given, `winner` the one the report uses.
+// the parameters with names and units (those on a search bound marked), the
+// transition life and the life table. `results` are the files as given,
+// `winner` the one the report uses; `untestedAmplitudes` add rows to the
+// life table.
 std::string ReportText(const std::vector<ResultSummary>& results, const ResultSummary& winner,
-                       const MeasurementData& data, const std::vector<double>& probabilities);
+                       const MeasurementData& data, const std::vector<double>& probabilities,
+                       const std::vector<double>& untestedAmplitudes = {});
 
 // A probability as a percentage without needless digits: 0.1 -> "10".
 std::string PercentText(double p);

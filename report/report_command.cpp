@@ -1,12 +1,15 @@
 #include "report/report_command.hpp"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
+#include "report/data_check.hpp"
 #include "report/life_table.hpp"
 #include "report/result_summary.hpp"
 #include "report/svg_plot.hpp"
@@ -15,40 +18,59 @@ namespace enfit::report {
 
 namespace {
 
-std::vector<double> ParseProbabilities(const std::string& list) {
-  std::vector<double> probabilities;
+// A comma-separated list of numbers given with `flag`, sorted, each once.
+// `what` names one item in messages; `accept` tells whether a value may be
+// used and `range` says what it must be otherwise.
+std::vector<double> ParseNumberList(const std::string& list, const std::string& flag,
+                                    const std::string& what,
+                                    const std::function<bool(double)>& accept,
+                                    const std::string& range) {
+  std::vector<double> values;
   std::string::size_type start = 0;
   for (;;) {
     const std::string::size_type comma = list.find(',', start);
     const std::string item =
         list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     char* end = nullptr;
-    const double p = std::strtod(item.c_str(), &end);
+    const double value = std::strtod(item.c_str(), &end);
     if (item.empty() || end != item.c_str() + item.size()) {
-      throw ReportError("probability '" + item + "' in --p is not a number");
+      throw ReportError(what + " '" + item + "' in " + flag + " is not a number");
     }
-    if (!(p > 0 && p < 1)) {
-      throw ReportError("probability " + item + " in --p is not between 0 and 1 (both excluded)");
-    }
-    probabilities.push_back(p);
+    if (!accept(value)) throw ReportError(what + " " + item + " in " + flag + " is not " + range);
+    values.push_back(value);
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
-  std::sort(probabilities.begin(), probabilities.end());
-  probabilities.erase(std::unique(probabilities.begin(), probabilities.end()), probabilities.end());
-  return probabilities;
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+  return values;
+}
+
+// A parse error of the flags in the words of the report's other messages.
+std::string UsageProblem(const CLI::ParseError& e) {
+  // CLI11 words a flag without its value "--data: 1 required TEXT missing".
+  const std::string what = e.what();
+  const std::string::size_type colon = what.find(": ");
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr && colon != std::string::npos &&
+      what.find("required", colon) != std::string::npos &&
+      what.find("missing", colon) != std::string::npos) {
+    return what.substr(0, colon) + " needs a value (see --help)";
+  }
+  return what + " (see --help)";
 }
 
 }  // namespace
 
 std::string UsageText() {
   return "Usage: enfit-report RESULT_FILE... --data MEASUREMENT_FILE [--svg OUT.svg]\n"
-         "                    [--p 0.1,0.5,0.9]\n"
+         "                    [--p 0.1,0.5,0.9] [--at 0.0015,0.001]\n"
          "\n"
          "Reports the E-N curve that a run of enfit fitted: the five parameters of the\n"
          "best repetition, its Cost, the transition life, and per strain amplitude of\n"
-         "the measurement file the number of specimens, their lives, the Weibull scale\n"
-         "ETA and the lives at the chosen probabilities of failure.\n"
+         "the measurement file the number of specimens and runouts, their lives, the\n"
+         "Weibull scale ETA and the lives at the chosen probabilities of failure.\n"
+         "The measurement file must be the one the run fitted: the Cost of the best\n"
+         "parameters is recomputed on it and compared with the result file's.\n"
          "\n"
          "  RESULT_FILE         a GA or DASA result file of the run, or one of each:\n"
          "                      the one with the lower Cost is used (DASA on a tie)\n"
@@ -56,41 +78,47 @@ std::string UsageText() {
          "  --svg OUT.svg       also write a log-log plot of the data and the curves\n"
          "  --p LIST            probabilities of failure, comma-separated, each\n"
          "                      between 0 and 1 (default 0.1,0.5,0.9)\n"
+         "  --at LIST           strain amplitudes, comma-separated, each positive: rows\n"
+         "                      of the life table for amplitudes that were not tested\n"
          "  --help              show this text\n";
 }
 
 ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
   ReportOptions options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    std::string name = arg;
-    std::string value;
-    bool hasValue = false;
-    if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
-      name = arg.substr(0, arg.find('='));
-      value = arg.substr(arg.find('=') + 1);
-      hasValue = true;
-    }
-    auto takeValue = [&]() {
-      if (hasValue) return value;
-      if (i + 1 >= args.size()) throw ReportError(name + " needs a value (see --help)");
-      return args[++i];
-    };
-    if (name == "--help" || name == "-h") {
-      options.help = true;
-    } else if (name == "--data") {
-      options.dataFile = takeValue();
-    } else if (name == "--svg") {
-      options.svgFile = takeValue();
-    } else if (name == "--p") {
-      options.probabilities = ParseProbabilities(takeValue());
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      throw ReportError("unknown option '" + arg + "' (see --help)");
-    } else {
-      options.resultFiles.push_back(arg);
-    }
+  std::string probabilities;
+  std::string amplitudes;
+  CLI::App app{"enfit-report"};
+  app.set_help_flag();  // the report's own usage text, below
+  app.allow_extras();   // unknown flags are named in the report's own words
+  app.add_flag("-h,--help", options.help);
+  // As with most tools, a flag given twice counts with its last value.
+  const auto last = CLI::MultiOptionPolicy::TakeLast;
+  app.add_option("--data", options.dataFile)->multi_option_policy(last);
+  app.add_option("--svg", options.svgFile)->multi_option_policy(last);
+  CLI::Option* pOption = app.add_option("--p", probabilities)->multi_option_policy(last);
+  CLI::Option* atOption = app.add_option("--at", amplitudes)->multi_option_policy(last);
+  app.add_option("RESULT_FILE", options.resultFiles);
+
+  std::vector<std::string> reversed(args.rbegin(), args.rend());  // the order CLI11 takes
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ParseError& e) {
+    throw ReportError(UsageProblem(e));
+  }
+  for (const std::string& extra : app.remaining()) {
+    if (extra != "--") throw ReportError("unknown option '" + extra + "' (see --help)");
   }
   if (options.help) return options;
+  if (pOption->count() > 0) {
+    options.probabilities = ParseNumberList(
+        probabilities, "--p", "probability", [](double p) { return p > 0 && p < 1; },
+        "between 0 and 1 (both excluded)");
+  }
+  if (atOption->count() > 0) {
+    options.untestedAmplitudes = ParseNumberList(
+        amplitudes, "--at", "strain amplitude",
+        [](double eps_a) { return eps_a > 0 && std::isfinite(eps_a); }, "a positive number");
+  }
   if (options.resultFiles.empty()) throw ReportError("no result file given (see --help)");
   if (options.dataFile.empty()) {
     throw ReportError("no measurement file given: add --data MEASUREMENT_FILE");
@@ -98,18 +126,38 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
   return options;
 }
 
+namespace {
+
+// Writes everything to `out` and makes sure it arrived: a report that cannot
+// be written (a full disk, a closed pipe) is a failure, not a success.
+void Deliver(std::ostream& out, const std::string& text) {
+  errno = 0;
+  out << text;
+  out.flush();
+  if (!out) {
+    const int error = errno;
+    throw ReportError(std::string("cannot write the report to standard output") +
+                      (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
+  }
+}
+
+}  // namespace
+
 int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   try {
     const ReportOptions options = ParseCommandLine(args);
     if (options.help) {
-      out << UsageText();
+      Deliver(out, UsageText());
       return 0;
     }
     std::vector<ResultSummary> results;
     for (const std::string& path : options.resultFiles) results.push_back(ReadResultFile(path));
     const ResultSummary& winner = ChooseWinner(results);
     const MeasurementData data = ReadMeasurementData(options.dataFile);
-    std::string text = ReportText(results, winner, data, options.probabilities);
+    CurveOf(winner);  // a curve that cannot be drawn says so first
+    for (const ResultSummary& result : results) CheckFittedTo(result, data);
+    std::string text =
+        ReportText(results, winner, data, options.probabilities, options.untestedAmplitudes);
     if (!options.svgFile.empty()) {
       int plotted = 0;
       const std::string svg = SvgPlot(winner, data, options.probabilities, &plotted);
@@ -126,7 +174,7 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
       }
       text += "\n";
     }
-    out << text;
+    Deliver(out, text);
     return 0;
   } catch (const ReportError& e) {
     err << "enfit-report: " << e.what() << "\n";

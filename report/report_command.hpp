@@ -10,18 +10,21 @@ struct ReportOptions {
   std::string dataFile;
   std::string svgFile;  // empty: no plot
   std::vector<double> probabilities{0.1, 0.5, 0.9};
+  std::vector<double> untestedAmplitudes;  // --at: extra rows of the life table
   bool help = false;
 };
 
 // Reads the arguments after the program name. Throws ReportError for an
-// unknown option, a missing value, a probability outside (0, 1), no result
-// file or no measurement file (unless --help is asked for).
+// unknown option, a missing value, a probability outside (0, 1), a strain
+// amplitude that is not a positive number, no result file or no measurement
+// file (unless --help is asked for).
 ReportOptions ParseCommandLine(const std::vector<std::string>& args);
 
 std::string UsageText();
 
 // The whole command: report on `out`, one-line errors on `err`. Returns the
-// exit status: 0 done, 1 an input it cannot use.
+// exit status: 0 done, 1 an input it cannot use or an `out` that cannot be
+// written.
 int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace enfit::report

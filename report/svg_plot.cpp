@@ -116,6 +116,18 @@ std::string DecadeLabel(double x, double y, int exponent, const char* anchorOfBa
       x, y, anchorOfBase, x + exponentDx, y - 7, exponent);
 }
 
+// Axes of at most this many decades label 2 and 5 times each decade.
+constexpr int kMaxDecadesForMinorLabels = 3;
+
+// "2x10^k" in the style of the decade labels, a little smaller.
+std::string MinorLabel(double x, double y, int mantissa, int exponent) {
+  return Format(
+      "<text class=\"minor-label\" x=\"%.2f\" y=\"%.2f\" text-anchor=\"end\" "
+      "font-size=\"11\">%d&#215;10</text>"
+      "<text class=\"minor-label\" x=\"%.2f\" y=\"%.2f\" font-size=\"9\">%d</text>\n",
+      x, y, mantissa, x + 1, y - 6, exponent);
+}
+
 std::string AxesSvg(const Axes& axes) {
   std::string svg = "<g stroke=\"#dddddd\" stroke-width=\"1\">\n";
   for (int k = axes.xFirst(); k <= axes.xLast(); ++k) {
@@ -156,28 +168,56 @@ std::string AxesSvg(const Axes& axes) {
   for (int k = axes.yFirst(); k <= axes.yLast(); ++k) {
     svg += DecadeLabel(kLeft - 24, axes.Y(std::pow(10.0, k)) + 5, k, "end", 1);
   }
+  // On a short axis decade labels alone are too few to read values off:
+  // label 2 and 5 times each decade too.
+  if (axes.xLast() - axes.xFirst() <= kMaxDecadesForMinorLabels) {
+    for (int k = axes.xFirst(); k < axes.xLast(); ++k) {
+      for (int m : {2, 5}) {
+        svg += MinorLabel(axes.X(m * std::pow(10.0, k)) + 2, kBottom + 24, m, k);
+      }
+    }
+  }
+  if (axes.yLast() - axes.yFirst() <= kMaxDecadesForMinorLabels) {
+    for (int k = axes.yFirst(); k < axes.yLast(); ++k) {
+      for (int m : {2, 5}) {
+        svg += MinorLabel(kLeft - 24, axes.Y(m * std::pow(10.0, k)) + 5, m, k);
+      }
+    }
+  }
   svg += Format(
       "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">reversals to failure "
-      "2N</text>\n",
+      "2N (reversals; 1 cycle = 2 reversals)</text>\n",
       (kLeft + kRight) / 2, kBottom + 50);
   svg += Format(
       "<text transform=\"translate(28 %.2f) rotate(-90)\" text-anchor=\"middle\">"
-      "strain amplitude eps_a</text>\n",
+      "strain amplitude eps_a (-)</text>\n",
       (kTop + kBottom) / 2);
   svg += "</g>\n";
   return svg;
 }
+
+// A runout: an open circle with a short arrow to longer lives, since the
+// specimen would have failed somewhere to the right of it.
+std::string RunoutMarker(double x, double y, const char* role) {
+  return Format(
+      "<g class=\"%s\"><circle cx=\"%.2f\" cy=\"%.2f\" r=\"3.5\" fill=\"#ffffff\" "
+      "stroke=\"#222222\" stroke-width=\"1.2\"/><path d=\"M%.2f,%.2f h11 m-4,-3 l4,3 l-4,3\" "
+      "fill=\"none\" stroke=\"#222222\" stroke-width=\"1.2\"/></g>\n",
+      role, x, y, x + 3.5, y);
+}
+
+enum class LegendMark { Line, Point, Runout };
 
 struct LegendEntry {
   std::string label;
   std::string colour;
   double width;
   const char* dash;  // null for a solid line
-  bool marker;       // a point marker instead of a line
+  LegendMark mark;
 };
 
 std::string LegendSvg(const std::vector<LegendEntry>& entries) {
-  const double width = 210;
+  const double width = 230;
   const double x = kRight - width - 10;
   const double y = kTop + 10;
   std::string svg = Format(
@@ -187,18 +227,44 @@ std::string LegendSvg(const std::vector<LegendEntry>& entries) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const LegendEntry& e = entries[i];
     const double row = y + 20 + 20.0 * i;
-    if (e.marker) {
-      svg += Format(
-          "<circle class=\"legend-point\" cx=\"%.2f\" cy=\"%.2f\" r=\"3.5\" "
-          "fill=\"%s\" stroke=\"#ffffff\" stroke-width=\"0.8\"/>\n",
-          x + 25, row - 4, e.colour.c_str());
-    } else {
-      svg += Polyline({{x + 10, row - 4}, {x + 40, row - 4}}, e.colour.c_str(), e.width, e.dash);
+    switch (e.mark) {
+      case LegendMark::Point:
+        svg += Format(
+            "<circle class=\"legend-point\" cx=\"%.2f\" cy=\"%.2f\" r=\"3.5\" "
+            "fill=\"%s\" stroke=\"#ffffff\" stroke-width=\"0.8\"/>\n",
+            x + 25, row - 4, e.colour.c_str());
+        break;
+      case LegendMark::Runout:
+        svg += RunoutMarker(x + 20, row - 4, "legend-runout");
+        break;
+      case LegendMark::Line:
+        svg += Polyline({{x + 10, row - 4}, {x + 40, row - 4}}, e.colour.c_str(), e.width, e.dash);
+        break;
     }
     svg += Format("<text x=\"%.2f\" y=\"%.2f\" fill=\"#222222\">%s</text>\n", x + 50, row,
                   XmlEscaped(e.label).c_str());
   }
   return svg;
+}
+
+// A line whose every point lies above the plotted area or every point below
+// it shows nothing; the lines here span the whole width and fall from left
+// to right, so this is exactly when none of it is visible.
+bool WhollyOutside(const std::vector<std::pair<double, double>>& line) {
+  const auto above = [](const std::pair<double, double>& p) { return p.second < kTop; };
+  const auto below = [](const std::pair<double, double>& p) { return p.second > kBottom; };
+  return std::all_of(line.begin(), line.end(), above) ||
+         std::all_of(line.begin(), line.end(), below);
+}
+
+struct PlottedPoint {
+  double reversals;
+  double strain;
+  bool runout;
+};
+
+std::string PointsText(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " point" : " points");
 }
 
 }  // namespace
@@ -208,12 +274,14 @@ std::string SvgPlot(const ResultSummary& winner, const MeasurementData& data,
   const StrainLifeCurve curve = CurveOf(winner);
 
   // Only points a log axis can show; they also fix the ranges.
-  std::vector<std::pair<double, double>> points;  // (reversals, strain)
+  std::vector<PlottedPoint> points;
+  std::size_t runouts = 0;
   for (int k = 1; k <= data.n; ++k) {
     const double eps_a = data.table[k][1];
     const double reversals = 2 * data.table[k][2];
     if (eps_a > 0 && reversals > 0 && std::isfinite(eps_a) && std::isfinite(reversals)) {
-      points.emplace_back(reversals, eps_a);
+      points.push_back({reversals, eps_a, data.table[k].runout});
+      runouts += data.table[k].runout ? 1 : 0;
     }
   }
   if (plotted != nullptr) *plotted = static_cast<int>(points.size());
@@ -221,12 +289,12 @@ std::string SvgPlot(const ResultSummary& winner, const MeasurementData& data,
   const double medianFactor = curve.ProbabilityFactor(0.5);
   int xFirst = 1, xLast = 7, yFirst = 0, yLast = 0;
   if (!points.empty()) {
-    double xLow = points[0].first, xHigh = xLow, yLow = points[0].second, yHigh = yLow;
-    for (const auto& p : points) {
-      xLow = std::min(xLow, p.first);
-      xHigh = std::max(xHigh, p.first);
-      yLow = std::min(yLow, p.second);
-      yHigh = std::max(yHigh, p.second);
+    double xLow = points[0].reversals, xHigh = xLow, yLow = points[0].strain, yHigh = yLow;
+    for (const PlottedPoint& p : points) {
+      xLow = std::min(xLow, p.reversals);
+      xHigh = std::max(xHigh, p.reversals);
+      yLow = std::min(yLow, p.strain);
+      yHigh = std::max(yHigh, p.strain);
     }
     DecadeRange(xLow, xHigh, xFirst, xLast);
     DecadeRange(yLow, yHigh, yFirst, yLast);
@@ -277,31 +345,57 @@ std::string SvgPlot(const ResultSummary& winner, const MeasurementData& data,
     return line;
   };
 
+  // Lines go into the drawing and the legend together, and only when some
+  // of them can be seen.
   std::vector<LegendEntry> legend;
-  legend.push_back(
-      {"measured (" + std::to_string(points.size()) + " points)", "#222222", 0, nullptr, true});
-  legend.push_back({"p = 50 % (median)", kMedianColour, 2.2, nullptr, false});
+  if (runouts == 0) {
+    legend.push_back(
+        {"measured (" + PointsText(points.size()) + ")", "#222222", 0, nullptr, LegendMark::Point});
+  } else {
+    legend.push_back({"failed (" + PointsText(points.size() - runouts) + ")", "#222222", 0, nullptr,
+                      LegendMark::Point});
+    legend.push_back({"runout, unbroken (" + PointsText(runouts) + ")", "#222222", 0, nullptr,
+                      LegendMark::Runout});
+  }
+  std::vector<LegendEntry> termEntries;
   svg += "<g clip-path=\"url(#plot-area)\">\n";
-  svg += Polyline(termLine(true), "#555555", 1.2, "8 4", "elastic");
-  svg += Polyline(termLine(false), "#555555", 1.2, "2 3", "plastic");
+  auto draw = [&](const std::vector<std::pair<double, double>>& line, const LegendEntry& entry,
+                  const char* role, std::vector<LegendEntry>& entries) {
+    if (WhollyOutside(line)) return;
+    svg += Polyline(line, entry.colour.c_str(), entry.width, entry.dash, role);
+    entries.push_back(entry);
+  };
+  draw(termLine(true), {"elastic term, 50 %", "#555555", 1.2, "8 4", LegendMark::Line}, "elastic",
+       termEntries);
+  draw(termLine(false), {"plastic term, 50 %", "#555555", 1.2, "2 3", LegendMark::Line}, "plastic",
+       termEntries);
+  std::vector<LegendEntry> curveEntries;
   std::size_t colour = 0;
   for (double p : probabilities) {
     if (p == 0.5) continue;
     const char* c = kCurveColours[colour++ % (sizeof kCurveColours / sizeof kCurveColours[0])];
-    svg += Polyline(curveAt(curve.ProbabilityFactor(p)), c, 1.4, nullptr, "curve");
-    legend.push_back({"p = " + PercentText(p) + " %", c, 1.4, nullptr, false});
+    draw(curveAt(curve.ProbabilityFactor(p)),
+         {"p = " + PercentText(p) + " %", c, 1.4, nullptr, LegendMark::Line}, "curve",
+         curveEntries);
   }
-  svg += Polyline(curveAt(medianFactor), kMedianColour, 2.2, nullptr, "curve");
+  std::vector<LegendEntry> medianEntry;
+  draw(curveAt(medianFactor), {"p = 50 % (median)", kMedianColour, 2.2, nullptr, LegendMark::Line},
+       "curve", medianEntry);
   svg += "</g>\n";
-  legend.push_back({"elastic term, 50 %", "#555555", 1.2, "8 4", false});
-  legend.push_back({"plastic term, 50 %", "#555555", 1.2, "2 3", false});
+  for (auto* group : {&medianEntry, &curveEntries, &termEntries}) {
+    legend.insert(legend.end(), group->begin(), group->end());
+  }
 
   svg += "<g fill=\"#222222\" stroke=\"#ffffff\" stroke-width=\"0.8\">\n";
-  for (const auto& p : points) {
-    svg += Format("<circle class=\"point\" cx=\"%.2f\" cy=\"%.2f\" r=\"3.5\"/>\n", axes.X(p.first),
-                  axes.Y(p.second));
+  for (const PlottedPoint& p : points) {
+    if (p.runout) continue;
+    svg += Format("<circle class=\"point\" cx=\"%.2f\" cy=\"%.2f\" r=\"3.5\"/>\n",
+                  axes.X(p.reversals), axes.Y(p.strain));
   }
   svg += "</g>\n";
+  for (const PlottedPoint& p : points) {
+    if (p.runout) svg += RunoutMarker(axes.X(p.reversals), axes.Y(p.strain), "runout");
+  }
   svg += LegendSvg(legend);
 
   std::string probabilitiesText;
@@ -312,12 +406,16 @@ std::string SvgPlot(const ResultSummary& winner, const MeasurementData& data,
       "<g fill=\"#222222\" font-size=\"12\">\n"
       "<text x=\"%.2f\" y=\"%.2f\">sig_f = %g, b = %g, eps_f = %g, c = %g, "
       "BETA = %g, E = %g</text>\n",
-      kLeft, kBottom + 90, curve.sig_f, curve.b, curve.eps_f, curve.c, curve.BETA, curve.E);
+      kLeft, kBottom + 80, curve.sig_f, curve.b, curve.eps_f, curve.c, curve.BETA, curve.E);
   svg += Format(
       "<text x=\"%.2f\" y=\"%.2f\">%s, repetition %d of %d, itMax %d, Cost %s; "
-      "lives at probability of failure %s</text>\n</g>\n",
-      kLeft, kBottom + 110, OptimiserName(winner.optimiser), winner.bestRep, winner.repetitions,
+      "lives at probability of failure %s</text>\n",
+      kLeft, kBottom + 98, OptimiserName(winner.optimiser), winner.bestRep, winner.repetitions,
       winner.itMax, XmlEscaped(winner.bestCostText).c_str(), probabilitiesText.c_str());
+  svg += Format(
+      "<text x=\"%.2f\" y=\"%.2f\">Lives across are reversals 2N; the report's life table "
+      "gives lives N in cycles.</text>\n</g>\n",
+      kLeft, kBottom + 116);
   svg += "</svg>\n";
   return svg;
 }

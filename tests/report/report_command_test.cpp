@@ -1,13 +1,18 @@
 // enfit-report as a user runs it: the report on the demo files, the SVG plot
-// (well-formed, renders, one marker per point) and the inputs it refuses.
+// (well-formed, renders, one marker per point), what it flags and the inputs
+// it refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 
+#include "fitted_result.hpp"
 #include "support/process.hpp"
 
 namespace fs = std::filesystem;
+using enfit::testing::FittedResultText;
 using enfit::testing::ReadFile;
 using enfit::testing::RunIn;
 using enfit::testing::RunResult;
@@ -34,6 +39,19 @@ class DemoFolder : public ::testing::Test {
   }
   RunResult Report(const std::vector<std::string>& args) {
     return RunIn(dir.path(), ENFIT_REPORT_BINARY, "", args);
+  }
+  // Writes a result file fitted to `dataFile` (in the folder) with the given
+  // parameters (positions 1..5) and returns its name.
+  std::string FittedTo(const std::string& dataFile, const std::string& name, double E,
+                       const std::vector<double>& parameters) {
+    const auto data = enfit::report::ReadMeasurementData((dir.path() / dataFile).string());
+    WriteFile(dir.path() / name, FittedResultText(data, E, parameters));
+    return name;
+  }
+  // A result file for the replicate data, with the values they were drawn with.
+  std::string ReplicatesFit() {
+    return FittedTo("steel-replicates.dat", "replicates-fit.txt", 200000,
+                    {0, 1200, -0.1, 0.5, -0.6, 3.5});
   }
   // Writes a changed copy of a result file and returns its name.
   std::string Edited(const std::string& from, const std::string& name,
@@ -82,6 +100,7 @@ TEST_F(DemoFolder, HelpPrintsTheUsage) {
 struct SvgCase {
   const char* name;
   const char* dataFile;
+  bool demoRun;  // the demo's result files; otherwise a fit of the data made here
   int points;
 };
 
@@ -91,7 +110,10 @@ class SvgPlot : public DemoFolder, public ::testing::WithParamInterface<SvgCase>
 
 TEST_P(SvgPlot, IsWellFormedRendersAndMarksEveryPoint) {
   const SvgCase& c = GetParam();
-  const RunResult r = Report({kGA, kDASA, "--data", c.dataFile, "--svg", "plot.svg"});
+  std::vector<std::string> args{kGA, kDASA};
+  if (!c.demoRun) args = {ReplicatesFit()};
+  for (const char* more : {"--data", c.dataFile, "--svg", "plot.svg"}) args.push_back(more);
+  const RunResult r = Report(args);
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_NE(r.out.find("Plot written to plot.svg\n"), std::string::npos) << r.out;
   const std::string svg = ReadFile(dir.path() / "plot.svg");
@@ -119,8 +141,9 @@ TEST_P(SvgPlot, IsWellFormedRendersAndMarksEveryPoint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFiles, SvgPlot,
-                         ::testing::Values(SvgCase{"FittedData", "steel-synthetic.dat", 21},
-                                           SvgCase{"LargerData", "steel-replicates.dat", 96}),
+                         ::testing::Values(SvgCase{"FittedData", "steel-synthetic.dat", true, 21},
+                                           SvgCase{"LargerData", "steel-replicates.dat", false,
+                                                   96}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A life of 0 cannot be a measurement, and a log axis could not show it: the
@@ -179,6 +202,9 @@ class BadInputs : public DemoFolder {
       return Replace(t, "E - elastic modulus\t2.020000e+05", "E - elastic modulus\t2.100000e+05");
     });
     WriteFile(dir.path() / "bad.dat", "0.01 300\n0.02 five\n");
+    // The fitted data with one life off by one cycle.
+    WriteFile(dir.path() / "one-life-changed.dat",
+              Replace(ReadFile(dir.path() / "steel-synthetic.dat"), "0.02\t67\n", "0.02\t68\n"));
   }
 };
 
@@ -247,6 +273,29 @@ TEST_F(BadInputs, AreRefusedWithOneLineNamingTheFault) {
       {"unknown option",
        {kDASA, "--data", "steel-synthetic.dat", "--pdf"},
        "unknown option '--pdf'"},
+      {"measurement file of another data set",
+       {kGA, kDASA, "--data", "steel-replicates.dat"},
+       "measurement file steel-replicates.dat is not the one result file "
+       "steel-synthetic_GA_itMax150.txt was fitted to"},
+      {"measurement file with one life changed",
+       {kDASA, "--data", "one-life-changed.dat"},
+       "the result file says 1.563234e+02"},
+      {"data option given a flag for value", {kDASA, "--svg"}, "--svg needs a value"},
+      {"probabilities without a value",
+       {kDASA, "--data", "steel-synthetic.dat", "--p"},
+       "--p needs a value (see --help)"},
+      {"strain amplitude 0",
+       {kDASA, "--data", "steel-synthetic.dat", "--at", "0.001,0"},
+       "strain amplitude 0 in --at is not a positive number"},
+      {"negative strain amplitude",
+       {kDASA, "--data", "steel-synthetic.dat", "--at=-0.001"},
+       "strain amplitude -0.001 in --at is not a positive number"},
+      {"strain amplitude not a number",
+       {kDASA, "--data", "steel-synthetic.dat", "--at", "0.1%"},
+       "strain amplitude '0.1%' in --at is not a number"},
+      {"unknown short option",
+       {kDASA, "--data", "steel-synthetic.dat", "-x"},
+       "unknown option '-x'"},
       {"plot into a missing folder",
        {kDASA, "--data", "steel-synthetic.dat", "--svg", "no/such/plot.svg"},
        "cannot write plot no/such/plot.svg"},
@@ -260,6 +309,144 @@ TEST_F(BadInputs, AreRefusedWithOneLineNamingTheFault) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
+}
+
+TEST_F(BadInputs, WrongMeasurementFileNamesBothCosts) {
+  const RunResult r = Report({kDASA, "--data", "one-life-changed.dat"});
+  EXPECT_EQ(r.exitStatus, 1);
+  // The Cost of the fitted parameters on the changed file: only the term of
+  // the 67-cycle test moves, (BETA-1)*ln(68/67) - (68/ETA)^BETA + (67/ETA)^BETA
+  // = 0.0528 with ETA = 114 at eps_a 0.02, so the Cost falls by that.
+  EXPECT_EQ(r.err,
+            "enfit-report: measurement file one-life-changed.dat is not the one result file " +
+                kDASA +
+                " was fitted to: the Cost of its best parameters on it is 1.562707e+02, the "
+                "result file says 1.563234e+02\n");
+}
+
+TEST_F(DemoFolder, FlagGivenTwiceCountsWithItsLastValue) {
+  const RunResult r =
+      Report({kDASA, "--data", "steel-replicates.dat", "--data", "steel-synthetic.dat"});
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+}
+
+// Standard output that cannot take the report: a failure, never a silent
+// success.
+TEST_F(DemoFolder, FullStandardOutputEndsWithStatusOne) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{kDASA, "--data", "steel-synthetic.dat"},
+        std::vector<std::string>{"--help"}}) {
+    std::string cmd =
+        "cd " + ShellQuote(dir.path().string()) + " && " + ShellQuote(ENFIT_REPORT_BINARY);
+    for (const std::string& a : args) cmd += " " + ShellQuote(a);
+    cmd += " > /dev/full 2> err.txt";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << args[0];
+    EXPECT_EQ(ReadFile(dir.path() / "err.txt"),
+              "enfit-report: cannot write the report to standard output: No space left on "
+              "device\n");
+  }
+}
+
+std::string LineStartingWith(const std::string& text, const std::string& start) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(start, 0) == 0) return line;
+  }
+  return "(no line starts with '" + start + "')";
+}
+
+// Parameters that ended on the search bounds, as on real data sets where the
+// tests do not pin them: each is marked, one note says what that means, and
+// a transition life far outside the tests is not presented as a result.
+TEST_F(DemoFolder, ParametersOnSearchBoundsAreMarkedWithOneNote) {
+  const std::string fit =
+      FittedTo("steel-synthetic.dat", "on-bounds.txt", 202000, {0, 5000, -0.01, 0.0001, -1, 10});
+  const RunResult r = Report({fit, "--data", "steel-synthetic.dat", "--svg", "plot.svg"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(LineStartingWith(r.out, "  sig_f "),
+            "  sig_f    5.000000e+03  fatigue strength coefficient (unit of E)");
+  EXPECT_EQ(LineStartingWith(r.out, "  b "),
+            "  b       -1.000000e-02  fatigue strength exponent (-)  [on upper search bound "
+            "-0.01]");
+  EXPECT_EQ(LineStartingWith(r.out, "  eps_f "),
+            "  eps_f    1.000000e-04  fatigue ductility coefficient (strain, -)  [on lower "
+            "search bound 0.0001]");
+  EXPECT_EQ(LineStartingWith(r.out, "  c "),
+            "  c       -1.000000e+00  fatigue ductility exponent (-)  [on lower search bound -1]");
+  EXPECT_EQ(LineStartingWith(r.out, "  BETA "),
+            "  BETA     1.000000e+01  Weibull shape parameter (-)  [on upper search bound 10]");
+  EXPECT_EQ(Count(r.out, "the data do not\n  determine this parameter within the searched range"),
+            1u)
+      << r.out;
+  // With c = -1 the transition lies at E*eps_f/sig_f = 20.2/5000 reversals.
+  EXPECT_NE(r.out.find("  2*ETA = 4.0400e-03 reversals (ETA = 2.020e-03 cycles): outside the "
+                       "tested lives (67 to 67138 cycles),\n  not determined by these data\n"),
+            std::string::npos)
+      << r.out;
+  // The plastic term lies far below the plotted strains: neither drawn nor
+  // named in the legend.
+  const std::string svg = ReadFile(dir.path() / "plot.svg");
+  EXPECT_EQ(Count(svg, "class=\"plastic\""), 0u);
+  EXPECT_EQ(Count(svg, "plastic term"), 0u);
+  EXPECT_EQ(Count(svg, "class=\"elastic\""), 1u);
+  EXPECT_EQ(Count(svg, "elastic term"), 1u);
+}
+
+TEST_F(DemoFolder, ParametersInsideTheBoundsAndATestedTransitionAreNotFlagged) {
+  const RunResult r = Report({kDASA, "--data", "steel-synthetic.dat"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(Count(r.out, "search bound"), 0u) << r.out;
+  EXPECT_NE(r.out.find("  2*ETA = 2.2019e+02 reversals (ETA = 110 cycles); median life there "
+                       "102 cycles\n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(DemoFolder, AtAddsRowsMarkedNotTested) {
+  const RunResult r = Report({kDASA, "--data", "steel-synthetic.dat", "--at", "0.001,0.02,0.0015"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  // 0.02 was tested: its row stays the measured one; the others join in order
+  // of amplitude, after the lowest tested one.
+  EXPECT_EQ(LineStartingWith(r.out, "    0.02 "),
+            "    0.02  3     114      72     105      134   "
+            "140 67 90");
+  EXPECT_EQ(Count(r.out, "not tested\n"), 2u) << r.out;
+  EXPECT_NE(r.out.find("  and at 2 strain amplitudes not tested (--at)"), std::string::npos)
+      << r.out;
+  const std::string::size_type lowest = r.out.find("   0.002  3 ");
+  const std::string::size_type extra1 = r.out.find("  0.0015  0 ");
+  const std::string::size_type extra2 = r.out.find("   0.001  0 ");
+  ASSERT_NE(lowest, std::string::npos) << r.out;
+  EXPECT_LT(lowest, extra1);
+  EXPECT_LT(extra1, extra2);
+}
+
+TEST_F(DemoFolder, RowsOfManyTestsShowCountSmallestMedianLargest) {
+  const RunResult r = Report({ReplicatesFit(), "--data", "steel-replicates.dat"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  // The twelve lives at 0.0025 sorted: 3664 6750 9441 11539 11717 11792 |
+  // 14344 15817 17890 19258 19543 20814; the median is between the middle two.
+  const std::string row = LineStartingWith(r.out, "  0.0025 ");
+  EXPECT_NE(row.find("   12 tests: smallest 3664, median 13068, largest 20814"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(Count(r.out, " tests: smallest "), 8u) << r.out;
+}
+
+TEST_F(DemoFolder, ShortAxesLabelTwoAndFiveTimesEachDecade) {
+  const RunResult r = Report({kDASA, "--data", "steel-synthetic.dat", "--svg", "plot.svg"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::string svg = ReadFile(dir.path() / "plot.svg");
+  // Strain spans 1e-3..1e-1 (two decades): 2 and 5 labelled in each; the
+  // lives span four decades of reversals: decade labels only.
+  for (const char* label : {">2&#215;10</text>", ">5&#215;10</text>"}) {
+    EXPECT_EQ(Count(svg, label), 2u) << label;
+  }
+  EXPECT_NE(svg.find(">strain amplitude eps_a (-)</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">reversals to failure 2N (reversals; 1 cycle = 2 reversals)</text>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("gives lives N in cycles"), std::string::npos);
 }
 
 }  // namespace
