@@ -13,7 +13,8 @@ bool CostsAgree(double inFile, double recomputed, int points) {
   if (std::isnan(inFile) || std::isnan(recomputed)) {
     return std::isnan(inFile) && std::isnan(recomputed);
   }
-  if (inFile == recomputed) return true;  // also equal infinities
+  if (inFile == recomputed) return true;
+  if (!std::isfinite(inFile) || !std::isfinite(recomputed)) return false;
   const double scale =
       std::max({std::fabs(inFile), std::fabs(recomputed), static_cast<double>(points)});
   return std::fabs(inFile - recomputed) <= 1e-5 * scale;

@@ -9,15 +9,19 @@
 #include <cstdio>
 #include <sstream>
 
+#include "report/svg_plot.hpp"
+
 using enfit::report::AmplitudeRow;
 using enfit::report::CurveOf;
 using enfit::report::LifeTable;
+using enfit::report::MeasuredLivesText;
 using enfit::report::MeasurementData;
 using enfit::report::ReadMeasurementData;
 using enfit::report::ReadResultFile;
 using enfit::report::ReportText;
 using enfit::report::ResultSummary;
 using enfit::report::StrainLifeCurve;
+using enfit::report::SvgPlot;
 
 namespace {
 
@@ -114,6 +118,129 @@ TEST_F(ExampleFit, ReportPrintsTheIndependentLives) {
   EXPECT_NE(text.find("  b       -2.565034e-01  "), std::string::npos) << text;
   EXPECT_NE(text.find("  BETA     4.936430e+00  "), std::string::npos) << text;
   EXPECT_NE(text.find("  Cost     1.563234e+02  "), std::string::npos) << text;
+}
+
+// A row of the life table with the lives given; runouts are written ">N".
+AmplitudeRow RowOf(const std::vector<std::string>& lives) {
+  AmplitudeRow row;
+  row.strainAmplitude = 0.002;
+  for (const std::string& life : lives) {
+    const bool runout = life[0] == '>';
+    row.measuredLives.push_back(std::stod(life.substr(runout ? 1 : 0)));
+    row.runouts.push_back(runout);
+  }
+  return row;
+}
+
+TEST(MeasuredLives, AreListedUpToEightAndSummarisedAbove) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lives;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"three failures in file order", {"57013", "65357", "67138"}, "57013 65357 67138"},
+      {"runouts marked", {"873960", ">1000000", ">1000000"}, "873960 >1000000 >1000000"},
+      {"eight listed", {"8", "7", "6", "5", "4", "3", "2", "1"}, "8 7 6 5 4 3 2 1"},
+      {"nine: the middle one is the median",
+       {"90", "10", "80", "20", "70", "30", "60", "40", "50"},
+       "9 tests: smallest 10, median 50, largest 90"},
+      {"ten: the median lies between the middle two",
+       {"10", "20", "30", "40", "50", "61", "70", "80", "90", "100"},
+       "10 tests: smallest 10, median 55.5, largest 100"},
+      // Runouts above every failure leave the median a known life.
+      {"runouts at the top",
+       {"10", "20", "30", "40", "50", "60", "70", "80", ">2000000", ">2000000"},
+       "10 tests: smallest 10, median 55, largest >2000000"},
+      // A runout in the middle makes the median a lower bound.
+      {"median decided by a runout",
+       {"10", "20", "30", "40", ">1000", ">1000", ">1000", ">1000", ">1000"},
+       "9 tests: smallest 10, median >1000, largest >1000"},
+      {"median half decided by a runout",
+       {"10", "20", "30", "40", "50", ">60", ">60", ">60", ">60", ">60"},
+       "10 tests: smallest 10, median >55, largest >60"},
+      // Of a failure and a runout at the same count the failure is known.
+      {"failure and runout at the same count",
+       {">100", "100", "1", "2", "3", "4", "5", "6", "7"},
+       "9 tests: smallest 1, median 5, largest >100"},
+      {"a runout below every failure",
+       {">5", "10", "20", "30", "40", "50", "60", "70", "80"},
+       "9 tests: smallest >5, median 40, largest 80"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MeasuredLivesText(RowOf(c.lives)), c.text);
+  }
+  AmplitudeRow untested;
+  untested.tested = false;
+  EXPECT_EQ(MeasuredLivesText(untested), "not tested");
+}
+
+// The example data with runouts added: tests stopped at 200000 cycles, two at
+// a new amplitude and one beside the failures at 0.002.
+MeasurementData WithRunouts(const MeasurementData& data) {
+  MeasurementData with = data;
+  with.path = "with-runouts.dat";
+  for (double eps_a : {0.0015, 0.0015, 0.002}) {
+    enfit::MeasurementPoint point{};
+    point[1] = eps_a;
+    point[2] = 200000;
+    point.runout = true;
+    with.table.push_back(point);
+    ++with.n;
+  }
+  return with;
+}
+
+TEST_F(ExampleFit, RunoutsAreCountedPerRowAndInTheHeading) {
+  const MeasurementData data3 = WithRunouts(data);
+  const std::vector<AmplitudeRow> rows = LifeTable(CurveOf(dasa), data3, probabilities);
+  ASSERT_EQ(rows.size(), 8u);
+  EXPECT_EQ(rows[6].strainAmplitude, 0.002);
+  EXPECT_EQ(rows[6].RunoutCount(), 1);
+  EXPECT_EQ(rows[7].RunoutCount(), 2);
+  EXPECT_EQ(rows[0].RunoutCount(), 0);
+
+  const std::string text = ReportText({dasa}, dasa, data3, probabilities);
+  EXPECT_NE(text.find("(with-runouts.dat, 24 points, 8 amplitudes, 3 runouts)\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("  >N: a runout, a test stopped after N cycles without failure\n"),
+            std::string::npos)
+      << text;
+  std::istringstream lines(text);
+  std::vector<std::vector<std::string>> table;
+  bool inTable = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("measured N") != std::string::npos) inTable = true;
+    if (inTable) table.push_back(Words(line));
+  }
+  ASSERT_EQ(table.size(), 9u) << text;
+  EXPECT_EQ(std::vector<std::string>(table[0].begin(), table[0].begin() + 4),
+            (std::vector<std::string>{"eps_a", "n", "runouts", "ETA"}));
+  EXPECT_EQ(std::vector<std::string>(table[7].begin(), table[7].begin() + 3),
+            (std::vector<std::string>{"0.002", "4", "1"}));
+  EXPECT_EQ(std::vector<std::string>(table[7].end() - 4, table[7].end()),
+            (std::vector<std::string>{"57013", "65357", "67138", ">200000"}));
+  EXPECT_EQ(std::vector<std::string>(table[8].end() - 2, table[8].end()),
+            (std::vector<std::string>{">200000", ">200000"}));
+}
+
+TEST_F(ExampleFit, PlotDrawsRunoutsOpenWithAnArrowAndNamesThem) {
+  int plotted = 0;
+  const std::string svg = SvgPlot(dasa, WithRunouts(data), probabilities, &plotted);
+  EXPECT_EQ(plotted, 24);
+  auto count = [&svg](const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = svg.find(what); at != std::string::npos; at = svg.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<circle class=\"point\""), 21u);
+  EXPECT_EQ(count("<g class=\"runout\"><circle "), 3u);
+  EXPECT_EQ(count("fill=\"#ffffff\" stroke=\"#222222\""), 4u);  // open, legend too
+  EXPECT_EQ(count(">failed (21 points)</text>"), 1u);
+  EXPECT_EQ(count(">runout, unbroken (3 points)</text>"), 1u);
+  EXPECT_EQ(count("measured ("), 0u);
 }
 
 TEST(StrainLifeCurveMath, TransitionIsWhereElasticEqualsPlastic) {
