@@ -173,10 +173,6 @@ std::string WinnerLine(const std::vector<ResultSummary>& results, const ResultSu
   return Format("Winner: %s (%s)\n", OptimiserName(winner.optimiser), why.c_str());
 }
 
-}  // namespace
-
-namespace {
-
 std::string ParameterLines(const StrainLifeCurve& curve, const ResultSummary& winner) {
   struct Named {
     const char* name;
