@@ -449,4 +449,71 @@ TEST_F(DemoFolder, ShortAxesLabelTwoAndFiveTimesEachDecade) {
   EXPECT_NE(svg.find("gives lives N in cycles"), std::string::npos);
 }
 
+// The committed run on the example file with runouts: the report takes the
+// file as the one fitted (its Cost counts runouts as the fit did), counts and
+// marks the runouts and draws them open.
+class RunoutFolder : public DemoFolder {
+ protected:
+  void SetUp() override {
+    DemoFolder::SetUp();
+    const fs::path run = fs::path(ENFIT_GOLDEN_DIR) / "runouts-itMax50-method3";
+    for (const std::string& file : {kRunoutGA, kRunoutDASA}) {
+      fs::copy_file(run / file, dir.path() / file);
+    }
+    fs::copy_file(fs::path(ENFIT_EXAMPLES_DIR) / "steel-runouts.dat",
+                  dir.path() / "steel-runouts.dat");
+  }
+  const std::string kRunoutGA = "steel-runouts_GA_itMax50.txt";
+  const std::string kRunoutDASA = "steel-runouts_DASA_itMax50.txt";
+};
+
+TEST_F(RunoutFolder, ReportCountsAndMarksTheRunouts) {
+  const RunResult r =
+      Report({kRunoutGA, kRunoutDASA, "--data", "steel-runouts.dat", "--svg", "plot.svg"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("(steel-runouts.dat, 32 points, 8 amplitudes, 7 runouts)\n"),
+            std::string::npos)
+      << r.out;
+  std::istringstream lines(r.out);
+  std::vector<std::vector<std::string>> rows;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> row;
+    for (std::string w; words >> w;) row.push_back(w);
+    if (!row.empty() && (row[0] == "0.0014" || row[0] == "0.0013" || row[0] == "0.015")) {
+      rows.push_back(row);
+    }
+  }
+  ASSERT_EQ(rows.size(), 3u) << r.out;
+  // eps_a, n, runouts, then ETA and three lives, then the measured lives.
+  EXPECT_EQ(rows[0][2], "0");
+  EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 7, rows[0].end()),
+            (std::vector<std::string>{"112", "80", "134", "86"}));
+  EXPECT_EQ(rows[1][2], "3");
+  EXPECT_EQ(std::vector<std::string>(rows[1].begin() + 7, rows[1].end()),
+            (std::vector<std::string>{"873960", ">1000000", ">1000000", ">1000000"}));
+  EXPECT_EQ(rows[2][2], "4");
+  EXPECT_EQ(std::vector<std::string>(rows[2].begin() + 7, rows[2].end()),
+            (std::vector<std::string>{">1000000", ">1000000", ">1000000", ">1000000"}));
+
+  const std::string svg = ReadFile(dir.path() / "plot.svg");
+  EXPECT_EQ(Count(svg, "<circle class=\"point\""), 25u);
+  EXPECT_EQ(Count(svg, "<g class=\"runout\">"), 7u);
+  EXPECT_NE(svg.find(">runout, unbroken (7 points)</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">failed (25 points)</text>"), std::string::npos);
+}
+
+TEST_F(RunoutFolder, RunoutsTakenForFailuresAreNotTheFittedData) {
+  std::string data = ReadFile(dir.path() / "steel-runouts.dat");
+  for (auto at = data.find('>'); at != std::string::npos; at = data.find('>')) data.erase(at, 1);
+  WriteFile(dir.path() / "all-failures.dat", data);
+  const RunResult r = Report({kRunoutDASA, "--data", "all-failures.dat"});
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_NE(r.err.find("measurement file all-failures.dat is not the one result file " +
+                       kRunoutDASA + " was fitted to"),
+            std::string::npos)
+      << r.err;
+}
+
 }  // namespace
