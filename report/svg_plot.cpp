@@ -393,8 +393,27 @@ std::string SvgPlot(const ResultSummary& winner, const MeasurementData& data,
                   axes.X(p.reversals), axes.Y(p.strain));
   }
   svg += "</g>\n";
+  // Runouts usually stop at one cycle limit, so several of one amplitude sit
+  // on one spot: say how many.
+  std::vector<std::pair<const PlottedPoint*, int>> spots;
   for (const PlottedPoint& p : points) {
-    if (p.runout) svg += RunoutMarker(axes.X(p.reversals), axes.Y(p.strain), "runout");
+    if (!p.runout) continue;
+    svg += RunoutMarker(axes.X(p.reversals), axes.Y(p.strain), "runout");
+    auto spot = std::find_if(spots.begin(), spots.end(), [&p](const auto& s) {
+      return s.first->reversals == p.reversals && s.first->strain == p.strain;
+    });
+    if (spot == spots.end()) {
+      spots.emplace_back(&p, 1);
+    } else {
+      ++spot->second;
+    }
+  }
+  for (const auto& [p, count] : spots) {
+    if (count < 2) continue;
+    svg += Format(
+        "<text class=\"runout-count\" x=\"%.2f\" y=\"%.2f\" font-size=\"10\" "
+        "fill=\"#222222\">&#215;%d</text>\n",
+        axes.X(p->reversals) + 17, axes.Y(p->strain) + 4, count);
   }
   svg += LegendSvg(legend);
 

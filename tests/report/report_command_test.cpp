@@ -500,6 +500,10 @@ TEST_F(RunoutFolder, ReportCountsAndMarksTheRunouts) {
   const std::string svg = ReadFile(dir.path() / "plot.svg");
   EXPECT_EQ(Count(svg, "<circle class=\"point\""), 25u);
   EXPECT_EQ(Count(svg, "<g class=\"runout\">"), 7u);
+  // The four runouts at 0.0013 share one spot, and so do the three at 0.0014.
+  EXPECT_EQ(Count(svg, "<text class=\"runout-count\""), 2u);
+  EXPECT_EQ(Count(svg, ">&#215;4</text>"), 1u);
+  EXPECT_EQ(Count(svg, ">&#215;3</text>"), 1u);
   EXPECT_NE(svg.find(">runout, unbroken (7 points)</text>"), std::string::npos);
   EXPECT_NE(svg.find(">failed (25 points)</text>"), std::string::npos);
 }
