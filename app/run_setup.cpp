@@ -1,6 +1,9 @@
 #include "app/run_setup.hpp"
 
 #include <cmath>
+#include <iterator>
+
+#include "model/search_bounds.hpp"
 
 namespace enfit {
 
@@ -13,8 +16,8 @@ std::string RunFailure::Line() const {
 }
 
 void InitialiseBoundsAndStorage(RunSetup& setup) {
-  setup.lower = {0.0, 100, -1, 0.0001, -1, 0.50001};
-  setup.upper = {0.0, 10000, -0.01, 10, -0.01, 10};
+  setup.lower.assign(std::begin(kLowerSearchBounds), std::end(kLowerSearchBounds));
+  setup.upper.assign(std::begin(kUpperSearchBounds), std::end(kUpperSearchBounds));
   setup.eps = MakeVector(kParameters);
   for (int i = 1; i <= kParameters; ++i) setup.eps[i] = 1e-5;
   setup.candidateCosts = MakeVector(kMembers);
