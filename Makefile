@@ -37,3 +37,7 @@ CI_EXTRAS :=
 -include $(wildcard mk/*.mk)
 
 ci-extras: $(CI_EXTRAS)
+
+.PHONY: print-ci-extras
+print-ci-extras:
+	@echo $(CI_EXTRAS)
