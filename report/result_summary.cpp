@@ -239,6 +239,8 @@ ResultSummary ParseResultText(const std::string& text, const std::string& path) 
   }
   while (!cursor.AtEnd()) cursor.TakeExact("", "the end of the file after cf_tot_best");
   summary.parameters = best.point;
+  summary.finalParameters.assign(1, std::vector<double>(6, 0.0));
+  for (int r = 1; r <= summary.repetitions; ++r) summary.finalParameters.push_back(finals[r].point);
   summary.bestCost = best.cost;
   return summary;
 }

@@ -28,6 +28,9 @@ struct ResultSummary {
   // position 0 unused.
   std::vector<double> parameters = std::vector<double>(6, 0.0);
   double bestCost = 0;       // its cf_best, equal to cf_tot_best
+  // Final par_best of every repetition, 1..repetitions (row 0 unused): the
+  // starting points of a local refinement of the optimum.
+  std::vector<std::vector<double>> finalParameters;
   std::string bestCostText;  // cf_tot_best as written in the file
 };
 

@@ -1,0 +1,213 @@
+#include "confidence/confidence_analysis.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <boost/math/distributions/chi_squared.hpp>
+
+#include "confidence/region_search.hpp"
+#include "evaluation/fast_cost_evaluator.hpp"
+#include "evaluation/worker_pool.hpp"
+
+namespace enfit::confidence {
+
+const std::array<const char*, kParameterCount> kParameterNames = {"sig_f", "b", "eps_f", "c",
+                                                                   "BETA"};
+
+double ChiSquareQuantile(double level) {
+  return boost::math::quantile(boost::math::chi_squared_distribution<double>(1.0), level);
+}
+
+namespace {
+
+// Fractions of the way from the optimum to an end that the fit's own Cost is
+// checked at, from the end inwards. The smooth Cost the end was found with
+// differs from the fit's by far less than the threshold's margin, so nearly
+// always the end itself passes; otherwise the first fraction that passes is
+// taken, and the optimum itself always does.
+constexpr double kPullBack[] = {1,    1 - 1e-9, 1 - 1e-8, 1 - 1e-7, 1 - 1e-6, 1 - 1e-5, 1 - 1e-4,
+                                1 - 1e-3, 0.99, 0.95, 0.9, 0.75, 0.5, 0};
+constexpr int kPullBackCount = sizeof kPullBack / sizeof kPullBack[0];
+
+struct Job {
+  Target target;
+  int direction = 1;
+  Working result{};
+};
+
+struct JobContext {
+  const SmoothCost* cost;
+  const SearchBounds* bounds;
+  const Curvature* curvature;
+  const Working* centre;
+  double threshold;
+  std::vector<Job>* jobs;
+};
+
+void RunJob(void* context, int index) {
+  auto& c = *static_cast<JobContext*>(context);
+  Job& job = (*c.jobs)[static_cast<std::size_t>(index)];
+  job.result = ConstrainedExtreme(*c.cost, job.target, job.direction, c.threshold, *c.centre,
+                                  *c.curvature, *c.bounds);
+}
+
+struct StartContext {
+  const SmoothCost* cost;
+  const SearchBounds* bounds;
+  const std::vector<Vector>* starts;
+  std::vector<LocalMinimum>* minima;
+};
+
+void RunStart(void* context, int index) {
+  auto& c = *static_cast<StartContext*>(context);
+  const auto i = static_cast<std::size_t>(index);
+  (*c.minima)[i] = MinimiseFrom(*c.cost, ToWorking((*c.starts)[i]), *c.bounds);
+}
+
+// Working coordinates within 1e-10 of a bound are put on it.
+Working Snapped(Working w, const SearchBounds& bounds) {
+  const Working lower = WorkingLower(bounds);
+  const Working upper = WorkingUpper(bounds);
+  for (int i = 0; i < kParameterCount; ++i) {
+    if (w[i] < lower[i] + 1e-10) w[i] = lower[i];
+    if (w[i] > upper[i] - 1e-10) w[i] = upper[i];
+  }
+  return w;
+}
+
+double TargetOfParameters(const SmoothCost& cost, const Target& target, const Vector& p) {
+  if (target.kind == Target::Kind::Coordinate) return p[target.index + 1];
+  return std::exp(target.Value(cost, ToWorking(p), nullptr));
+}
+
+}  // namespace
+
+Analysis Analyse(const AnalysisInput& input) {
+  const SearchBounds bounds;
+  const SmoothCost cost(*input.table, input.n, input.E);
+  FastCostEvaluator evaluator(*input.table, input.n, input.E, input.threads);
+  WorkerPool pool(input.threads);
+  Analysis analysis;
+  analysis.level = input.level;
+  analysis.quantile = ChiSquareQuantile(input.level);
+
+  // The optimum: a local minimisation from every repetition's final best,
+  // then the fit's own Cost of every start and every minimum; the lowest wins
+  // (the earliest on a tie), and the file's vector unless something beats it.
+  const int startCount = static_cast<int>(input.starts.size());
+  std::vector<LocalMinimum> minima(input.starts.size());
+  StartContext startContext{&cost, &bounds, &input.starts, &minima};
+  pool.Run(startCount, RunStart, &startContext);
+  Matrix rows(1);
+  for (const LocalMinimum& m : minima) rows.push_back(ToParameters(Snapped(m.w, bounds), bounds));
+  Vector costs = MakeVector(startCount);
+  evaluator.EvaluateRows(rows, startCount, costs);
+  int best = 0;
+  for (int j = 1; j <= startCount; ++j) {
+    if (best == 0 || costs[j] < costs[best]) best = j;
+  }
+  analysis.refined = input.fileParameters;
+  analysis.refinedCost = input.fileCost;
+  if (best > 0 && costs[best] < input.fileCost) {
+    analysis.refined = rows[best];
+    analysis.refinedCost = costs[best];
+  }
+  analysis.improved =
+      input.fileCost - analysis.refinedCost > 1e-6 * std::fabs(input.fileCost);
+  for (int i = 1; i <= kParameterCount; ++i) {
+    if (analysis.refined[i] == bounds.lower[i] || analysis.refined[i] == bounds.upper[i]) {
+      analysis.onBound.push_back(i);
+    }
+  }
+  analysis.threshold = analysis.refinedCost + analysis.quantile / 2;
+
+  // The region is searched on the smooth Cost around its own minimum; its
+  // threshold carries the same margin above that minimum's Cost as the
+  // printed threshold above the refined Cost.
+  const Working centre = best > 0 ? Snapped(minima[best - 1].w, bounds)
+                                  : ToWorking(input.fileParameters);
+  const Vector centreParameters = ToParameters(centre, bounds);
+  const double centreCost = best > 0 ? costs[best] : input.fileCost;
+  const double smoothThreshold = cost.Value(centre, nullptr) + (analysis.threshold - centreCost);
+  const Curvature curvature = CurvatureAt(cost, centre, bounds);
+
+  std::vector<Job> jobs;
+  for (int i = 0; i < kParameterCount; ++i) {
+    jobs.push_back({Target::Coordinate(i), -1});
+    jobs.push_back({Target::Coordinate(i), +1});
+  }
+  for (double eps_a : input.amplitudes) {
+    for (double p : input.probabilities) {
+      jobs.push_back({Target::LogLife(eps_a, p), -1});
+      jobs.push_back({Target::LogLife(eps_a, p), +1});
+    }
+  }
+  const double designP = input.probabilities.empty() ? 0.5 : input.probabilities.front();
+  for (double eps_a : input.bandAmplitudes) {
+    jobs.push_back({Target::LogLife(eps_a, 0.5), -1});
+    jobs.push_back({Target::LogLife(eps_a, 0.5), +1});
+    jobs.push_back({Target::LogLife(eps_a, designP), -1});
+  }
+  JobContext jobContext{&cost, &bounds, &curvature, &centre, smoothThreshold, &jobs};
+  pool.Run(static_cast<int>(jobs.size()), RunJob, &jobContext);
+
+  // Every end is checked with the fit's own Cost, all in one batch.
+  const int jobCount = static_cast<int>(jobs.size());
+  Matrix trial(1);
+  for (const Job& job : jobs) {
+    const Working end = Snapped(job.result, bounds);
+    for (double t : kPullBack) {
+      Working w;
+      for (int i = 0; i < kParameterCount; ++i) w[i] = centre[i] + t * (end[i] - centre[i]);
+      trial.push_back(t == 1 ? ToParameters(end, bounds)
+                             : t == 0 ? centreParameters : ToParameters(w, bounds));
+    }
+  }
+  Vector trialCosts = MakeVector(jobCount * kPullBackCount);
+  evaluator.EvaluateRows(trial, jobCount * kPullBackCount, trialCosts);
+  std::vector<End> ends(jobs.size());
+  for (int j = 0; j < jobCount; ++j) {
+    const Job& job = jobs[static_cast<std::size_t>(j)];
+    for (int k = 0; k < kPullBackCount; ++k) {
+      const int row = j * kPullBackCount + k + 1;
+      if (trialCosts[row] <= analysis.threshold || k == kPullBackCount - 1) {
+        End& end = ends[static_cast<std::size_t>(j)];
+        end.at = trial[row];
+        end.cost = trialCosts[row];
+        end.value = TargetOfParameters(cost, job.target, end.at);
+        if (job.target.kind == Target::Kind::Coordinate) {
+          const int i = job.target.index + 1;
+          end.atBound = job.direction < 0 ? end.value == bounds.lower[i]
+                                          : end.value == bounds.upper[i];
+        }
+        break;
+      }
+    }
+  }
+
+  std::size_t next = 0;
+  for (int i = 0; i < kParameterCount; ++i) {
+    analysis.intervals[i].lower = ends[next++];
+    analysis.intervals[i].upper = ends[next++];
+  }
+  for (std::size_t a = 0; a < input.amplitudes.size(); ++a) {
+    analysis.lives.emplace_back();
+    for (std::size_t j = 0; j < input.probabilities.size(); ++j) {
+      Interval bound;
+      bound.lower = ends[next++];
+      bound.upper = ends[next++];
+      analysis.lives.back().push_back(bound);
+    }
+  }
+  for (double eps_a : input.bandAmplitudes) {
+    BandPoint point;
+    point.eps_a = eps_a;
+    point.medianLower = ends[next++].value;
+    point.medianUpper = ends[next++].value;
+    point.design = ends[next++].value;
+    analysis.band.push_back(point);
+  }
+  return analysis;
+}
+
+}  // namespace enfit::confidence

@@ -1,0 +1,75 @@
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "confidence/smooth_cost.hpp"
+#include "model/likelihood.hpp"
+#include "numeric/vector_ops.hpp"
+
+namespace enfit::confidence {
+
+// What the analysis starts from: the measurement table the fit used, the final
+// best vectors of its repetitions, the fit's best vector and Cost, the
+// confidence level and where lives are to be bounded.
+struct AnalysisInput {
+  const MeasurementTable* table = nullptr;
+  int n = 0;
+  double E = 0;
+  std::vector<Vector> starts;  // 1-based parameter vectors
+  Vector fileParameters;
+  double fileCost = 0;
+  double level = 0.95;
+  std::vector<double> amplitudes;      // strain amplitudes of the life table
+  std::vector<double> probabilities;   // of failure, ascending
+  std::vector<double> bandAmplitudes;  // where the plotted band is computed
+  int threads = 2;                     // counts the calling thread
+};
+
+// One end of a confidence interval or bound: its value and the parameter
+// vector that attains it (its Cost at or below the threshold).
+struct End {
+  double value = 0;
+  bool atBound = false;  // the end is a search bound, not fixed by the data
+  Vector at;
+  double cost = 0;
+};
+
+struct Interval {
+  End lower;
+  End upper;
+};
+
+struct BandPoint {
+  double eps_a = 0;
+  double medianLower = 0;  // bounds of the life at probability 0.5
+  double medianUpper = 0;
+  double design = 0;  // lower bound of the life at the smallest probability
+};
+
+struct Analysis {
+  double level = 0;
+  double quantile = 0;   // chi-square, one degree of freedom, at level
+  double threshold = 0;  // refined Cost + quantile / 2
+  Vector refined;
+  double refinedCost = 0;
+  bool improved = false;       // lower than the file's by more than 1e-6 relative
+  std::vector<int> onBound;    // 1-based parameter positions on a search bound
+  std::array<Interval, kParameterCount> intervals;  // sig_f, b, eps_f, c, BETA
+  // lives[a][j]: bounds of the life at amplitudes[a], probabilities[j].
+  std::vector<std::vector<Interval>> lives;
+  std::vector<BandPoint> band;
+};
+
+// Names of the five parameters in vector order.
+extern const std::array<const char*, kParameterCount> kParameterNames;
+
+// Chi-square quantile with one degree of freedom at level (0 < level < 1).
+double ChiSquareQuantile(double level);
+
+// The optimum, the five profile-likelihood intervals, the bounds of the lives
+// and the band. Deterministic: the work is shared out over threads, but every
+// piece is computed from the same inputs whichever thread runs it.
+Analysis Analyse(const AnalysisInput& input);
+
+}  // namespace enfit::confidence

@@ -1,0 +1,438 @@
+#include "confidence/region_search.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <nlopt.hpp>
+#include <vector>
+
+#include <boost/numeric/ublas/lu.hpp>
+#include <boost/numeric/ublas/matrix.hpp>
+
+namespace enfit::confidence {
+
+double Target::Value(const SmoothCost& cost, const Working& w, double* gradient) const {
+  if (kind == Kind::LogLife) return cost.LogLife(eps_a, p, w, gradient);
+  if (gradient) {
+    std::fill(gradient, gradient + kParameterCount, 0.0);
+    gradient[index] = 1;
+  }
+  return w[index];
+}
+
+namespace {
+
+Working Clamped(Working w, const Working& lower, const Working& upper) {
+  for (int i = 0; i < kParameterCount; ++i) w[i] = std::min(upper[i], std::max(lower[i], w[i]));
+  return w;
+}
+
+// Runs an NLopt minimisation and keeps the best point it reached: a stop on a
+// roundoff limit or on the evaluation budget still leaves a usable point.
+void RunOptimiser(nlopt::opt& optimiser, std::vector<double>& x) {
+  double value = 0;
+  try {
+    optimiser.optimize(x, value);
+  } catch (const nlopt::roundoff_limited&) {
+  } catch (const std::runtime_error&) {
+  } catch (const std::invalid_argument&) {
+  }
+}
+
+// The problem in scaled coordinates u: w = centre + scale * u.
+struct Scaled {
+  const SmoothCost* cost;
+  Target target;
+  Working centre;
+  Working scale;
+  double targetScale = 1;
+  double sign = 1;  // objective = sign * target / targetScale
+  double threshold = 0;
+  double value = 0;  // target value of a profile
+
+  Working ToW(const std::vector<double>& u) const {
+    Working w;
+    for (int i = 0; i < kParameterCount; ++i) w[i] = centre[i] + scale[i] * u[i];
+    return w;
+  }
+  std::vector<double> ToU(const Working& w) const {
+    std::vector<double> u(kParameterCount);
+    for (int i = 0; i < kParameterCount; ++i) u[i] = (w[i] - centre[i]) / scale[i];
+    return u;
+  }
+  // The box in scaled coordinates, cut to radius around the centre.
+  void Bounds(nlopt::opt& optimiser, const SearchBounds& bounds,
+              double radius = HUGE_VAL) const {
+    std::vector<double> lower = ToU(WorkingLower(bounds));
+    std::vector<double> upper = ToU(WorkingUpper(bounds));
+    for (int i = 0; i < kParameterCount; ++i) {
+      lower[i] = std::max(lower[i], -radius);
+      upper[i] = std::min(upper[i], radius);
+    }
+    optimiser.set_lower_bounds(lower);
+    optimiser.set_upper_bounds(upper);
+  }
+};
+
+double ScaledTarget(const std::vector<double>& u, std::vector<double>& grad, void* data) {
+  const Scaled& s = *static_cast<const Scaled*>(data);
+  Working g{};
+  const double v = s.target.Value(*s.cost, s.ToW(u), grad.empty() ? nullptr : g.data());
+  for (std::size_t i = 0; i < grad.size(); ++i) grad[i] = s.sign * g[i] * s.scale[i] / s.targetScale;
+  return s.sign * v / s.targetScale;
+}
+
+double ScaledCostExcess(const std::vector<double>& u, std::vector<double>& grad, void* data) {
+  const Scaled& s = *static_cast<const Scaled*>(data);
+  Working g{};
+  const double v = s.cost->Value(s.ToW(u), grad.empty() ? nullptr : g.data());
+  for (std::size_t i = 0; i < grad.size(); ++i) grad[i] = g[i] * s.scale[i];
+  return v - s.threshold;
+}
+
+double CostOnly(const std::vector<double>& w, std::vector<double>& grad, void* data) {
+  const SmoothCost& cost = *static_cast<const SmoothCost*>(data);
+  Working x;
+  std::copy(w.begin(), w.end(), x.begin());
+  Working g{};
+  const double v = cost.Value(x, grad.empty() ? nullptr : g.data());
+  for (std::size_t i = 0; i < grad.size(); ++i) grad[i] = g[i];
+  return v;
+}
+
+// Deviation of the target under the quadratic model, and the direction in
+// which it grows fastest per unit of Cost: covariance * gradient.
+double ModelDeviation(const Curvature& curvature, const Working& gradient, Working& direction) {
+  double variance = 0;
+  for (int i = 0; i < kParameterCount; ++i) {
+    direction[i] = 0;
+    for (int j = 0; j < kParameterCount; ++j) {
+      direction[i] += curvature.covariance[i][j] * gradient[j];
+    }
+    variance += gradient[i] * direction[i];
+  }
+  return variance > 0 ? std::sqrt(variance) : 0;
+}
+
+}  // namespace
+
+LocalMinimum MinimiseFrom(const SmoothCost& cost, const Working& start, const SearchBounds& bounds) {
+  const Working lower = WorkingLower(bounds);
+  const Working upper = WorkingUpper(bounds);
+  nlopt::opt optimiser(nlopt::LD_LBFGS, kParameterCount);
+  optimiser.set_lower_bounds(std::vector<double>(lower.begin(), lower.end()));
+  optimiser.set_upper_bounds(std::vector<double>(upper.begin(), upper.end()));
+  optimiser.set_min_objective(CostOnly, const_cast<SmoothCost*>(&cost));
+  optimiser.set_ftol_abs(1e-11);
+  optimiser.set_xtol_abs(1e-10);
+  optimiser.set_maxeval(3000);
+  const Working clamped = Clamped(start, lower, upper);
+  std::vector<double> x(clamped.begin(), clamped.end());
+  RunOptimiser(optimiser, x);
+  LocalMinimum result;
+  std::copy(x.begin(), x.end(), result.w.begin());
+  result.cost = cost.Value(result.w, nullptr);
+  return result;
+}
+
+Curvature CurvatureAt(const SmoothCost& cost, const Working& w, const SearchBounds& bounds) {
+  const Working lower = WorkingLower(bounds);
+  const Working upper = WorkingUpper(bounds);
+  namespace ublas = boost::numeric::ublas;
+  ublas::matrix<double> hessian(kParameterCount, kParameterCount);
+  constexpr double kStep = 1e-4;
+  for (int j = 0; j < kParameterCount; ++j) {
+    Working plus = w, minus = w;
+    plus[j] += kStep;
+    minus[j] -= kStep;
+    Working gPlus{}, gMinus{};
+    cost.Value(plus, gPlus.data());
+    cost.Value(minus, gMinus.data());
+    for (int i = 0; i < kParameterCount; ++i) hessian(i, j) = (gPlus[i] - gMinus[i]) / (2 * kStep);
+  }
+  Curvature curvature;
+  ublas::matrix<double> symmetric(kParameterCount, kParameterCount);
+  for (int i = 0; i < kParameterCount; ++i) {
+    for (int j = 0; j < kParameterCount; ++j) {
+      symmetric(i, j) = 0.5 * (hessian(i, j) + hessian(j, i));
+    }
+  }
+  ublas::matrix<double> factors = symmetric;
+  ublas::permutation_matrix<std::size_t> pivots(kParameterCount);
+  bool invertible = ublas::lu_factorize(factors, pivots) == 0;
+  ublas::matrix<double> inverse = ublas::identity_matrix<double>(kParameterCount);
+  if (invertible) ublas::lu_substitute(factors, pivots, inverse);
+  curvature.positiveDefinite = invertible;
+  for (int i = 0; i < kParameterCount && invertible; ++i) {
+    if (!(inverse(i, i) > 0) || !std::isfinite(inverse(i, i))) curvature.positiveDefinite = false;
+  }
+  ublas::matrix<double> cholesky(kParameterCount, kParameterCount, 0.0);
+  // A positive inverse diagonal does not prove positive definiteness; a
+  // Cholesky factorisation, which exists exactly for those, does.
+  for (int j = 0; j < kParameterCount && curvature.positiveDefinite; ++j) {
+    double pivot = symmetric(j, j);
+    for (int k = 0; k < j; ++k) pivot -= cholesky(j, k) * cholesky(j, k);
+    if (!(pivot > 0)) {
+      curvature.positiveDefinite = false;
+      break;
+    }
+    cholesky(j, j) = std::sqrt(pivot);
+    for (int i = j + 1; i < kParameterCount; ++i) {
+      double entry = symmetric(i, j);
+      for (int k = 0; k < j; ++k) entry -= cholesky(i, k) * cholesky(j, k);
+      cholesky(i, j) = entry / cholesky(j, j);
+    }
+  }
+  for (int i = 0; i < kParameterCount; ++i) {
+    const double width = upper[i] - lower[i];
+    for (int j = 0; j < kParameterCount; ++j) {
+      curvature.covariance[i][j] = curvature.positiveDefinite ? inverse(i, j) : 0;
+    }
+    if (!curvature.positiveDefinite) {
+      curvature.covariance[i][i] =
+          symmetric(i, i) > 0 ? 1 / symmetric(i, i) : width * width;
+    }
+    curvature.deviation[i] = std::min(width, std::sqrt(curvature.covariance[i][i]));
+    if (!(curvature.deviation[i] > 1e-9)) curvature.deviation[i] = 1e-9;
+  }
+  return curvature;
+}
+
+namespace {
+
+// The profile problem of one target value: the Cost minimised over the
+// coordinates the value leaves free.
+struct ProfileProblem {
+  const SmoothCost* cost;
+  Target target;
+  double value;
+  SearchBounds bounds;
+  Working lower, upper;
+
+  // For a life target the free coordinates are b, ln eps_f, c and ln BETA:
+  // with them and the life N(p) = exp(value) at eps_a, ETA follows from the
+  // Weibull quantile and sig_f from the curve's equation,
+  //   sig_f = E * (eps_a - eps_f * (2 ETA)^(b+c)) / (2 ETA)^b,
+  // so the constraint holds exactly. A sig_f beyond its bounds is held at the
+  // bound and the excess penalised, which leads the minimiser back inside.
+  Working Complete(const double* free, double* logSigGradient, double& penalty,
+                   double& penaltySlope) const {
+    Working w{0, free[0], free[1], free[2], free[3]};
+    const double b = free[0], eps_f = std::exp(free[1]), c = free[2];
+    const double BETA = std::exp(free[3]);
+    const double logFactor = std::log(-std::log1p(-target.p));
+    const double logReversals = std::log(2.0) + value - logFactor / BETA;
+    const double plastic = eps_f * std::exp((b + c) * logReversals);
+    const double elastic = target.eps_a - plastic;  // (sig_f / E) * (2 ETA)^b
+    constexpr double kPenaltyWeight = 1e4;
+    double logSig = 0;
+    double dLogSigDElastic = 0;
+    if (elastic > 0) {
+      logSig = std::log(cost->E()) + std::log(elastic) - b * logReversals;
+      dLogSigDElastic = 1 / elastic;
+    } else {
+      // The plastic term alone exceeds eps_a: no positive sig_f fits. Go on
+      // smoothly below the lower bound so that the penalty points back.
+      const double floor = 1e-12 * target.eps_a;
+      logSig = std::log(cost->E()) + std::log(floor) + (elastic - floor) / floor * 0 -
+               b * logReversals - 50 * (floor - elastic) / target.eps_a;
+      dLogSigDElastic = 50 / target.eps_a;
+    }
+    // d ln sig_f / d (b, ln eps_f, c, ln BETA)
+    const double dLogReversalsDLogBeta = logFactor / BETA;
+    const double dElasticDLogReversals = -(b + c) * plastic;
+    logSigGradient[0] = dLogSigDElastic * (-plastic * logReversals) - logReversals;
+    logSigGradient[1] = dLogSigDElastic * (-plastic);
+    logSigGradient[2] = dLogSigDElastic * (-plastic * logReversals);
+    logSigGradient[3] =
+        (dLogSigDElastic * dElasticDLogReversals - b) * dLogReversalsDLogBeta;
+    penalty = 0;
+    penaltySlope = 0;
+    if (logSig < lower[0]) {
+      penalty = kPenaltyWeight * (logSig - lower[0]) * (logSig - lower[0]);
+      penaltySlope = 2 * kPenaltyWeight * (logSig - lower[0]);
+      logSig = lower[0];
+      for (int i = 0; i < 4; ++i) logSigGradient[i] *= 1;  // the penalty carries on
+    } else if (logSig > upper[0]) {
+      penalty = kPenaltyWeight * (logSig - upper[0]) * (logSig - upper[0]);
+      penaltySlope = 2 * kPenaltyWeight * (logSig - upper[0]);
+      logSig = upper[0];
+    }
+    w[0] = logSig;
+    return w;
+  }
+};
+
+double ProfileObjective(const std::vector<double>& x, std::vector<double>& grad, void* data) {
+  const ProfileProblem& problem = *static_cast<const ProfileProblem*>(data);
+  Working g{};
+  const bool wantGradient = !grad.empty();
+  if (problem.target.kind == Target::Kind::Coordinate) {
+    Working w;
+    std::copy(x.begin(), x.end(), w.begin());
+    const double v = problem.cost->Value(w, wantGradient ? g.data() : nullptr);
+    for (std::size_t i = 0; i < grad.size(); ++i) grad[i] = g[i];
+    return v;
+  }
+  double logSigGradient[4];
+  double penalty = 0, penaltySlope = 0;
+  const Working w = problem.Complete(x.data(), logSigGradient, penalty, penaltySlope);
+  const double v = problem.cost->Value(w, wantGradient ? g.data() : nullptr);
+  if (wantGradient) {
+    // Where sig_f is held at a bound the Cost no longer moves with it.
+    const double bySig = (penalty > 0 ? 0 : g[0]) + penaltySlope;
+    for (int i = 0; i < 4; ++i) grad[i] = g[i + 1] + bySig * logSigGradient[i];
+  }
+  return v + penalty;
+}
+
+}  // namespace
+
+LocalMinimum Profile(const SmoothCost& cost, const Target& target, double value,
+                     const Working& start, const SearchBounds& bounds) {
+  ProfileProblem problem{&cost, target, value, bounds, WorkingLower(bounds), WorkingUpper(bounds)};
+  const bool life = target.kind == Target::Kind::LogLife;
+  const unsigned dimension = life ? 4 : kParameterCount;
+  std::vector<double> lower, upper, x;
+  for (int i = life ? 1 : 0; i < kParameterCount; ++i) {
+    const bool fixed = !life && i == target.index;
+    lower.push_back(fixed ? value : problem.lower[i]);
+    upper.push_back(fixed ? value : problem.upper[i]);
+    x.push_back(std::min(upper.back(), std::max(lower.back(), fixed ? value : start[i])));
+  }
+  nlopt::opt optimiser(nlopt::LD_LBFGS, dimension);
+  optimiser.set_lower_bounds(lower);
+  optimiser.set_upper_bounds(upper);
+  optimiser.set_min_objective(ProfileObjective, &problem);
+  optimiser.set_ftol_abs(1e-10);
+  optimiser.set_xtol_abs(1e-10);
+  optimiser.set_maxeval(400);
+  RunOptimiser(optimiser, x);
+  LocalMinimum result;
+  if (life) {
+    double logSigGradient[4], penalty = 0, slope = 0;
+    result.w = problem.Complete(x.data(), logSigGradient, penalty, slope);
+  } else {
+    std::copy(x.begin(), x.end(), result.w.begin());
+  }
+  result.cost = cost.Value(result.w, nullptr);
+  return result;
+}
+
+Working ConstrainedExtreme(const SmoothCost& cost, const Target& target, int direction,
+                           double threshold, const Working& centre, const Curvature& curvature,
+                           const SearchBounds& bounds) {
+  // The end is where the profile of the target crosses the threshold. Near
+  // the optimum the profile rises as (x - x0)^2 / (2 sd^2), so
+  // f(x) = sqrt(2 (profile - minimum)) - sqrt(2 (threshold - minimum)) is
+  // nearly linear in x: a safeguarded secant (regula falsi with the Illinois
+  // change) finds the crossing in a few profiles, each started from the
+  // minimiser of the nearest feasible profile so far.
+  const Working lower = WorkingLower(bounds);
+  const Working upper = WorkingUpper(bounds);
+  Working gradient{};
+  const double x0 = target.Value(cost, centre, gradient.data());
+  Working step{};
+  double deviation = ModelDeviation(curvature, gradient, step);
+  if (!(deviation > 0)) deviation = 1;
+  const double baseCost = cost.Value(centre, nullptr);
+  const double goal = std::sqrt(std::max(0.0, 2 * (threshold - baseCost)));
+  // The farthest value the box allows (coordinates only; lives are held by
+  // the Cost).
+  const bool coordinate = target.kind == Target::Kind::Coordinate;
+  const double limit = !coordinate ? direction * HUGE_VAL
+                                   : (direction > 0 ? upper[target.index] : lower[target.index]);
+  auto excessOf = [&](const LocalMinimum& m) {
+    return std::sqrt(std::max(0.0, 2 * (m.cost - baseCost))) - goal;
+  };
+
+  Working inside = centre;  // minimiser at the feasible end of the bracket
+  double xIn = x0, fIn = -goal;
+  double xOut = 0, fOut = 0;
+  bool bracketed = false;
+  double x = x0 + direction * goal * deviation;
+  if (coordinate && direction * (x - limit) > 0) x = limit;
+  int sideKept = 0;  // Illinois: which end survived the last steps
+  for (int iteration = 0; iteration < 60; ++iteration) {
+    const LocalMinimum m = Profile(cost, target, x, inside, bounds);
+    const double f = excessOf(m);
+    if (f <= 0) {
+      inside = m.w;
+      xIn = x;
+      fIn = f;
+      if (f > -1e-7 * (1 + goal)) break;
+      if (!bracketed && coordinate && x == limit) break;  // the box ends first
+      if (sideKept == -1 && bracketed) fOut *= 0.5;
+      sideKept = -1;
+    } else {
+      xOut = x;
+      fOut = f;
+      if (bracketed && sideKept == 1) fIn *= 0.5;
+      sideKept = 1;
+      bracketed = true;
+    }
+    if (bracketed && std::fabs(xOut - xIn) <= 1e-9 * deviation && fOut > 1e-6) {
+      // The profile seems to jump up at xOut: a sign that the minimisation
+      // there, started elsewhere, stopped in a higher basin. Started from the
+      // neighbouring feasible minimiser it may well continue below the
+      // threshold, and then the search goes on beyond.
+      const LocalMinimum again = Profile(cost, target, xOut, inside, bounds);
+      const double f = excessOf(again);
+      if (f < fOut - 1e-9) {
+        x = xOut;
+        if (f <= 0) {
+          inside = again.w;
+          xIn = xOut;
+          fIn = f;
+          bracketed = false;
+          sideKept = 0;
+          if (f > -1e-7 * (1 + goal)) break;
+        } else {
+          fOut = f;
+        }
+      }
+    }
+    if (bracketed) {
+      if (std::fabs(xOut - xIn) <= 1e-12 * (1 + std::fabs(xIn))) break;
+      x = xIn - fIn * (xOut - xIn) / (fOut - fIn);
+    } else {
+      // Extend along the secant through the centre, by at least a fifth and
+      // at most four times the distance so far.
+      const double distance = std::fabs(xIn - x0);
+      double reach = fIn < 0 ? distance * goal / (goal + fIn) : 2 * distance;
+      reach = std::min(4 * distance, std::max(1.2 * distance, reach));
+      x = x0 + direction * reach;
+      if (coordinate && direction * (x - limit) > 0) x = limit;
+      if (!std::isfinite(x) || std::fabs(x - x0) > 1e3) break;
+    }
+  }
+  inside = Clamped(inside, lower, upper);
+
+  // A profile minimisation started from its neighbour can stay in a basin
+  // that is not the lowest (the region bends where a bound cuts it), which
+  // leaves the crossing short of the true end. Sequential quadratic
+  // programming on the extreme itself, started at the crossing and kept
+  // within a box of model deviations around it, moves on to the end when it
+  // lies further out; it is taken only when it stays within the threshold and
+  // improves the target.
+  Scaled s{&cost, target, inside, curvature.deviation};
+  s.targetScale = deviation;
+  s.sign = direction > 0 ? -1 : 1;
+  s.threshold = threshold;
+  nlopt::opt optimiser(nlopt::LD_SLSQP, kParameterCount);
+  s.Bounds(optimiser, bounds, 2.0);
+  optimiser.set_min_objective(ScaledTarget, &s);
+  optimiser.add_inequality_constraint(ScaledCostExcess, &s, 1e-10);
+  optimiser.set_xtol_abs(1e-9);
+  optimiser.set_maxeval(200);
+  std::vector<double> u(kParameterCount, 0.0);
+  RunOptimiser(optimiser, u);
+  std::vector<double> none;
+  const std::vector<double> origin(kParameterCount, 0.0);
+  if (ScaledCostExcess(u, none, &s) <= 0 &&
+      ScaledTarget(u, none, &s) < ScaledTarget(origin, none, &s)) {
+    inside = Clamped(s.ToW(u), lower, upper);
+  }
+  return inside;
+}
+
+}  // namespace enfit::confidence

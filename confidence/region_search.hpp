@@ -1,0 +1,60 @@
+#pragma once
+#include <array>
+
+#include "confidence/smooth_cost.hpp"
+
+namespace enfit::confidence {
+
+// A smooth function of the parameters that a confidence bound is put on: one
+// working coordinate (a parameter, up to a monotone map), or ln N(p), the log
+// life at probability of failure p at strain amplitude eps_a.
+struct Target {
+  enum class Kind { Coordinate, LogLife };
+  Kind kind = Kind::Coordinate;
+  int index = 0;  // working coordinate 0..4, for Kind::Coordinate
+  double eps_a = 0;
+  double p = 0;
+
+  static Target Coordinate(int index) { return {Kind::Coordinate, index, 0, 0}; }
+  static Target LogLife(double eps_a, double p) { return {Kind::LogLife, 0, eps_a, p}; }
+  double Value(const SmoothCost& cost, const Working& w, double* gradient) const;
+};
+
+struct LocalMinimum {
+  Working w{};
+  double cost = 0;
+};
+
+// Local minimum of the smooth Cost within the box, from start (limited-memory
+// BFGS with bounds; deterministic).
+LocalMinimum MinimiseFrom(const SmoothCost& cost, const Working& start, const SearchBounds& bounds);
+
+// The quadratic model of the Cost at its minimum: the inverse of the Hessian
+// (from differences of the exact gradient) and the standard deviations it
+// gives. When the Hessian is not positive definite (a minimum on a bound, a
+// parameter the data do not fix) only its diagonal is used, and a coordinate
+// without curvature gets the width of the box.
+struct Curvature {
+  std::array<Working, kParameterCount> covariance{};
+  Working deviation{};
+  bool positiveDefinite = false;
+};
+Curvature CurvatureAt(const SmoothCost& cost, const Working& w, const SearchBounds& bounds);
+
+// The profile of the smooth Cost along a target: its minimum over the box
+// subject to target == value, from start (limited-memory BFGS). For a life
+// target sig_f is eliminated through the curve's equation, so the minimum is
+// over four coordinates.
+LocalMinimum Profile(const SmoothCost& cost, const Target& target, double value,
+                     const Working& start, const SearchBounds& bounds);
+
+// The vector that makes target smallest (direction -1) or largest (+1) among
+// all vectors in the box whose smooth Cost is at or below threshold: the
+// point where the target's profile crosses the threshold, or the box's end
+// when the profile stays below it. centre is the Cost's minimum, curvature
+// its quadratic model there.
+Working ConstrainedExtreme(const SmoothCost& cost, const Target& target, int direction,
+                           double threshold, const Working& centre, const Curvature& curvature,
+                           const SearchBounds& bounds);
+
+}  // namespace enfit::confidence

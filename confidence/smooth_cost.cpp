@@ -1,0 +1,153 @@
+#include "confidence/smooth_cost.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/amplitude_scales.hpp"
+
+namespace enfit::confidence {
+
+namespace {
+
+// The fit's clamps: the ratio N/ETA within 1e-15..1e15, every density (and
+// survival probability) within 1e-50..1e50, ETA at 1e-8 or above.
+const double kLogRatioLow = std::log(1e-15);
+const double kLogRatioHigh = std::log(1e15);
+const double kLogTermLow = std::log(1e-50);
+const double kLogTermHigh = std::log(1e50);
+const double kLogEtaLow = std::log(1e-8);
+const double kLogTwo = std::log(2.0);
+// Beyond this many reversals every ratio N/ETA is clamped anyway.
+constexpr double kLogReversalsHigh = 700;
+
+}  // namespace
+
+Working WorkingLower(const SearchBounds& bounds) { return ToWorking(bounds.lower); }
+Working WorkingUpper(const SearchBounds& bounds) { return ToWorking(bounds.upper); }
+
+Working ToWorking(const Vector& p) {
+  return {std::log(p[1]), p[2], std::log(p[3]), p[4], std::log(p[5])};
+}
+
+Vector ToParameters(const Working& w, const SearchBounds& bounds) {
+  Vector p{0, std::exp(w[0]), w[1], std::exp(w[2]), w[3], std::exp(w[4])};
+  const Working lower = WorkingLower(bounds);
+  const Working upper = WorkingUpper(bounds);
+  for (int i = 1; i <= kParameterCount; ++i) {
+    // A working coordinate on its bound maps to the bound itself, not to
+    // exp(log(bound)), which may differ in the last bit.
+    if (w[i - 1] <= lower[i - 1]) p[i] = bounds.lower[i];
+    if (w[i - 1] >= upper[i - 1]) p[i] = bounds.upper[i];
+    p[i] = std::min(bounds.upper[i], std::max(bounds.lower[i], p[i]));
+  }
+  return p;
+}
+
+SmoothCost::SmoothCost(const MeasurementTable& table, int n, double E) : E_(E) {
+  const AmplitudeTable amplitudes = IndexAmplitudes(table, n);
+  amplitude_.assign(amplitudes.amplitude.begin() + 1, amplitudes.amplitude.end());
+  for (int k = 1; k <= amplitudes.n; ++k) {
+    rowAmplitude_.push_back(amplitudes.rowAmplitude[k] - 1);
+    const double N = table[k][2];
+    logLife_.push_back(N > 0 ? std::log(N) : -HUGE_VAL);
+    runout_.push_back(table[k].runout ? 1 : 0);
+  }
+}
+
+double SmoothCost::LogScale(double eps_a, const Working& w, double* gradient) const {
+  if (gradient) std::fill(gradient, gradient + kParameterCount, 0.0);
+  const double K = std::exp(w[0]) / E_;
+  const double b = w[1];
+  const double eps_f = std::exp(w[2]);
+  const double c = w[3];
+  if (!(eps_a > 0)) return kLogEtaLow;
+  // t = ln(2 ETA) solves g(t) = K e^(b t) + eps_f e^((b+c) t) - eps_a = 0. g
+  // falls and is convex, and each term alone reaches eps_a before the sum
+  // does, so Newton's method started at the larger of the two one-term roots
+  // rises monotonically to the root.
+  double t = std::max(std::log(eps_a / K) / b, std::log(eps_a / eps_f) / (b + c));
+  double elastic = 0, plastic = 0, slope = -1;
+  for (int step = 0; step < 100; ++step) {
+    if (t > kLogReversalsHigh) break;
+    elastic = K * std::exp(b * t);
+    plastic = eps_f * std::exp((b + c) * t);
+    slope = b * elastic + (b + c) * plastic;
+    const double delta = (elastic + plastic - eps_a) / slope;
+    t -= delta;
+    if (std::fabs(delta) <= 1e-15 * (1 + std::fabs(t))) break;
+  }
+  if (t > kLogReversalsHigh) return kLogReversalsHigh - kLogTwo;
+  const double logEta = t - kLogTwo;
+  if (logEta < kLogEtaLow) return kLogEtaLow;
+  if (gradient) {
+    elastic = K * std::exp(b * t);
+    plastic = eps_f * std::exp((b + c) * t);
+    slope = b * elastic + (b + c) * plastic;
+    // dt/dx = -(dg/dx) / (dg/dt) for each working coordinate x.
+    gradient[0] = -elastic / slope;
+    gradient[1] = -t * (elastic + plastic) / slope;
+    gradient[2] = -plastic / slope;
+    gradient[3] = -t * plastic / slope;
+  }
+  return logEta;
+}
+
+double SmoothCost::LogLife(double eps_a, double p, const Working& w, double* gradient) const {
+  const double BETA = std::exp(w[4]);
+  const double logFactor = std::log(-std::log1p(-p));
+  const double logLife = LogScale(eps_a, w, gradient) + logFactor / BETA;
+  if (gradient) gradient[4] = -logFactor / BETA;
+  return logLife;
+}
+
+double SmoothCost::Value(const Working& w, double* gradient) const {
+  const double BETA = std::exp(w[4]);
+  const double logBeta = w[4];
+  const std::size_t count = amplitude_.size();
+  // Per amplitude: ln ETA, its gradient, and the sum of dTerm/d ln ETA.
+  std::vector<double> logEta(count);
+  std::vector<Working> etaGradient(count);
+  std::vector<double> byLogEta(count, 0.0);
+  for (std::size_t a = 0; a < count; ++a) {
+    logEta[a] = LogScale(amplitude_[a], w, gradient ? etaGradient[a].data() : nullptr);
+  }
+  double sum = 0;
+  double byLogBeta = 0;
+  for (std::size_t k = 0; k < logLife_.size(); ++k) {
+    const int a = rowAmplitude_[k];
+    const double L = logEta[a];
+    double logRatio = logLife_[k] - L;
+    const bool ratioClamped = !(logRatio > kLogRatioLow && logRatio < kLogRatioHigh);
+    logRatio = std::min(kLogRatioHigh, std::max(kLogRatioLow, logRatio));
+    const double power = std::exp(BETA * logRatio);  // (N/ETA)^BETA
+    double term, dL, dLogBeta;
+    if (runout_[k]) {
+      // ln of the survival probability exp(-(N/ETA)^BETA).
+      term = -power;
+      dL = ratioClamped ? 0 : BETA * power;
+      dLogBeta = -BETA * power * logRatio;
+    } else {
+      term = -power + (BETA - 1) * logRatio + logBeta - L;
+      dL = ratioClamped ? -1 : BETA * (power - 1);
+      dLogBeta = BETA * logRatio * (1 - power) + 1;
+    }
+    if (term < kLogTermLow || term > kLogTermHigh) {
+      term = term < kLogTermLow ? kLogTermLow : kLogTermHigh;
+      dL = 0;
+      dLogBeta = 0;
+    }
+    sum += term;
+    byLogEta[a] += dL;
+    byLogBeta += dLogBeta;
+  }
+  if (gradient) {
+    for (int i = 0; i < kParameterCount; ++i) gradient[i] = 0;
+    for (std::size_t a = 0; a < count; ++a) {
+      for (int i = 0; i < 4; ++i) gradient[i] -= byLogEta[a] * etaGradient[a][i];
+    }
+    gradient[4] = -byLogBeta;
+  }
+  return -sum;
+}
+
+}  // namespace enfit::confidence
