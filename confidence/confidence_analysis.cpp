@@ -20,19 +20,17 @@ double ChiSquareQuantile(double level) {
 
 namespace {
 
-// Fractions of the way from the optimum to an end that the fit's own Cost is
-// checked at, from the end inwards. The smooth Cost the end was found with
-// differs from the fit's by far less than the threshold's margin, so nearly
-// always the end itself passes; otherwise the first fraction that passes is
+// Fractions of the way from the optimum to an end that still fails the check
+// with the fit's own Cost, from the end inwards: the first that passes is
 // taken, and the optimum itself always does.
-constexpr double kPullBack[] = {1,    1 - 1e-9, 1 - 1e-8, 1 - 1e-7, 1 - 1e-6, 1 - 1e-5, 1 - 1e-4,
-                                1 - 1e-3, 0.99, 0.95, 0.9, 0.75, 0.5, 0};
+constexpr double kPullBack[] = {1 - 1e-4, 1 - 1e-3, 0.99, 0.95, 0.9, 0.75, 0.5, 0.25, 0};
 constexpr int kPullBackCount = sizeof kPullBack / sizeof kPullBack[0];
 
 struct Job {
   Target target;
   int direction = 1;
   Working result{};
+  bool settled = false;  // its end passed the check with the fit's Cost
 };
 
 struct JobContext {
@@ -42,11 +40,12 @@ struct JobContext {
   const Working* centre;
   double threshold;
   std::vector<Job>* jobs;
+  std::vector<int> pending;  // indices into jobs
 };
 
 void RunJob(void* context, int index) {
   auto& c = *static_cast<JobContext*>(context);
-  Job& job = (*c.jobs)[static_cast<std::size_t>(index)];
+  Job& job = (*c.jobs)[static_cast<std::size_t>(c.pending[static_cast<std::size_t>(index)])];
   job.result = ConstrainedExtreme(*c.cost, job.target, job.direction, c.threshold, *c.centre,
                                   *c.curvature, *c.bounds);
 }
@@ -148,38 +147,70 @@ Analysis Analyse(const AnalysisInput& input) {
     jobs.push_back({Target::LogLife(eps_a, 0.5), +1});
     jobs.push_back({Target::LogLife(eps_a, designP), -1});
   }
-  JobContext jobContext{&cost, &bounds, &curvature, &centre, smoothThreshold, &jobs};
-  pool.Run(static_cast<int>(jobs.size()), RunJob, &jobContext);
+  // The ends are found on the smooth Cost and then checked with the fit's
+  // own, all of a round in one batch. The two differ by up to a few 1e-4
+  // where the fit's Newton iterations stop at different steps, so the smooth
+  // search aims a little below the threshold, and an end that still fails is
+  // searched again with a wider margin.
+  std::vector<End> ends(jobs.size());
+  auto settle = [&](std::size_t j, const Vector& at, double trueCost) {
+    const Job& job = jobs[j];
+    End& end = ends[j];
+    end.at = at;
+    end.cost = trueCost;
+    end.value = TargetOfParameters(cost, job.target, at);
+    if (job.target.kind == Target::Kind::Coordinate) {
+      const int i = job.target.index + 1;
+      end.atBound =
+          job.direction < 0 ? end.value == bounds.lower[i] : end.value == bounds.upper[i];
+    }
+    jobs[j].settled = true;
+  };
+  JobContext jobContext{&cost, &bounds, &curvature, &centre, 0, &jobs, {}};
+  for (double margin : {3e-4, 3e-3, 3e-2}) {
+    jobContext.pending.clear();
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+      if (!jobs[j].settled) jobContext.pending.push_back(static_cast<int>(j));
+    }
+    if (jobContext.pending.empty()) break;
+    jobContext.threshold = smoothThreshold - margin;
+    const int count = static_cast<int>(jobContext.pending.size());
+    pool.Run(count, RunJob, &jobContext);
+    Matrix endRows(1);
+    for (int j : jobContext.pending) {
+      endRows.push_back(ToParameters(Snapped(jobs[static_cast<std::size_t>(j)].result, bounds), bounds));
+    }
+    Vector endCosts = MakeVector(count);
+    evaluator.EvaluateRows(endRows, count, endCosts);
+    for (int k = 1; k <= count; ++k) {
+      if (endCosts[k] <= analysis.threshold) {
+        settle(static_cast<std::size_t>(jobContext.pending[static_cast<std::size_t>(k - 1)]),
+               endRows[k], endCosts[k]);
+      }
+    }
+  }
 
-  // Every end is checked with the fit's own Cost, all in one batch.
-  const int jobCount = static_cast<int>(jobs.size());
+  // Whatever still fails is drawn back towards the optimum, which passes.
+  std::vector<std::size_t> unsettled;
   Matrix trial(1);
-  for (const Job& job : jobs) {
-    const Working end = Snapped(job.result, bounds);
+  for (std::size_t j = 0; j < jobs.size(); ++j) {
+    if (jobs[j].settled) continue;
+    unsettled.push_back(j);
+    const Working end = Snapped(jobs[j].result, bounds);
     for (double t : kPullBack) {
       Working w;
       for (int i = 0; i < kParameterCount; ++i) w[i] = centre[i] + t * (end[i] - centre[i]);
-      trial.push_back(t == 1 ? ToParameters(end, bounds)
-                             : t == 0 ? centreParameters : ToParameters(w, bounds));
+      trial.push_back(t == 0 ? centreParameters : ToParameters(w, bounds));
     }
   }
-  Vector trialCosts = MakeVector(jobCount * kPullBackCount);
-  evaluator.EvaluateRows(trial, jobCount * kPullBackCount, trialCosts);
-  std::vector<End> ends(jobs.size());
-  for (int j = 0; j < jobCount; ++j) {
-    const Job& job = jobs[static_cast<std::size_t>(j)];
+  const int trialCount = static_cast<int>(trial.size()) - 1;
+  Vector trialCosts = MakeVector(trialCount);
+  if (trialCount > 0) evaluator.EvaluateRows(trial, trialCount, trialCosts);
+  for (std::size_t u = 0; u < unsettled.size(); ++u) {
     for (int k = 0; k < kPullBackCount; ++k) {
-      const int row = j * kPullBackCount + k + 1;
+      const int row = static_cast<int>(u) * kPullBackCount + k + 1;
       if (trialCosts[row] <= analysis.threshold || k == kPullBackCount - 1) {
-        End& end = ends[static_cast<std::size_t>(j)];
-        end.at = trial[row];
-        end.cost = trialCosts[row];
-        end.value = TargetOfParameters(cost, job.target, end.at);
-        if (job.target.kind == Target::Kind::Coordinate) {
-          const int i = job.target.index + 1;
-          end.atBound = job.direction < 0 ? end.value == bounds.lower[i]
-                                          : end.value == bounds.upper[i];
-        }
+        settle(unsettled[u], trial[row], trialCosts[row]);
         break;
       }
     }

@@ -38,57 +38,6 @@ void RunOptimiser(nlopt::opt& optimiser, std::vector<double>& x) {
   }
 }
 
-// The problem in scaled coordinates u: w = centre + scale * u.
-struct Scaled {
-  const SmoothCost* cost;
-  Target target;
-  Working centre;
-  Working scale;
-  double targetScale = 1;
-  double sign = 1;  // objective = sign * target / targetScale
-  double threshold = 0;
-  double value = 0;  // target value of a profile
-
-  Working ToW(const std::vector<double>& u) const {
-    Working w;
-    for (int i = 0; i < kParameterCount; ++i) w[i] = centre[i] + scale[i] * u[i];
-    return w;
-  }
-  std::vector<double> ToU(const Working& w) const {
-    std::vector<double> u(kParameterCount);
-    for (int i = 0; i < kParameterCount; ++i) u[i] = (w[i] - centre[i]) / scale[i];
-    return u;
-  }
-  // The box in scaled coordinates, cut to radius around the centre.
-  void Bounds(nlopt::opt& optimiser, const SearchBounds& bounds,
-              double radius = HUGE_VAL) const {
-    std::vector<double> lower = ToU(WorkingLower(bounds));
-    std::vector<double> upper = ToU(WorkingUpper(bounds));
-    for (int i = 0; i < kParameterCount; ++i) {
-      lower[i] = std::max(lower[i], -radius);
-      upper[i] = std::min(upper[i], radius);
-    }
-    optimiser.set_lower_bounds(lower);
-    optimiser.set_upper_bounds(upper);
-  }
-};
-
-double ScaledTarget(const std::vector<double>& u, std::vector<double>& grad, void* data) {
-  const Scaled& s = *static_cast<const Scaled*>(data);
-  Working g{};
-  const double v = s.target.Value(*s.cost, s.ToW(u), grad.empty() ? nullptr : g.data());
-  for (std::size_t i = 0; i < grad.size(); ++i) grad[i] = s.sign * g[i] * s.scale[i] / s.targetScale;
-  return s.sign * v / s.targetScale;
-}
-
-double ScaledCostExcess(const std::vector<double>& u, std::vector<double>& grad, void* data) {
-  const Scaled& s = *static_cast<const Scaled*>(data);
-  Working g{};
-  const double v = s.cost->Value(s.ToW(u), grad.empty() ? nullptr : g.data());
-  for (std::size_t i = 0; i < grad.size(); ++i) grad[i] = g[i] * s.scale[i];
-  return v - s.threshold;
-}
-
 double CostOnly(const std::vector<double>& w, std::vector<double>& grad, void* data) {
   const SmoothCost& cost = *static_cast<const SmoothCost*>(data);
   Working x;
@@ -405,34 +354,7 @@ Working ConstrainedExtreme(const SmoothCost& cost, const Target& target, int dir
       if (!std::isfinite(x) || std::fabs(x - x0) > 1e3) break;
     }
   }
-  inside = Clamped(inside, lower, upper);
-
-  // A profile minimisation started from its neighbour can stay in a basin
-  // that is not the lowest (the region bends where a bound cuts it), which
-  // leaves the crossing short of the true end. Sequential quadratic
-  // programming on the extreme itself, started at the crossing and kept
-  // within a box of model deviations around it, moves on to the end when it
-  // lies further out; it is taken only when it stays within the threshold and
-  // improves the target.
-  Scaled s{&cost, target, inside, curvature.deviation};
-  s.targetScale = deviation;
-  s.sign = direction > 0 ? -1 : 1;
-  s.threshold = threshold;
-  nlopt::opt optimiser(nlopt::LD_SLSQP, kParameterCount);
-  s.Bounds(optimiser, bounds, 2.0);
-  optimiser.set_min_objective(ScaledTarget, &s);
-  optimiser.add_inequality_constraint(ScaledCostExcess, &s, 1e-10);
-  optimiser.set_xtol_abs(1e-9);
-  optimiser.set_maxeval(200);
-  std::vector<double> u(kParameterCount, 0.0);
-  RunOptimiser(optimiser, u);
-  std::vector<double> none;
-  const std::vector<double> origin(kParameterCount, 0.0);
-  if (ScaledCostExcess(u, none, &s) <= 0 &&
-      ScaledTarget(u, none, &s) < ScaledTarget(origin, none, &s)) {
-    inside = Clamped(s.ToW(u), lower, upper);
-  }
-  return inside;
+  return Clamped(inside, lower, upper);
 }
 
 }  // namespace enfit::confidence

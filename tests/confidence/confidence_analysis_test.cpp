@@ -16,9 +16,10 @@ const std::string kData = std::string(ENFIT_EXAMPLES_DIR) + "/steel-synthetic.da
 
 TEST(ConfidenceExplore, Prints) {
   int n = 0;
-  const MeasurementTable table = testing::ReadTable(kData, n);
+  const bool rep = getenv("REP") != nullptr;
+  const MeasurementTable table = testing::ReadTable(rep ? "/tmp/fitt/steel-replicates.dat" : kData, n);
   AnalysisInput input = testing::InputFor(
-      table, n, {kGolden + "steel-synthetic_GA_itMax150.txt", kGolden + "steel-synthetic_DASA_itMax150.txt"});
+      table, n, rep ? std::vector<std::string>{"/tmp/fitt/steel-replicates_GA_itMax150.txt", "/tmp/fitt/steel-replicates_DASA_itMax150.txt"} : std::vector<std::string>{kGolden + "steel-synthetic_GA_itMax150.txt", kGolden + "steel-synthetic_DASA_itMax150.txt"});
   input.amplitudes = {0.002, 0.003, 0.005, 0.008, 0.012};
   for (int i = 0; i <= 40; ++i) input.bandAmplitudes.push_back(0.001 * std::pow(20.0, i / 40.0));
   const auto start = std::chrono::steady_clock::now();
