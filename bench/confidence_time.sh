@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Times the report's confidence analysis (optimum, intervals, life bounds,
+# plotted band) against the fit it reports on.
+#
+#   bench/confidence_time.sh [BUILD_DIR] [RUNS]
+#
+# For both example data sets: the method-3 fit at itMax 150 (the demo's), then
+# enfit-report on its result files with --svg, once with the analysis and once
+# with --confidence none; the analysis takes the difference. RUNS runs of each
+# (default 5), medians of the wall-clock times, and the ratio analysis / fit,
+# which must stay below 1. Also checks that two reports of one run are
+# identical, text and JSON.
+set -euo pipefail
+
+build=${1:-build}
+runs=${2:-5}
+root=$(cd "$(dirname "$0")/.." && pwd)
+fit="$root/$build/app/enfit"
+report="$root/$build/report/enfit-report"
+for binary in "$fit" "$report"; do
+  [ -x "$binary" ] || { echo "confidence_time: $binary is missing; build first (make build BUILD=$build)"; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/enfit-confidence-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+seconds() { date +%s.%N; }
+elapsed() { awk -v s="$1" -v e="$2" 'BEGIN { printf "%.4f\n", e - s }'; }
+
+echo "Confidence analysis against the method-3 fit at itMax 150, $runs runs each, $(nproc) cores"
+failed=0
+summary=""
+for pair in "steel-synthetic 202000" "steel-replicates 200000"; do
+  set -- $pair
+  name=$1 modulus=$2
+  dir="$work/$name"
+  mkdir -p "$dir"
+  cp "$root/examples/$name.dat" "$dir/"
+  fitTimes="" withTimes="" withoutTimes=""
+  for ((r = 1; r <= runs; r++)); do
+    rm -f "$dir"/*_itMax150.txt
+    start=$(seconds)
+    (cd "$dir" && printf '%s.dat\n%s\n150\n3\n' "$name" "$modulus" | "$fit" > /dev/null)
+    fitTimes+="$(elapsed "$start" "$(seconds)")"$'\n'
+    args=("$name"_GA_itMax150.txt "$name"_DASA_itMax150.txt --data "$name.dat" --svg plot.svg)
+    start=$(seconds)
+    (cd "$dir" && "$report" "${args[@]}" --json run$r.json > run$r.txt)
+    withTimes+="$(elapsed "$start" "$(seconds)")"$'\n'
+    start=$(seconds)
+    (cd "$dir" && "$report" "${args[@]}" --confidence none > /dev/null)
+    withoutTimes+="$(elapsed "$start" "$(seconds)")"$'\n'
+    if [ "$r" -gt 1 ] && ! { cmp -s "$dir/run1.txt" "$dir/run$r.txt" && cmp -s "$dir/run1.json" "$dir/run$r.json"; }; then
+      echo "  $name: run $r's report differs from run 1's"
+      failed=1
+    fi
+  done
+  fitMedian=$(printf '%s' "$fitTimes" | median)
+  withMedian=$(printf '%s' "$withTimes" | median)
+  withoutMedian=$(printf '%s' "$withoutTimes" | median)
+  analysis=$(awk -v a="$withMedian" -v b="$withoutMedian" 'BEGIN { printf "%.4f", a - b }')
+  ratio=$(awk -v a="$analysis" -v f="$fitMedian" 'BEGIN { printf "%.2f", a / f }')
+  summary+=$(printf '%-18s %9.3f s %9.3f s %9.3f s %9.3f s %7s' "$name" "$fitMedian" "$withMedian" \
+    "$withoutMedian" "$analysis" "$ratio")$'\n'
+  if awk -v r="$ratio" 'BEGIN { exit !(r >= 1) }'; then failed=1; fi
+done
+
+printf '\n%-18s %11s %11s %11s %11s %7s\n' "data" "fit" "report" "no conf." "analysis" "ratio"
+printf '%s' "$summary"
+if [ "$failed" -ne 0 ]; then
+  echo "confidence_time: the analysis took as long as the fit, or two reports differed"
+  exit 1
+fi

@@ -1,0 +1,126 @@
+#include "report/confidence_section.hpp"
+
+#include <cmath>
+
+#include "report/format.hpp"
+
+namespace enfit::report {
+
+namespace {
+
+using confidence::kParameterCount;
+using confidence::kParameterNames;
+
+
+std::string LifeCell(double cycles) {
+  if (cycles >= 10 && cycles < 1e10) return Format("%.0f", cycles);
+  return Format("%.3e", cycles);
+}
+
+std::string OptimumText(const ResultSummary& winner, const ConfidenceReport& report) {
+  const confidence::Analysis& a = report.analysis;
+  std::string text = Format(
+      "\nOptimum of the Cost (bounded local search from the final best of each of the %d\n"
+      "repetitions, on the same measurement file and within the search bounds)\n",
+      report.starts);
+  text += Format("  %-6s %16s %16s\n", "", "file", "refined");
+  for (int i = 1; i <= kParameterCount; ++i) {
+    text += Format("  %-6s %16e %16e", kParameterNames[i - 1], winner.parameters[i], a.refined[i]);
+    for (int position : a.onBound) {
+      if (position == i) text += "  on its search bound: the data do not fix it within the searched range";
+    }
+    text += "\n";
+  }
+  text += Format("  %-6s %16s %16.10g\n", "Cost", winner.bestCostText.c_str(), a.refinedCost);
+  if (a.improved) {
+    const double decrease = winner.bestCost - a.refinedCost;
+    text += Format(
+        "  The refined Cost is lower than the file's by %.4g (%.2g relative): the optimiser\n"
+        "  stopped short of the optimum; a larger itMax would get closer.\n",
+        decrease, decrease / std::fabs(winner.bestCost));
+  } else {
+    text += "  The file's Cost is the optimum's within 1e-6 relative.\n";
+  }
+  return text;
+}
+
+std::string IntervalText(const ConfidenceReport& report) {
+  const confidence::Analysis& a = report.analysis;
+  std::string text = Format(
+      "\n%s confidence intervals (profile likelihood: the values at which the minimum of\n"
+      "the Cost over the other four parameters is at or below %.10g = refined Cost +\n"
+      "%.6f/2, the chi-square quantile with one degree of freedom)\n",
+      LevelText(a.level).c_str(), a.threshold, a.quantile);
+  bool anyAtBound = false;
+  for (int i = 0; i < kParameterCount; ++i) {
+    const confidence::Interval& interval = a.intervals[i];
+    text += Format("  %-6s %14e%s .. %14e%s\n", kParameterNames[i], interval.lower.value,
+                   interval.lower.atBound ? "*" : " ", interval.upper.value,
+                   interval.upper.atBound ? "*" : " ");
+    anyAtBound = anyAtBound || interval.lower.atBound || interval.upper.atBound;
+  }
+  if (anyAtBound) {
+    text += "  *: the end is the search bound, not bounded by the data\n";
+  }
+  return text;
+}
+
+std::string DesignCurveText(const ConfidenceReport& report) {
+  if (report.probabilities.empty() || report.amplitudes.empty()) return "";
+  const double p = report.probabilities.front();
+  std::string text = Format(
+      "\nDesign curve: the lower %s confidence bound of the life at %s %% probability of\n"
+      "failure, N(%s%%) lower, per strain amplitude of the life table\n",
+      LevelText(report.analysis.level).c_str(), PercentText(p).c_str(), PercentText(p).c_str());
+  text += Format("  %10s %12s\n", "eps_a", "N (cycles)");
+  for (std::size_t k = 0; k < report.amplitudes.size(); ++k) {
+    text += Format("  %10.6g %12s\n", report.amplitudes[k],
+                   LifeCell(report.analysis.lives[k][0].lower.value).c_str());
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string LevelText(double level) { return PercentText(level) + " %"; }
+
+const std::vector<confidence::Interval>* ConfidenceReport::LivesAt(double eps_a) const {
+  for (std::size_t k = 0; k < amplitudes.size(); ++k) {
+    if (amplitudes[k] == eps_a) return &analysis.lives[k];
+  }
+  return nullptr;
+}
+
+ConfidenceReport AnalyseConfidence(const std::vector<ResultSummary>& results,
+                                   const ResultSummary& winner, const MeasurementData& data,
+                                   const std::vector<AmplitudeRow>& rows,
+                                   const std::vector<double>& probabilities,
+                                   const std::vector<double>& bandAmplitudes, double level) {
+  ConfidenceReport report;
+  report.probabilities = probabilities;
+  confidence::AnalysisInput input;
+  input.table = &data.table;
+  input.n = data.n;
+  input.E = winner.E;
+  for (const ResultSummary& result : results) {
+    for (int r = 1; r <= result.repetitions; ++r) input.starts.push_back(result.finalParameters[r]);
+  }
+  report.starts = static_cast<int>(input.starts.size());
+  input.fileParameters = winner.parameters;
+  input.fileCost = winner.bestCost;
+  input.level = level;
+  for (const AmplitudeRow& row : rows) {
+    if (row.onCurve) report.amplitudes.push_back(row.strainAmplitude);
+  }
+  input.amplitudes = report.amplitudes;
+  input.probabilities = probabilities;
+  input.bandAmplitudes = bandAmplitudes;
+  report.analysis = confidence::Analyse(input);
+  return report;
+}
+
+std::string ConfidenceText(const ResultSummary& winner, const ConfidenceReport& report) {
+  return OptimumText(winner, report) + IntervalText(report) + DesignCurveText(report);
+}
+
+}  // namespace enfit::report

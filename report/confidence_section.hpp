@@ -1,0 +1,41 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "confidence/confidence_analysis.hpp"
+#include "report/life_table.hpp"
+#include "report/result_summary.hpp"
+
+namespace enfit::report {
+
+// How sure the curve is: the optimum of the Cost from the final best of every
+// repetition, the profile-likelihood intervals of the parameters, the bounds
+// of the lives at the life table's amplitudes and, for the plot, the band of
+// the median curve and the design curve.
+struct ConfidenceReport {
+  confidence::Analysis analysis;
+  std::vector<double> amplitudes;  // life-table amplitudes with bounds, table order
+  std::vector<double> probabilities;
+  int starts = 0;  // repetitions whose final best started a local search
+
+  // Bounds of the lives at eps_a (one interval per probability), or null when
+  // the table's row at eps_a has none (an amplitude that is not positive).
+  const std::vector<confidence::Interval>* LivesAt(double eps_a) const;
+};
+
+// Runs the analysis on the measurement file for the rows of the life table
+// and, where bandAmplitudes are given, for the plotted band. level in (0, 1).
+ConfidenceReport AnalyseConfidence(const std::vector<ResultSummary>& results,
+                                   const ResultSummary& winner, const MeasurementData& data,
+                                   const std::vector<AmplitudeRow>& rows,
+                                   const std::vector<double>& probabilities,
+                                   const std::vector<double>& bandAmplitudes, double level);
+
+// The sections of the report text that follow the life table: the optimum,
+// the intervals and the design curve.
+std::string ConfidenceText(const ResultSummary& winner, const ConfidenceReport& report);
+
+// Level as the report names it: 0.95 -> "95 %".
+std::string LevelText(double level);
+
+}  // namespace enfit::report

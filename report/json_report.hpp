@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "report/confidence_section.hpp"
+#include "report/life_table.hpp"
+#include "report/result_summary.hpp"
+
+namespace enfit::report {
+
+// Everything the report prints as one JSON object, numbers in their shortest
+// form that reads back to the same double. The keys are documented in the
+// README; without confidence (null) the keys of the analysis are left out
+// and `confidence` is null.
+std::string JsonReport(const ResultSummary& winner, const MeasurementData& data,
+                       const std::vector<AmplitudeRow>& rows,
+                       const std::vector<double>& probabilities,
+                       const ConfidenceReport* confidence);
+
+}  // namespace enfit::report
