@@ -111,12 +111,8 @@ Curvature CurvatureAt(const SmoothCost& cost, const Working& w, const SearchBoun
   ublas::matrix<double> inverse = ublas::identity_matrix<double>(kParameterCount);
   if (invertible) ublas::lu_substitute(factors, pivots, inverse);
   curvature.positiveDefinite = invertible;
-  for (int i = 0; i < kParameterCount && invertible; ++i) {
-    if (!(inverse(i, i) > 0) || !std::isfinite(inverse(i, i))) curvature.positiveDefinite = false;
-  }
+  // A Cholesky factorisation exists exactly for a positive definite matrix.
   ublas::matrix<double> cholesky(kParameterCount, kParameterCount, 0.0);
-  // A positive inverse diagonal does not prove positive definiteness; a
-  // Cholesky factorisation, which exists exactly for those, does.
   for (int j = 0; j < kParameterCount && curvature.positiveDefinite; ++j) {
     double pivot = symmetric(j, j);
     for (int k = 0; k < j; ++k) pivot -= cholesky(j, k) * cholesky(j, k);
@@ -140,8 +136,6 @@ Curvature CurvatureAt(const SmoothCost& cost, const Working& w, const SearchBoun
       curvature.covariance[i][i] =
           symmetric(i, i) > 0 ? 1 / symmetric(i, i) : width * width;
     }
-    curvature.deviation[i] = std::min(width, std::sqrt(curvature.covariance[i][i]));
-    if (!(curvature.deviation[i] > 1e-9)) curvature.deviation[i] = 1e-9;
   }
   return curvature;
 }
@@ -154,7 +148,6 @@ struct ProfileProblem {
   const SmoothCost* cost;
   Target target;
   double value;
-  SearchBounds bounds;
   Working lower, upper;
 
   // For a life target the free coordinates are b, ln eps_f, c and ln BETA:
@@ -182,8 +175,8 @@ struct ProfileProblem {
       // The plastic term alone exceeds eps_a: no positive sig_f fits. Go on
       // smoothly below the lower bound so that the penalty points back.
       const double floor = 1e-12 * target.eps_a;
-      logSig = std::log(cost->E()) + std::log(floor) + (elastic - floor) / floor * 0 -
-               b * logReversals - 50 * (floor - elastic) / target.eps_a;
+      logSig = std::log(cost->E()) + std::log(floor) - b * logReversals -
+               50 * (floor - elastic) / target.eps_a;
       dLogSigDElastic = 50 / target.eps_a;
     }
     // d ln sig_f / d (b, ln eps_f, c, ln BETA)
@@ -200,7 +193,6 @@ struct ProfileProblem {
       penalty = kPenaltyWeight * (logSig - lower[0]) * (logSig - lower[0]);
       penaltySlope = 2 * kPenaltyWeight * (logSig - lower[0]);
       logSig = lower[0];
-      for (int i = 0; i < 4; ++i) logSigGradient[i] *= 1;  // the penalty carries on
     } else if (logSig > upper[0]) {
       penalty = kPenaltyWeight * (logSig - upper[0]) * (logSig - upper[0]);
       penaltySlope = 2 * kPenaltyWeight * (logSig - upper[0]);
@@ -238,7 +230,7 @@ double ProfileObjective(const std::vector<double>& x, std::vector<double>& grad,
 
 LocalMinimum Profile(const SmoothCost& cost, const Target& target, double value,
                      const Working& start, const SearchBounds& bounds) {
-  ProfileProblem problem{&cost, target, value, bounds, WorkingLower(bounds), WorkingUpper(bounds)};
+  ProfileProblem problem{&cost, target, value, WorkingLower(bounds), WorkingUpper(bounds)};
   const bool life = target.kind == Target::Kind::LogLife;
   const unsigned dimension = life ? 4 : kParameterCount;
   std::vector<double> lower, upper, x;

@@ -30,13 +30,12 @@ struct LocalMinimum {
 LocalMinimum MinimiseFrom(const SmoothCost& cost, const Working& start, const SearchBounds& bounds);
 
 // The quadratic model of the Cost at its minimum: the inverse of the Hessian
-// (from differences of the exact gradient) and the standard deviations it
-// gives. When the Hessian is not positive definite (a minimum on a bound, a
-// parameter the data do not fix) only its diagonal is used, and a coordinate
-// without curvature gets the width of the box.
+// (from differences of the exact gradient). When the Hessian is not positive
+// definite (a minimum on a bound, a parameter the data do not fix) only its
+// diagonal is used, and a coordinate without curvature gets the square of
+// the box's width.
 struct Curvature {
   std::array<Working, kParameterCount> covariance{};
-  Working deviation{};
   bool positiveDefinite = false;
 };
 Curvature CurvatureAt(const SmoothCost& cost, const Working& w, const SearchBounds& bounds);
