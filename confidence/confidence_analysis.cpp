@@ -97,13 +97,17 @@ Analysis Analyse(const AnalysisInput& input) {
   std::vector<LocalMinimum> minima(input.starts.size());
   StartContext startContext{&cost, &bounds, &input.starts, &minima};
   pool.Run(startCount, RunStart, &startContext);
+  // Rows 1..S: the minima; S+1..2S: the starts themselves.
   Matrix rows(1);
   for (const LocalMinimum& m : minima) rows.push_back(ToParameters(Snapped(m.w, bounds), bounds));
-  Vector costs = MakeVector(startCount);
-  evaluator.EvaluateRows(rows, startCount, costs);
-  int best = 0;
-  for (int j = 1; j <= startCount; ++j) {
+  for (const Vector& start : input.starts) rows.push_back(start);
+  Vector costs = MakeVector(2 * startCount);
+  evaluator.EvaluateRows(rows, 2 * startCount, costs);
+  int best = 0;         // lowest of all rows
+  int bestMinimum = 0;  // lowest of the minima: the centre of the region
+  for (int j = 1; j <= 2 * startCount; ++j) {
     if (best == 0 || costs[j] < costs[best]) best = j;
+    if (j <= startCount && (bestMinimum == 0 || costs[j] < costs[bestMinimum])) bestMinimum = j;
   }
   analysis.refined = input.fileParameters;
   analysis.refinedCost = input.fileCost;
@@ -123,10 +127,10 @@ Analysis Analyse(const AnalysisInput& input) {
   // The region is searched on the smooth Cost around its own minimum; its
   // threshold carries the same margin above that minimum's Cost as the
   // printed threshold above the refined Cost.
-  const Working centre = best > 0 ? Snapped(minima[best - 1].w, bounds)
-                                  : ToWorking(input.fileParameters);
+  const Working centre = bestMinimum > 0 ? Snapped(minima[bestMinimum - 1].w, bounds)
+                                         : ToWorking(input.fileParameters);
   const Vector centreParameters = ToParameters(centre, bounds);
-  const double centreCost = best > 0 ? costs[best] : input.fileCost;
+  const double centreCost = bestMinimum > 0 ? costs[bestMinimum] : input.fileCost;
   const double smoothThreshold = cost.Value(centre, nullptr) + (analysis.threshold - centreCost);
   const Curvature curvature = CurvatureAt(cost, centre, bounds);
 
