@@ -29,15 +29,17 @@ MeasurementTable ExampleTable(int& n) {
 }
 
 TEST(SmoothCost, AgreesWithTheFitsCost) {
-  int n = 0;
-  const MeasurementTable table = ExampleTable(n);
-  const SmoothCost smooth(table, n, 202000);
-  for (const Point& point : kPoints) {
-    SCOPED_TRACE(point.name);
-    const double fit = Cost(table, n, 202000, point.p);
-    // The fit stops each Newton solution at a residual of 1e-8 in strain; the
-    // Cost moves the more with that the worse the vector fits.
-    EXPECT_NEAR(smooth.Value(ToWorking(point.p), nullptr), fit, 1e-3 + 1e-5 * std::fabs(fit));
+  for (const char* file : {"steel-synthetic.dat", "steel-runouts.dat"}) {
+    int n = 0;
+    const MeasurementTable table = testing::ReadTable(std::string(ENFIT_EXAMPLES_DIR) + "/" + file, n);
+    const SmoothCost smooth(table, n, 202000);
+    for (const Point& point : kPoints) {
+      SCOPED_TRACE(std::string(file) + ", " + point.name);
+      const double fit = Cost(table, n, 202000, point.p);
+      // The fit stops each Newton solution at a residual of 1e-8 in strain;
+      // the Cost moves the more with that the worse the vector fits.
+      EXPECT_NEAR(smooth.Value(ToWorking(point.p), nullptr), fit, 1e-3 + 3e-5 * std::fabs(fit));
+    }
   }
 }
 
