@@ -2,7 +2,10 @@
 #include <array>
 #include <vector>
 
+#include <iterator>
+
 #include "model/likelihood.hpp"
+#include "model/search_bounds.hpp"
 #include "numeric/vector_ops.hpp"
 
 namespace enfit::confidence {
@@ -16,8 +19,8 @@ using Working = std::array<double, kParameterCount>;
 
 // The box the fit searches, 1-based like a parameter vector.
 struct SearchBounds {
-  Vector lower{0, 100, -1, 0.0001, -1, 0.50001};
-  Vector upper{0, 10000, -0.01, 10, -0.01, 10};
+  Vector lower{std::begin(kLowerSearchBounds), std::end(kLowerSearchBounds)};
+  Vector upper{std::begin(kUpperSearchBounds), std::end(kUpperSearchBounds)};
 };
 Working WorkingLower(const SearchBounds& bounds);
 Working WorkingUpper(const SearchBounds& bounds);

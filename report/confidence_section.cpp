@@ -31,7 +31,7 @@ std::string OptimumText(const ResultSummary& winner, const ConfidenceReport& rep
     }
     text += "\n";
   }
-  text += Format("  %-6s %16s %16.10g\n", "Cost", winner.bestCostText.c_str(), a.refinedCost);
+  text += Format("  %-6s %16s %16.9e\n", "Cost", winner.bestCostText.c_str(), a.refinedCost);
   if (a.improved) {
     const double decrease = winner.bestCost - a.refinedCost;
     text += Format(
@@ -54,9 +54,10 @@ std::string IntervalText(const ConfidenceReport& report) {
   bool anyAtBound = false;
   for (int i = 0; i < kParameterCount; ++i) {
     const confidence::Interval& interval = a.intervals[i];
-    text += Format("  %-6s %14e%s .. %14e%s\n", kParameterNames[i], interval.lower.value,
-                   interval.lower.atBound ? "*" : " ", interval.upper.value,
-                   interval.upper.atBound ? "*" : " ");
+    std::string line = Format("  %-6s %14e%s .. %14e%s", kParameterNames[i], interval.lower.value,
+                              interval.lower.atBound ? "*" : " ", interval.upper.value,
+                              interval.upper.atBound ? "*" : "");
+    text += line + "\n";
     anyAtBound = anyAtBound || interval.lower.atBound || interval.upper.atBound;
   }
   if (anyAtBound) {

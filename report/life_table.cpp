@@ -8,6 +8,7 @@
 
 #include "measurement/measurement_reader.hpp"
 #include "model/search_bounds.hpp"
+#include "report/confidence_section.hpp"
 #include "report/data_check.hpp"
 #include "report/format.hpp"
 
@@ -253,7 +254,8 @@ std::string TransitionText(const StrainLifeCurve& curve, const MeasurementData& 
 
 std::string LifeTableText(const StrainLifeCurve& curve, const MeasurementData& data,
                           const std::vector<double>& probabilities,
-                          const std::vector<double>& untestedAmplitudes) {
+                          const std::vector<double>& untestedAmplitudes,
+                          const ConfidenceReport* confidence) {
   const std::vector<AmplitudeRow> rows = LifeTable(curve, data, probabilities, untestedAmplitudes);
   const int runouts = data.Runouts();
   const std::size_t untested = static_cast<std::size_t>(
@@ -272,13 +274,26 @@ std::string LifeTableText(const StrainLifeCurve& curve, const MeasurementData& d
   if (runouts > 0) {
     text += "  >N: a runout, a test stopped after N cycles without failure\n";
   }
+  if (confidence != nullptr) {
+    text += Format(
+        "  lower, upper: %s confidence bounds of N(p), the smallest and largest N(p) of\n"
+        "  all parameter vectors within the search bounds whose Cost is at or below the\n"
+        "  threshold (see the intervals below)\n",
+        LevelText(confidence->analysis.level).c_str());
+  }
 
   // Columns in order; each row of the table gives one cell per column.
   std::vector<std::vector<std::string>> cells;
   std::vector<std::string> head{"eps_a", "n"};
   if (runouts > 0) head.push_back("runouts");
   head.push_back("ETA");
-  for (double p : probabilities) head.push_back("N(" + PercentText(p) + "%)");
+  for (double p : probabilities) {
+    head.push_back("N(" + PercentText(p) + "%)");
+    if (confidence != nullptr) {
+      head.push_back("lower");
+      head.push_back("upper");
+    }
+  }
   cells.push_back(head);
   std::vector<std::string> measured{"measured N"};
   for (const AmplitudeRow& row : rows) {
@@ -286,8 +301,14 @@ std::string LifeTableText(const StrainLifeCurve& curve, const MeasurementData& d
                                   std::to_string(row.measuredLives.size())};
     if (runouts > 0) line.push_back(row.tested ? std::to_string(row.RunoutCount()) : "0");
     line.push_back(row.onCurve ? LifeText(row.ETA) : "-");
+    const std::vector<confidence::Interval>* bounds =
+        confidence != nullptr ? confidence->LivesAt(row.strainAmplitude) : nullptr;
     for (std::size_t i = 0; i < probabilities.size(); ++i) {
       line.push_back(row.onCurve ? LifeText(row.lives[i]) : "-");
+      if (confidence != nullptr) {
+        line.push_back(bounds != nullptr ? LifeText((*bounds)[i].lower.value) : "-");
+        line.push_back(bounds != nullptr ? LifeText((*bounds)[i].upper.value) : "-");
+      }
     }
     cells.push_back(line);
     measured.push_back(MeasuredLivesText(row));
@@ -312,7 +333,8 @@ std::string LifeTableText(const StrainLifeCurve& curve, const MeasurementData& d
 
 std::string ReportText(const std::vector<ResultSummary>& results, const ResultSummary& winner,
                        const MeasurementData& data, const std::vector<double>& probabilities,
-                       const std::vector<double>& untestedAmplitudes) {
+                       const std::vector<double>& untestedAmplitudes,
+                       const ConfidenceReport* confidence) {
   const StrainLifeCurve curve = CurveOf(winner);
   std::string text;
   text += results.size() == 1 ? "Result file\n" : "Result files\n";
@@ -326,7 +348,7 @@ std::string ReportText(const std::vector<ResultSummary>& results, const ResultSu
       "  Weibull distributed with scale ETA (cycles) and shape BETA\n";
   text += ParameterLines(curve, winner);
   text += TransitionText(curve, data);
-  text += LifeTableText(curve, data, probabilities, untestedAmplitudes);
+  text += LifeTableText(curve, data, probabilities, untestedAmplitudes, confidence);
   return text;
 }
 

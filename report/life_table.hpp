@@ -8,6 +8,8 @@
 
 namespace enfit::report {
 
+struct ConfidenceReport;
+
 // The measurement file the fit used, read by the fit's own reader.
 struct MeasurementData {
   std::string path;
@@ -58,10 +60,12 @@ std::string MeasuredLivesText(const AmplitudeRow& row);
 // the parameters with names and units (those on a search bound marked), the
 // transition life and the life table. `results` are the files as given,
 // `winner` the one the report uses; `untestedAmplitudes` add rows to the
+// life table; `confidence`, when given, adds the bounds of the lives to the
 // life table.
 std::string ReportText(const std::vector<ResultSummary>& results, const ResultSummary& winner,
                        const MeasurementData& data, const std::vector<double>& probabilities,
-                       const std::vector<double>& untestedAmplitudes = {});
+                       const std::vector<double>& untestedAmplitudes = {},
+                       const ConfidenceReport* confidence = nullptr);
 
 // A probability as a percentage without needless digits: 0.1 -> "10".
 std::string PercentText(double p);

@@ -8,8 +8,11 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 
+#include "report/confidence_section.hpp"
 #include "report/data_check.hpp"
+#include "report/json_report.hpp"
 #include "report/life_table.hpp"
 #include "report/result_summary.hpp"
 #include "report/svg_plot.hpp"
@@ -64,6 +67,7 @@ std::string UsageProblem(const CLI::ParseError& e) {
 std::string UsageText() {
   return "Usage: enfit-report RESULT_FILE... --data MEASUREMENT_FILE [--svg OUT.svg]\n"
          "                    [--p 0.1,0.5,0.9] [--at 0.0015,0.001]\n"
+         "                    [--confidence 0.95|none] [--json OUT.json]\n"
          "\n"
          "Reports the E-N curve that a run of enfit fitted: the five parameters of the\n"
          "best repetition, its Cost, the transition life, and per strain amplitude of\n"
@@ -71,6 +75,9 @@ std::string UsageText() {
          "Weibull scale ETA and the lives at the chosen probabilities of failure.\n"
          "The measurement file must be the one the run fitted: the Cost of the best\n"
          "parameters is recomputed on it and compared with the result file's.\n"
+         "Then, how sure the curve is: the optimum of the Cost refined from every\n"
+         "repetition's final best, profile-likelihood intervals of the parameters,\n"
+         "confidence bounds of the lives in the life table and a design curve.\n"
          "\n"
          "  RESULT_FILE         a GA or DASA result file of the run, or one of each:\n"
          "                      the one with the lower Cost is used (DASA on a tie)\n"
@@ -80,6 +87,9 @@ std::string UsageText() {
          "                      between 0 and 1 (default 0.1,0.5,0.9)\n"
          "  --at LIST           strain amplitudes, comma-separated, each positive: rows\n"
          "                      of the life table for amplitudes that were not tested\n"
+         "  --confidence L      confidence level of the intervals and bounds, between\n"
+         "                      0 and 1 (default 0.95), or none to leave them out\n"
+         "  --json OUT.json     also write everything the report prints as JSON\n"
          "  --help              show this text\n";
 }
 
@@ -87,6 +97,7 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
   ReportOptions options;
   std::string probabilities;
   std::string amplitudes;
+  std::string level;
   CLI::App app{"enfit-report"};
   app.set_help_flag();  // the report's own usage text, below
   app.allow_extras();   // unknown flags are named in the report's own words
@@ -97,6 +108,8 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
   app.add_option("--svg", options.svgFile)->multi_option_policy(last);
   CLI::Option* pOption = app.add_option("--p", probabilities)->multi_option_policy(last);
   CLI::Option* atOption = app.add_option("--at", amplitudes)->multi_option_policy(last);
+  CLI::Option* levelOption = app.add_option("--confidence", level)->multi_option_policy(last);
+  app.add_option("--json", options.jsonFile)->multi_option_policy(last);
   app.add_option("RESULT_FILE", options.resultFiles);
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());  // the order CLI11 takes
@@ -118,6 +131,17 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
     options.untestedAmplitudes = ParseNumberList(
         amplitudes, "--at", "strain amplitude",
         [](double eps_a) { return eps_a > 0 && std::isfinite(eps_a); }, "a positive number");
+  }
+  if (levelOption->count() > 0) {
+    if (level == "none") {
+      options.confidenceLevel = 0;
+    } else {
+      const std::vector<double> levels = ParseNumberList(
+          level, "--confidence", "confidence level", [](double l) { return l > 0 && l < 1; },
+          "between 0 and 1 (both excluded), or none");
+      if (levels.size() != 1) throw ReportError("--confidence takes one level, or none");
+      options.confidenceLevel = levels.front();
+    }
   }
   if (options.resultFiles.empty()) throw ReportError("no result file given (see --help)");
   if (options.dataFile.empty()) {
@@ -141,6 +165,14 @@ void Deliver(std::ostream& out, const std::string& text) {
   }
 }
 
+// Writes a whole output file; one that cannot be written is a failure.
+void WriteOutput(const std::string& path, const char* what, const std::string& content) {
+  std::ofstream file(path, std::ios::binary);
+  if (file) file << content;
+  file.close();
+  if (!file) throw ReportError(std::string("cannot write ") + what + " " + path + ": " + std::strerror(errno));
+}
+
 }  // namespace
 
 int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -156,23 +188,45 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     const MeasurementData data = ReadMeasurementData(options.dataFile);
     CurveOf(winner);  // a curve that cannot be drawn says so first
     for (const ResultSummary& result : results) CheckFittedTo(result, data);
-    std::string text =
-        ReportText(results, winner, data, options.probabilities, options.untestedAmplitudes);
+    // The analysis runs for the life table's rows and, with a plot, for the
+    // band across the plot's strain range.
+    std::optional<ConfidenceReport> confidence;
+    if (options.confidenceLevel > 0) {
+      const std::vector<AmplitudeRow> rows = LifeTable(CurveOf(winner), data, options.probabilities,
+                                                       options.untestedAmplitudes);
+      const std::vector<double> band =
+          options.svgFile.empty() ? std::vector<double>() : BandStrainAmplitudes(winner, data);
+      confidence = AnalyseConfidence(results, winner, data, rows, options.probabilities, band,
+                                     options.confidenceLevel);
+    }
+    const ConfidenceReport* analysis = confidence ? &*confidence : nullptr;
+    std::string text = ReportText(results, winner, data, options.probabilities,
+                                  options.untestedAmplitudes, analysis);
+    if (analysis != nullptr) text += ConfidenceText(winner, *analysis);
     if (!options.svgFile.empty()) {
       int plotted = 0;
-      const std::string svg = SvgPlot(winner, data, options.probabilities, &plotted);
-      std::ofstream file(options.svgFile, std::ios::binary);
-      if (file) file << svg;
-      file.close();
-      if (!file) {
-        throw ReportError("cannot write plot " + options.svgFile + ": " + std::strerror(errno));
+      PlotBand band;
+      if (analysis != nullptr) {
+        band.points = analysis->analysis.band;
+        band.level = options.confidenceLevel;
+        band.designProbability = options.probabilities.front();
       }
+      const std::string svg =
+          SvgPlot(winner, data, options.probabilities, &plotted, analysis ? &band : nullptr);
+      WriteOutput(options.svgFile, "plot", svg);
       text += "\nPlot written to " + options.svgFile;
       if (plotted < data.n) {
         text += " (" + std::to_string(data.n - plotted) + " of " + std::to_string(data.n) +
                 " points not drawn: eps_a or N not positive)";
       }
       text += "\n";
+    }
+    if (!options.jsonFile.empty()) {
+      const std::vector<AmplitudeRow> rows = LifeTable(CurveOf(winner), data, options.probabilities,
+                                                       options.untestedAmplitudes);
+      text += "\nJSON written to " + options.jsonFile + "\n";
+      WriteOutput(options.jsonFile, "JSON file",
+                  JsonReport(winner, data, rows, options.probabilities, analysis));
     }
     Deliver(out, text);
     return 0;

@@ -11,13 +11,16 @@ struct ReportOptions {
   std::string svgFile;  // empty: no plot
   std::vector<double> probabilities{0.1, 0.5, 0.9};
   std::vector<double> untestedAmplitudes;  // --at: extra rows of the life table
+  double confidenceLevel = 0.95;           // --confidence; 0 for none
+  std::string jsonFile;                    // empty: no JSON
   bool help = false;
 };
 
 // Reads the arguments after the program name. Throws ReportError for an
 // unknown option, a missing value, a probability outside (0, 1), a strain
-// amplitude that is not a positive number, no result file or no measurement
-// file (unless --help is asked for).
+// amplitude that is not a positive number, a confidence level that is neither
+// "none" nor in (0, 1), no result file or no measurement file (unless --help
+// is asked for).
 ReportOptions ParseCommandLine(const std::vector<std::string>& args);
 
 std::string UsageText();

@@ -47,6 +47,7 @@ constexpr int kCurveSamples = 240;
 const char* const kCurveColours[] = {"#1f77b4", "#2ca02c", "#9467bd",
                                      "#8c564b", "#e377c2", "#17becf"};
 const char* const kMedianColour = "#b22222";
+const char* const kDesignColour = "#222222";
 
 // Whole decades around [low, high], with a little room so that no point sits
 // on the frame, and at least one decade.
@@ -206,7 +207,7 @@ std::string RunoutMarker(double x, double y, const char* role) {
       role, x, y, x + 3.5, y);
 }
 
-enum class LegendMark { Line, Point, Runout };
+enum class LegendMark { Line, Point, Runout, Area };
 
 struct LegendEntry {
   std::string label;
@@ -240,6 +241,12 @@ std::string LegendSvg(const std::vector<LegendEntry>& entries) {
       case LegendMark::Line:
         svg += Polyline({{x + 10, row - 4}, {x + 40, row - 4}}, e.colour.c_str(), e.width, e.dash);
         break;
+      case LegendMark::Area:
+        svg += Format(
+            "<rect class=\"legend-band\" x=\"%.2f\" y=\"%.2f\" width=\"30\" height=\"10\" "
+            "fill=\"%s\" fill-opacity=\"0.18\"/>\n",
+            x + 10, row - 9, e.colour.c_str());
+        break;
     }
     svg += Format("<text x=\"%.2f\" y=\"%.2f\" fill=\"#222222\">%s</text>\n", x + 50, row,
                   XmlEscaped(e.label).c_str());
@@ -267,15 +274,11 @@ std::string PointsText(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " point" : " points");
 }
 
-}  // namespace
-
-std::string SvgPlot(const ResultSummary& winner, const MeasurementData& data,
-                    const std::vector<double>& probabilities, int* plotted) {
-  const StrainLifeCurve curve = CurveOf(winner);
-
-  // Only points a log axis can show; they also fix the ranges.
-  std::vector<PlottedPoint> points;
-  std::size_t runouts = 0;
+// Only points a log axis can show; they also fix the ranges.
+Axes PlotAxes(const StrainLifeCurve& curve, const MeasurementData& data,
+              std::vector<PlottedPoint>& points, std::size_t& runouts) {
+  points.clear();
+  runouts = 0;
   for (int k = 1; k <= data.n; ++k) {
     const double eps_a = data.table[k][1];
     const double reversals = 2 * data.table[k][2];
@@ -284,8 +287,6 @@ std::string SvgPlot(const ResultSummary& winner, const MeasurementData& data,
       runouts += data.table[k].runout ? 1 : 0;
     }
   }
-  if (plotted != nullptr) *plotted = static_cast<int>(points.size());
-
   const double medianFactor = curve.ProbabilityFactor(0.5);
   int xFirst = 1, xLast = 7, yFirst = 0, yLast = 0;
   if (!points.empty()) {
@@ -304,7 +305,57 @@ std::string SvgPlot(const ResultSummary& winner, const MeasurementData& data,
     const double low = curve.Strain(std::pow(10.0, xLast) / medianFactor);
     DecadeRange(low, high, yFirst, yLast);
   }
-  const Axes axes(xFirst, xLast, yFirst, yLast);
+  return Axes(xFirst, xLast, yFirst, yLast);
+}
+
+// The confidence band of the median curve as one shaded area, its upper
+// lives along the amplitudes and back along its lower lives, and the design
+// curve as a line.
+std::string BandSvg(const Axes& axes, const PlotBand& band) {
+  std::string svg = "<polygon class=\"band\" fill=\"#b22222\" fill-opacity=\"0.18\" stroke=\"none\" points=\"";
+  bool first = true;
+  auto add = [&](double cycles, double strain) {
+    svg += Format("%s%.2f,%.2f", first ? "" : " ", axes.X(2 * cycles), axes.Y(strain));
+    first = false;
+  };
+  for (const confidence::BandPoint& p : band.points) add(p.medianUpper, p.eps_a);
+  for (auto p = band.points.rbegin(); p != band.points.rend(); ++p) add(p->medianLower, p->eps_a);
+  svg += "\"/>\n";
+  return svg;
+}
+
+std::vector<std::pair<double, double>> DesignLine(const Axes& axes, const PlotBand& band) {
+  std::vector<std::pair<double, double>> line;
+  for (const confidence::BandPoint& p : band.points) {
+    line.emplace_back(axes.X(2 * p.design), axes.Y(p.eps_a));
+  }
+  return line;
+}
+
+}  // namespace
+
+std::vector<double> BandStrainAmplitudes(const ResultSummary& winner, const MeasurementData& data) {
+  std::vector<PlottedPoint> points;
+  std::size_t runouts = 0;
+  const Axes axes = PlotAxes(CurveOf(winner), data, points, runouts);
+  // Twenty amplitudes a decade make the band's edges as smooth as the curves.
+  const int count = 20 * (axes.yLast() - axes.yFirst());
+  std::vector<double> amplitudes;
+  for (int i = 0; i <= count; ++i) {
+    amplitudes.push_back(
+        std::pow(10.0, axes.yFirst() + (axes.yLast() - axes.yFirst()) * double(i) / count));
+  }
+  return amplitudes;
+}
+
+std::string SvgPlot(const ResultSummary& winner, const MeasurementData& data,
+                    const std::vector<double>& probabilities, int* plotted, const PlotBand* band) {
+  const StrainLifeCurve curve = CurveOf(winner);
+  std::vector<PlottedPoint> points;
+  std::size_t runouts = 0;
+  const Axes axes = PlotAxes(curve, data, points, runouts);
+  if (plotted != nullptr) *plotted = static_cast<int>(points.size());
+  const double medianFactor = curve.ProbabilityFactor(0.5);
 
   std::string svg = Format(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -359,6 +410,12 @@ std::string SvgPlot(const ResultSummary& winner, const MeasurementData& data,
   }
   std::vector<LegendEntry> termEntries;
   svg += "<g clip-path=\"url(#plot-area)\">\n";
+  std::vector<LegendEntry> bandEntries;
+  if (band != nullptr && !band->points.empty()) {
+    svg += BandSvg(axes, *band);
+    bandEntries.push_back({PercentText(band->level) + " % band of the median", kMedianColour, 0,
+                           nullptr, LegendMark::Area});
+  }
   auto draw = [&](const std::vector<std::pair<double, double>>& line, const LegendEntry& entry,
                   const char* role, std::vector<LegendEntry>& entries) {
     if (WhollyOutside(line)) return;
@@ -381,8 +438,15 @@ std::string SvgPlot(const ResultSummary& winner, const MeasurementData& data,
   std::vector<LegendEntry> medianEntry;
   draw(curveAt(medianFactor), {"p = 50 % (median)", kMedianColour, 2.2, nullptr, LegendMark::Line},
        "curve", medianEntry);
+  if (band != nullptr && !band->points.empty()) {
+    draw(DesignLine(axes, *band),
+         {"design curve (" + PercentText(band->designProbability) + " %, " +
+              PercentText(band->level) + " %)",
+          kDesignColour, 2.0, "10 3 2 3", LegendMark::Line},
+         "design", bandEntries);
+  }
   svg += "</g>\n";
-  for (auto* group : {&medianEntry, &curveEntries, &termEntries}) {
+  for (auto* group : {&medianEntry, &bandEntries, &curveEntries, &termEntries}) {
     legend.insert(legend.end(), group->begin(), group->end());
   }
 

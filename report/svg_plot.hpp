@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "confidence/confidence_analysis.hpp"
 #include "report/life_table.hpp"
 #include "report/result_summary.hpp"
 
@@ -14,8 +15,20 @@ namespace enfit::report {
 // elastic and plastic terms of the 50 % curve dashed, a legend and the
 // parameters in a caption. Points that a log axis cannot show (eps_a or N
 // not positive) are left out; `plotted` receives how many were drawn.
+// With a band, the plot also shows the confidence band of the median curve
+// as a shaded area and the design curve as a line, both in the legend.
+struct PlotBand {
+  std::vector<confidence::BandPoint> points;  // by rising strain amplitude
+  double level = 0.95;
+  double designProbability = 0.1;
+};
 std::string SvgPlot(const ResultSummary& winner, const MeasurementData& data,
-                    const std::vector<double>& probabilities, int* plotted = nullptr);
+                    const std::vector<double>& probabilities, int* plotted = nullptr,
+                    const PlotBand* band = nullptr);
+
+// Strain amplitudes evenly spaced on the log axis across the plot's strain
+// range, where the band is computed.
+std::vector<double> BandStrainAmplitudes(const ResultSummary& winner, const MeasurementData& data);
 
 // Text made safe for XML character data and attribute values.
 std::string XmlEscaped(const std::string& text);

@@ -84,7 +84,8 @@ TEST_F(DemoFolder, ReportOnBothFilesNamesTheWinnerAndUsesIt) {
 }
 
 TEST_F(DemoFolder, ChosenProbabilitiesBecomeTheColumns) {
-  const RunResult r = Report({kDASA, "--data=steel-synthetic.dat", "--p", "0.9,0.025,0.5,0.9"});
+  const RunResult r = Report(
+      {kDASA, "--data=steel-synthetic.dat", "--p", "0.9,0.025,0.5,0.9", "--confidence", "none"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   // Sorted, once each.
   EXPECT_NE(r.out.find("ETA  N(2.5%)  N(50%)  N(90%)"), std::string::npos) << r.out;
@@ -395,7 +396,8 @@ TEST_F(DemoFolder, ParametersOnSearchBoundsAreMarkedWithOneNote) {
 }
 
 TEST_F(DemoFolder, ParametersInsideTheBoundsAndATestedTransitionAreNotFlagged) {
-  const RunResult r = Report({kDASA, "--data", "steel-synthetic.dat"});
+  // The confidence sections name the bounds of the refined optimum's region.
+  const RunResult r = Report({kDASA, "--data", "steel-synthetic.dat", "--confidence", "none"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(Count(r.out, "search bound"), 0u) << r.out;
   EXPECT_NE(r.out.find("  2*ETA = 2.2019e+02 reversals (ETA = 110 cycles); median life there "
@@ -405,7 +407,8 @@ TEST_F(DemoFolder, ParametersInsideTheBoundsAndATestedTransitionAreNotFlagged) {
 }
 
 TEST_F(DemoFolder, AtAddsRowsMarkedNotTested) {
-  const RunResult r = Report({kDASA, "--data", "steel-synthetic.dat", "--at", "0.001,0.02,0.0015"});
+  const RunResult r = Report(
+      {kDASA, "--data", "steel-synthetic.dat", "--at", "0.001,0.02,0.0015", "--confidence", "none"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   // 0.02 was tested: its row stays the measured one; the others join in order
   // of amplitude, after the lowest tested one.
