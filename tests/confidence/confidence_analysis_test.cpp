@@ -45,8 +45,9 @@ const std::vector<Case>& Cases() {
                       {dir + "steel-synthetic_GA_" + itMax + ".txt",
                        dir + "steel-synthetic_DASA_" + itMax + ".txt"}});
     }
-    const fs::path dir = fs::temp_directory_path() / ("enfit-confidence-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    // Removed when the test program ends.
+    static const enfit::testing::TempDir folder;
+    const fs::path dir = folder.path();
     fs::copy_file(kExamples + "/steel-replicates.dat", dir / "steel-replicates.dat",
                   fs::copy_options::overwrite_existing);
     enfit::testing::RunIn(dir, ENFIT_BINARY, "steel-replicates.dat\n200000\n150\n3\n");

@@ -1,0 +1,207 @@
+// The report's confidence sections, its JSON file and the band in the plot,
+// from the real binary on the demo's result files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <nlohmann/json.hpp>
+
+#include "model/likelihood.hpp"
+#include "report/life_table.hpp"
+#include "support/process.hpp"
+
+namespace fs = std::filesystem;
+using enfit::testing::ReadFile;
+using enfit::testing::RunIn;
+using enfit::testing::RunResult;
+using enfit::testing::TempDir;
+using Json = nlohmann::json;
+
+namespace {
+
+const fs::path kRun = fs::path(ENFIT_GOLDEN_DIR) / "itMax150-method3";
+const std::string kGA = "steel-synthetic_GA_itMax150.txt";
+const std::string kDASA = "steel-synthetic_DASA_itMax150.txt";
+const char* const kNames[] = {"sig_f", "b", "eps_f", "c", "BETA"};
+
+class ConfidenceReport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy_file(kRun / kGA, dir.path() / kGA);
+    fs::copy_file(kRun / kDASA, dir.path() / kDASA);
+    fs::copy_file(fs::path(ENFIT_EXAMPLES_DIR) / "steel-synthetic.dat",
+                  dir.path() / "steel-synthetic.dat");
+  }
+  RunResult Report(std::vector<std::string> more) {
+    std::vector<std::string> args{kGA, kDASA, "--data", "steel-synthetic.dat"};
+    args.insert(args.end(), more.begin(), more.end());
+    return RunIn(dir.path(), ENFIT_REPORT_BINARY, "", args);
+  }
+  Json ReadJson(const std::string& name) { return Json::parse(ReadFile(dir.path() / name)); }
+  double CostOf(const Json& parameters) {
+    const auto data = enfit::report::ReadMeasurementData((dir.path() / "steel-synthetic.dat").string());
+    std::vector<double> p{0};
+    for (const Json& value : parameters) p.push_back(value.get<double>());
+    return enfit::Cost(data.table, data.n, 202000, p);
+  }
+  TempDir dir;
+};
+
+TEST_F(ConfidenceReport, TwoRunsGiveIdenticalTextJsonAndPlot) {
+  const RunResult first = Report({"--svg", "one.svg", "--json", "one.json"});
+  const RunResult second = Report({"--svg", "two.svg", "--json", "two.json"});
+  ASSERT_EQ(first.exitStatus, 0) << first.err;
+  ASSERT_EQ(second.exitStatus, 0) << second.err;
+  auto withoutNames = [](std::string text, const std::string& name) {
+    for (const char* ext : {".svg", ".json"}) {
+      const std::string file = name + ext;
+      for (auto at = text.find(file); at != std::string::npos; at = text.find(file)) {
+        text.replace(at, file.size(), "OUT" + std::string(ext));
+      }
+    }
+    return text;
+  };
+  EXPECT_EQ(withoutNames(first.out, "one"), withoutNames(second.out, "two"));
+  EXPECT_EQ(ReadFile(dir.path() / "one.json"), ReadFile(dir.path() / "two.json"));
+  EXPECT_EQ(ReadFile(dir.path() / "one.svg"), ReadFile(dir.path() / "two.svg"));
+}
+
+TEST_F(ConfidenceReport, JsonCarriesTheInterfaceAndItsNumbersReadBackExactly) {
+  const RunResult r = Report({"--json", "out.json"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const Json j = ReadJson("out.json");
+  EXPECT_EQ(j["confidence"].get<double>(), 0.95);
+  EXPECT_EQ(j["data"]["file"], "steel-synthetic.dat");
+  // sha256sum of examples/steel-synthetic.dat
+  EXPECT_EQ(j["data"]["sha256"], "02e415e97e52a67e3b1fcf2b1026789000ca041ae49320ce247f6118f434eafd");
+  EXPECT_EQ(j["data"]["tests"], 21);
+  EXPECT_EQ(j["data"]["runouts"], 0);
+  EXPECT_EQ(j["data"]["E"].get<double>(), 202000);
+  EXPECT_EQ(j["source"]["file"], kDASA);
+  EXPECT_EQ(j["source"]["optimiser"], "DASA");
+  EXPECT_EQ(j["source"]["repetition"], 10);
+  EXPECT_EQ(j["source"]["cost"].get<double>(), 156.3234);
+  EXPECT_EQ(j["source"]["parameters"][0].get<double>(), 8248.214);
+
+  // The refined Cost is the fit's Cost of the refined parameters to the
+  // last bit: both read back exactly.
+  const Json& refined = j["refined"];
+  EXPECT_EQ(refined["cost"].get<double>(), CostOf(refined["parameters"]));
+  EXPECT_LE(refined["cost"].get<double>(), j["source"]["cost"].get<double>());
+  EXPECT_NEAR(j["threshold"].get<double>() - refined["cost"].get<double>(), 3.841458820694124 / 2,
+              1e-9);
+  EXPECT_TRUE(refined["on_bound"].is_array());
+
+  const double threshold = j["threshold"].get<double>();
+  ASSERT_EQ(j["intervals"].size(), 5u);
+  for (int i = 0; i < 5; ++i) {
+    const Json& interval = j["intervals"][i];
+    SCOPED_TRACE(kNames[i]);
+    EXPECT_EQ(interval["parameter"], kNames[i]);
+    for (const char* end : {"lower", "upper"}) {
+      const Json& at = interval[std::string(end) + "_at"];
+      EXPECT_EQ(at[i].get<double>(), interval[end].get<double>());
+      EXPECT_LE(CostOf(at), threshold);
+      EXPECT_TRUE(interval[std::string(end) + "_at_bound"].is_boolean());
+    }
+    EXPECT_LE(interval["lower"].get<double>(), refined["parameters"][i].get<double>());
+    EXPECT_GE(interval["upper"].get<double>(), refined["parameters"][i].get<double>());
+  }
+
+  // One entry per row of the life table, from the highest amplitude down.
+  const Json& lives = j["lives"];
+  ASSERT_EQ(lives.size(), 7u);
+  int tests = 0;
+  for (std::size_t k = 0; k < lives.size(); ++k) {
+    const Json& row = lives[k];
+    if (k > 0) {
+      EXPECT_LT(row["eps_a"].get<double>(), lives[k - 1]["eps_a"].get<double>());
+    }
+    tests += row["tests"].get<int>();
+    ASSERT_EQ(row["quantiles"].size(), 3u);
+    for (const Json& q : row["quantiles"]) {
+      EXPECT_LE(q["lower"].get<double>(), q["upper"].get<double>());
+      EXPECT_LE(CostOf(q["lower_at"]), threshold);
+      EXPECT_LE(CostOf(q["upper_at"]), threshold);
+    }
+  }
+  EXPECT_EQ(tests, 21);
+  EXPECT_EQ(lives[0]["quantiles"][0]["p"].get<double>(), 0.1);
+}
+
+TEST_F(ConfidenceReport, TextShowsTheOptimumIntervalsBoundsAndDesignCurve) {
+  const RunResult r = Report({"--json", "out.json"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const Json j = ReadJson("out.json");
+  for (const char* heading :
+       {"Optimum of the Cost", "95 % confidence intervals", "Design curve: the lower 95 %",
+        "N(10%)  lower  upper", "a larger itMax would get closer"}) {
+    EXPECT_NE(r.out.find(heading), std::string::npos) << heading << "\n" << r.out;
+  }
+  // The table's 0.02 row (eps_a, n, ETA, N(10%), lower, upper, ...) shows the
+  // JSON's bounds of N(10%), rounded to cycles.
+  const Json& q = j["lives"][0]["quantiles"][0];
+  const std::string::size_type row = r.out.find("\n   0.02 ");
+  ASSERT_NE(row, std::string::npos) << r.out;
+  std::istringstream line(r.out.substr(row + 1, r.out.find('\n', row + 1) - row - 1));
+  std::vector<std::string> cells;
+  for (std::string cell; line >> cell;) cells.push_back(cell);
+  ASSERT_GE(cells.size(), 6u);
+  EXPECT_EQ(cells[4], std::to_string(std::lround(q["lower"].get<double>())));
+  EXPECT_EQ(cells[5], std::to_string(std::lround(q["upper"].get<double>())));
+}
+
+TEST_F(ConfidenceReport, NoneLeavesTheAnalysisOut) {
+  const RunResult r = Report({"--confidence", "none", "--json", "out.json", "--svg", "plot.svg"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.out.find("Optimum of the Cost"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("lower  upper"), std::string::npos) << r.out;
+  const Json j = ReadJson("out.json");
+  EXPECT_TRUE(j["confidence"].is_null());
+  for (const char* key : {"threshold", "refined", "intervals", "design_curve", "band"}) {
+    EXPECT_FALSE(j.contains(key)) << key;
+  }
+  EXPECT_FALSE(j["lives"][0]["quantiles"][0].contains("lower"));
+  const std::string svg = ReadFile(dir.path() / "plot.svg");
+  EXPECT_EQ(svg.find("class=\"band\""), std::string::npos);
+  EXPECT_EQ(svg.find("class=\"design\""), std::string::npos);
+}
+
+TEST_F(ConfidenceReport, PlotShowsTheBandAndTheDesignCurveInTheLegend) {
+  const RunResult r = Report({"--svg", "plot.svg", "--p", "0.05,0.5"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::string svg = ReadFile(dir.path() / "plot.svg");
+  EXPECT_NE(svg.find("<polygon class=\"band\""), std::string::npos);
+  EXPECT_NE(svg.find("class=\"design\""), std::string::npos);
+  EXPECT_NE(svg.find(">95 % band of the median<"), std::string::npos);
+  EXPECT_NE(svg.find(">design curve (5 %, 95 %)<"), std::string::npos);
+}
+
+struct LevelCase {
+  const char* value;
+  bool accepted;
+  double quantile;  // chi-square, one degree of freedom, for accepted levels
+};
+
+TEST_F(ConfidenceReport, LevelIsNoneOrOneNumberStrictlyBetweenZeroAndOne) {
+  const LevelCase cases[] = {
+      {"0.9", true, 2.705543454095404}, {"0.99", true, 6.634896601021214},
+      {"1", false, 0},  {"0", false, 0}, {"-0.5", false, 0}, {"abc", false, 0},
+      {"0.5,0.9", false, 0}, {"", false, 0},
+  };
+  for (const LevelCase& c : cases) {
+    SCOPED_TRACE(c.value);
+    const RunResult r = Report({"--confidence", c.value, "--json", "out.json"});
+    if (!c.accepted) {
+      EXPECT_EQ(r.exitStatus, 1);
+      EXPECT_NE(r.err.find("--confidence"), std::string::npos) << r.err;
+      continue;
+    }
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    const Json j = ReadJson("out.json");
+    EXPECT_NEAR(j["threshold"].get<double>() - j["refined"]["cost"].get<double>(), c.quantile / 2,
+                1e-9);
+  }
+}
+
+}  // namespace
