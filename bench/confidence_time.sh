@@ -45,7 +45,7 @@ for pair in "steel-synthetic 202000" "steel-replicates 200000"; do
     fitTimes+="$(elapsed "$start" "$(seconds)")"$'\n'
     args=("$name"_GA_itMax150.txt "$name"_DASA_itMax150.txt --data "$name.dat" --svg plot.svg)
     start=$(seconds)
-    (cd "$dir" && "$report" "${args[@]}" --json run$r.json > run$r.txt)
+    (cd "$dir" && "$report" "${args[@]}" --json out.json > run$r.txt && mv out.json run$r.json)
     withTimes+="$(elapsed "$start" "$(seconds)")"$'\n'
     start=$(seconds)
     (cd "$dir" && "$report" "${args[@]}" --confidence none > /dev/null)
