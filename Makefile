@@ -18,13 +18,15 @@ build: configure
 
 # Runs the fit on examples/steel-synthetic.dat (E = 202000 MPa, 150 iterations,
 # best of GA and DASA) in $(BUILD)/demo, where the result files are written,
-# then reports on them and plots the fit to $(BUILD)/demo/steel-synthetic.svg.
+# then reports on them (with the confidence analysis), plots the fit with its
+# confidence band to $(BUILD)/demo/steel-synthetic.svg and writes the report as
+# JSON to $(BUILD)/demo/steel-synthetic.json.
 demo: build
 	mkdir -p $(BUILD)/demo
 	cp examples/steel-synthetic.dat $(BUILD)/demo/
 	cd $(BUILD)/demo && printf 'steel-synthetic.dat\n202000\n150\n3\n' | ../app/enfit
 	@echo "Result files: $(BUILD)/demo/steel-synthetic_GA_itMax150.txt and $(BUILD)/demo/steel-synthetic_DASA_itMax150.txt"
-	cd $(BUILD)/demo && ../report/enfit-report steel-synthetic_GA_itMax150.txt steel-synthetic_DASA_itMax150.txt --data steel-synthetic.dat --svg steel-synthetic.svg
+	cd $(BUILD)/demo && ../report/enfit-report steel-synthetic_GA_itMax150.txt steel-synthetic_DASA_itMax150.txt --data steel-synthetic.dat --svg steel-synthetic.svg --json steel-synthetic.json
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

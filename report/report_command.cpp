@@ -224,7 +224,7 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (!options.jsonFile.empty()) {
       const std::vector<AmplitudeRow> rows = LifeTable(CurveOf(winner), data, options.probabilities,
                                                        options.untestedAmplitudes);
-      text += "\nJSON written to " + options.jsonFile + "\n";
+      text += (options.svgFile.empty() ? "\n" : "") + ("JSON written to " + options.jsonFile + "\n");
       WriteOutput(options.jsonFile, "JSON file",
                   JsonReport(winner, data, rows, options.probabilities, analysis));
     }
