@@ -49,7 +49,7 @@ std::string IntervalText(const ConfidenceReport& report) {
   std::string text = Format(
       "\n%s confidence intervals (profile likelihood: the values at which the minimum of\n"
       "the Cost over the other four parameters is at or below %.10g = refined Cost +\n"
-      "%.6f/2, the chi-square quantile with one degree of freedom)\n",
+      "%.7g/2, the chi-square quantile with one degree of freedom)\n",
       LevelText(a.level).c_str(), a.threshold, a.quantile);
   bool anyAtBound = false;
   for (int i = 0; i < kParameterCount; ++i) {
