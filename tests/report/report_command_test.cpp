@@ -471,8 +471,9 @@ class RunoutFolder : public DemoFolder {
 };
 
 TEST_F(RunoutFolder, ReportCountsAndMarksTheRunouts) {
-  const RunResult r =
-      Report({kRunoutGA, kRunoutDASA, "--data", "steel-runouts.dat", "--svg", "plot.svg"});
+  // The table's layout without the confidence bounds' columns.
+  const RunResult r = Report({kRunoutGA, kRunoutDASA, "--data", "steel-runouts.dat", "--svg",
+                              "plot.svg", "--confidence", "none"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_NE(r.out.find("(steel-runouts.dat, 32 points, 8 amplitudes, 7 runouts)\n"),
