@@ -4,7 +4,8 @@
 #
 #   bench/confidence_time.sh [BUILD_DIR] [RUNS]
 #
-# For both example data sets: the method-3 fit at itMax 150 (the demo's), then
+# For the example data, the replicate series and the replicate series with
+# runouts: the method-3 fit at itMax 150 (the demo's), then
 # enfit-report on its result files with --svg, once with the analysis and once
 # with --confidence none; the analysis takes the difference. RUNS runs of each
 # (default 5), medians of the wall-clock times, and the ratio analysis / fit,
@@ -31,7 +32,8 @@ elapsed() { awk -v s="$1" -v e="$2" 'BEGIN { printf "%.4f\n", e - s }'; }
 echo "Confidence analysis against the method-3 fit at itMax 150, $runs runs each, $(nproc) cores"
 failed=0
 summary=""
-for pair in "steel-synthetic 202000" "steel-replicates 200000"; do
+for pair in "steel-synthetic 202000" "steel-replicates 200000" \
+  "steel-replicates-runouts 200000"; do
   set -- $pair
   name=$1 modulus=$2
   dir="$work/$name"
@@ -60,12 +62,12 @@ for pair in "steel-synthetic 202000" "steel-replicates 200000"; do
   withoutMedian=$(printf '%s' "$withoutTimes" | median)
   analysis=$(awk -v a="$withMedian" -v b="$withoutMedian" 'BEGIN { printf "%.4f", a - b }')
   ratio=$(awk -v a="$analysis" -v f="$fitMedian" 'BEGIN { printf "%.2f", a / f }')
-  summary+=$(printf '%-18s %9.3f s %9.3f s %9.3f s %9.3f s %7s' "$name" "$fitMedian" "$withMedian" \
+  summary+=$(printf '%-26s %9.3f s %9.3f s %9.3f s %9.3f s %7s' "$name" "$fitMedian" "$withMedian" \
     "$withoutMedian" "$analysis" "$ratio")$'\n'
   if awk -v r="$ratio" 'BEGIN { exit !(r >= 1) }'; then failed=1; fi
 done
 
-printf '\n%-18s %11s %11s %11s %11s %7s\n' "data" "fit" "report" "no conf." "analysis" "ratio"
+printf '\n%-26s %11s %11s %11s %11s %7s\n' "data" "fit" "report" "no conf." "analysis" "ratio"
 printf '%s' "$summary"
 if [ "$failed" -ne 0 ]; then
   echo "confidence_time: the analysis took as long as the fit, or two reports differed"
