@@ -1,9 +1,8 @@
 #include "confidence/confidence_analysis.hpp"
 
 #include <algorithm>
-#include <cmath>
-
 #include <boost/math/distributions/chi_squared.hpp>
+#include <cmath>
 
 #include "confidence/region_search.hpp"
 #include "evaluation/fast_cost_evaluator.hpp"
@@ -12,7 +11,7 @@
 namespace enfit::confidence {
 
 const std::array<const char*, kParameterCount> kParameterNames = {"sig_f", "b", "eps_f", "c",
-                                                                   "BETA"};
+                                                                  "BETA"};
 
 double ChiSquareQuantile(double level) {
   return boost::math::quantile(boost::math::chi_squared_distribution<double>(1.0), level);
@@ -115,8 +114,7 @@ Analysis Analyse(const AnalysisInput& input) {
     analysis.refined = rows[best];
     analysis.refinedCost = costs[best];
   }
-  analysis.improved =
-      input.fileCost - analysis.refinedCost > 1e-6 * std::fabs(input.fileCost);
+  analysis.improved = input.fileCost - analysis.refinedCost > 1e-6 * std::fabs(input.fileCost);
   for (int i = 1; i <= kParameterCount; ++i) {
     if (analysis.refined[i] == bounds.lower[i] || analysis.refined[i] == bounds.upper[i]) {
       analysis.onBound.push_back(i);
@@ -165,8 +163,7 @@ Analysis Analyse(const AnalysisInput& input) {
     end.value = TargetOfParameters(cost, job.target, at);
     if (job.target.kind == Target::Kind::Coordinate) {
       const int i = job.target.index + 1;
-      end.atBound =
-          job.direction < 0 ? end.value == bounds.lower[i] : end.value == bounds.upper[i];
+      end.atBound = job.direction < 0 ? end.value == bounds.lower[i] : end.value == bounds.upper[i];
     }
     jobs[j].settled = true;
   };
@@ -182,7 +179,8 @@ Analysis Analyse(const AnalysisInput& input) {
     pool.Run(count, RunJob, &jobContext);
     Matrix endRows(1);
     for (int j : jobContext.pending) {
-      endRows.push_back(ToParameters(Snapped(jobs[static_cast<std::size_t>(j)].result, bounds), bounds));
+      endRows.push_back(
+          ToParameters(Snapped(jobs[static_cast<std::size_t>(j)].result, bounds), bounds));
     }
     Vector endCosts = MakeVector(count);
     evaluator.EvaluateRows(endRows, count, endCosts);

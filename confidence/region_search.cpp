@@ -1,12 +1,11 @@
 #include "confidence/region_search.hpp"
 
 #include <algorithm>
+#include <boost/numeric/ublas/lu.hpp>
+#include <boost/numeric/ublas/matrix.hpp>
 #include <cmath>
 #include <nlopt.hpp>
 #include <vector>
-
-#include <boost/numeric/ublas/lu.hpp>
-#include <boost/numeric/ublas/matrix.hpp>
 
 namespace enfit::confidence {
 
@@ -64,7 +63,8 @@ double ModelDeviation(const Curvature& curvature, const Working& gradient, Worki
 
 }  // namespace
 
-LocalMinimum MinimiseFrom(const SmoothCost& cost, const Working& start, const SearchBounds& bounds) {
+LocalMinimum MinimiseFrom(const SmoothCost& cost, const Working& start,
+                          const SearchBounds& bounds) {
   const Working lower = WorkingLower(bounds);
   const Working upper = WorkingUpper(bounds);
   nlopt::opt optimiser(nlopt::LD_LBFGS, kParameterCount);
@@ -133,8 +133,7 @@ Curvature CurvatureAt(const SmoothCost& cost, const Working& w, const SearchBoun
       curvature.covariance[i][j] = curvature.positiveDefinite ? inverse(i, j) : 0;
     }
     if (!curvature.positiveDefinite) {
-      curvature.covariance[i][i] =
-          symmetric(i, i) > 0 ? 1 / symmetric(i, i) : width * width;
+      curvature.covariance[i][i] = symmetric(i, i) > 0 ? 1 / symmetric(i, i) : width * width;
     }
   }
   return curvature;
@@ -185,8 +184,7 @@ struct ProfileProblem {
     logSigGradient[0] = dLogSigDElastic * (-plastic * logReversals) - logReversals;
     logSigGradient[1] = dLogSigDElastic * (-plastic);
     logSigGradient[2] = dLogSigDElastic * (-plastic * logReversals);
-    logSigGradient[3] =
-        (dLogSigDElastic * dElasticDLogReversals - b) * dLogReversalsDLogBeta;
+    logSigGradient[3] = (dLogSigDElastic * dElasticDLogReversals - b) * dLogReversalsDLogBeta;
     penalty = 0;
     penaltySlope = 0;
     if (logSig < lower[0]) {

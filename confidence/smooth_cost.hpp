@@ -1,8 +1,7 @@
 #pragma once
 #include <array>
-#include <vector>
-
 #include <iterator>
+#include <vector>
 
 #include "model/likelihood.hpp"
 #include "model/search_bounds.hpp"
@@ -57,10 +56,10 @@ class SmoothCost {
 
  private:
   double E_;
-  std::vector<double> amplitude_;   // distinct amplitudes, 0-based
-  std::vector<int> rowAmplitude_;   // per row, index into amplitude_
-  std::vector<double> logLife_;     // per row, ln N
-  std::vector<char> runout_;        // per row
+  std::vector<double> amplitude_;  // distinct amplitudes, 0-based
+  std::vector<int> rowAmplitude_;  // per row, index into amplitude_
+  std::vector<double> logLife_;    // per row, ln N
+  std::vector<char> runout_;       // per row
 };
 
 }  // namespace enfit::confidence

@@ -11,7 +11,6 @@ namespace {
 using confidence::kParameterCount;
 using confidence::kParameterNames;
 
-
 std::string LifeCell(double cycles) {
   if (cycles >= 10 && cycles < 1e10) return Format("%.0f", cycles);
   return Format("%.3e", cycles);
@@ -25,12 +24,14 @@ std::string OptimumText(const ResultSummary& winner, const ConfidenceReport& rep
       report.starts);
   text += Format("  %-6s %16s %16s\n", "", "file", "refined");
   for (int i = 1; i <= kParameterCount; ++i) {
-    text += Format("  %-6s %16e %16e\n", kParameterNames[i - 1], winner.parameters[i], a.refined[i]);
+    text +=
+        Format("  %-6s %16e %16e\n", kParameterNames[i - 1], winner.parameters[i], a.refined[i]);
   }
   text += Format("  %-6s %16s %16.9e\n", "Cost", winner.bestCostText.c_str(), a.refinedCost);
   for (int position : a.onBound) {
-    text += Format("  %s is on its search bound: the data do not fix it within the searched range\n",
-                   kParameterNames[position - 1]);
+    text +=
+        Format("  %s is on its search bound: the data do not fix it within the searched range\n",
+               kParameterNames[position - 1]);
   }
   if (a.improved) {
     const double decrease = winner.bestCost - a.refinedCost;

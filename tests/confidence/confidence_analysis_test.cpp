@@ -41,7 +41,8 @@ const std::vector<Case>& Cases() {
     for (const char* run : {"itMax0-method3", "itMax11-method3", "itMax150-method3"}) {
       const std::string dir = kGolden + "/" + run + "/";
       const std::string itMax = std::string(run).substr(0, std::string(run).find('-'));
-      list.push_back({std::string("synthetic-") + run, kExamples + "/steel-synthetic.dat",
+      list.push_back({std::string("synthetic-") + run,
+                      kExamples + "/steel-synthetic.dat",
                       {dir + "steel-synthetic_GA_" + itMax + ".txt",
                        dir + "steel-synthetic_DASA_" + itMax + ".txt"}});
     }
@@ -51,7 +52,8 @@ const std::vector<Case>& Cases() {
     fs::copy_file(kExamples + "/steel-replicates.dat", dir / "steel-replicates.dat",
                   fs::copy_options::overwrite_existing);
     enfit::testing::RunIn(dir, ENFIT_BINARY, "steel-replicates.dat\n200000\n150\n3\n");
-    list.push_back({"replicates-itMax150-method3", (dir / "steel-replicates.dat").string(),
+    list.push_back({"replicates-itMax150-method3",
+                    (dir / "steel-replicates.dat").string(),
                     {(dir / "steel-replicates_GA_itMax150.txt").string(),
                      (dir / "steel-replicates_DASA_itMax150.txt").string()}});
     return list;
@@ -88,7 +90,8 @@ TEST(ConfidenceAnalysis, RefinedCostIsNeverAboveTheFilesAndIsTheFitsCost) {
     const Analysis& a = run.analysis;
     EXPECT_LE(a.refinedCost, run.input.fileCost);
     EXPECT_EQ(a.refinedCost, Cost(run.table, run.n, run.input.E, a.refined));
-    EXPECT_EQ(a.improved, run.input.fileCost - a.refinedCost > 1e-6 * std::fabs(run.input.fileCost));
+    EXPECT_EQ(a.improved,
+              run.input.fileCost - a.refinedCost > 1e-6 * std::fabs(run.input.fileCost));
     EXPECT_NEAR(a.threshold - a.refinedCost, 3.841458820694124 / 2, 1e-9);
     // A refined vector on a bound names exactly the parameters on it.
     const SearchBounds bounds;
@@ -132,7 +135,8 @@ TEST(ConfidenceAnalysis, EachEndIsAttainedAtTheThreshold) {
         SCOPED_TRACE("life at " + std::to_string(eps_a) + ", p " + std::to_string(p));
         const Interval& bound = a.lives[k][j];
         for (const End* end : {&bound.lower, &bound.upper}) {
-          ExpectEndAtThreshold(run, *end, std::exp(smooth.LogLife(eps_a, p, ToWorking(end->at), nullptr)));
+          ExpectEndAtThreshold(run, *end,
+                               std::exp(smooth.LogLife(eps_a, p, ToWorking(end->at), nullptr)));
         }
         const double life = std::exp(smooth.LogLife(eps_a, p, ToWorking(a.refined), nullptr));
         EXPECT_LE(bound.lower.value, life * (1 + 1e-12));
@@ -192,7 +196,8 @@ TEST(ConfidenceAnalysis, BandHoldsTheRefinedCurveAndTheDesignCurveLiesBelow) {
     ASSERT_EQ(run.analysis.band.size(), run.input.bandAmplitudes.size());
     for (const BandPoint& point : run.analysis.band) {
       SCOPED_TRACE(point.eps_a);
-      const double median = std::exp(smooth.LogLife(point.eps_a, 0.5, ToWorking(run.analysis.refined), nullptr));
+      const double median =
+          std::exp(smooth.LogLife(point.eps_a, 0.5, ToWorking(run.analysis.refined), nullptr));
       EXPECT_LE(point.medianLower, median * (1 + 1e-12));
       EXPECT_GE(point.medianUpper, median * (1 - 1e-12));
       EXPECT_LT(point.design, point.medianLower);
@@ -251,7 +256,8 @@ MeasurementTable LargeSeries(const Vector& truth, double E, int& n) {
     for (int i = 0; i < 200; ++i) {
       const double mid = (low + high) / 2;
       const double r = std::exp(mid);
-      const double strain = truth[1] / E * std::pow(r, truth[2]) + truth[3] * std::pow(r, truth[2] + truth[4]);
+      const double strain =
+          truth[1] / E * std::pow(r, truth[2]) + truth[3] * std::pow(r, truth[2] + truth[4]);
       (strain > eps_a ? low : high) = mid;
     }
     const double ETA = std::exp((low + high) / 2) / 2;

@@ -31,7 +31,8 @@ MeasurementTable ExampleTable(int& n) {
 TEST(SmoothCost, AgreesWithTheFitsCost) {
   for (const char* file : {"steel-synthetic.dat", "steel-runouts.dat"}) {
     int n = 0;
-    const MeasurementTable table = testing::ReadTable(std::string(ENFIT_EXAMPLES_DIR) + "/" + file, n);
+    const MeasurementTable table =
+        testing::ReadTable(std::string(ENFIT_EXAMPLES_DIR) + "/" + file, n);
     const SmoothCost smooth(table, n, 202000);
     for (const Point& point : kPoints) {
       SCOPED_TRACE(std::string(file) + ", " + point.name);
@@ -53,7 +54,8 @@ void ExpectGradientMatchesDifferences(const SmoothCost& smooth, const Working& w
     Working plus = w, minus = w;
     plus[i] += h;
     minus[i] -= h;
-    const double difference = (smooth.Value(plus, nullptr) - smooth.Value(minus, nullptr)) / (2 * h);
+    const double difference =
+        (smooth.Value(plus, nullptr) - smooth.Value(minus, nullptr)) / (2 * h);
     EXPECT_NEAR(gradient[i], difference, 1e-5 * (1 + std::fabs(difference)));
   }
 }
@@ -112,7 +114,8 @@ TEST(SmoothCost, WorkingCoordinatesRoundTripAndLandOnBounds) {
   for (const Point& point : kPoints) {
     SCOPED_TRACE(point.name);
     const Vector back = ToParameters(ToWorking(point.p), bounds);
-    for (int i = 1; i <= kParameterCount; ++i) EXPECT_NEAR(back[i], point.p[i], 1e-12 * std::fabs(point.p[i]));
+    for (int i = 1; i <= kParameterCount; ++i)
+      EXPECT_NEAR(back[i], point.p[i], 1e-12 * std::fabs(point.p[i]));
   }
   // A coordinate held on its bound maps to the bound's exact value.
   EXPECT_EQ(ToParameters(WorkingLower(bounds), bounds), bounds.lower);

@@ -3,48 +3,35 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
+#include "demo_folder.hpp"
 #include "model/likelihood.hpp"
 #include "report/life_table.hpp"
-#include "support/process.hpp"
 
-namespace fs = std::filesystem;
-using enfit::testing::ReadFile;
-using enfit::testing::RunIn;
-using enfit::testing::RunResult;
-using enfit::testing::TempDir;
 using Json = nlohmann::json;
 
 namespace {
 
-const fs::path kRun = fs::path(ENFIT_GOLDEN_DIR) / "itMax150-method3";
-const std::string kGA = "steel-synthetic_GA_itMax150.txt";
-const std::string kDASA = "steel-synthetic_DASA_itMax150.txt";
 const char* const kNames[] = {"sig_f", "b", "eps_f", "c", "BETA"};
 
-class ConfidenceReport : public ::testing::Test {
+class ConfidenceReport : public DemoFolder {
  protected:
-  void SetUp() override {
-    fs::copy_file(kRun / kGA, dir.path() / kGA);
-    fs::copy_file(kRun / kDASA, dir.path() / kDASA);
-    fs::copy_file(fs::path(ENFIT_EXAMPLES_DIR) / "steel-synthetic.dat",
-                  dir.path() / "steel-synthetic.dat");
-  }
+  // The demo's report with more flags.
   RunResult Report(std::vector<std::string> more) {
     std::vector<std::string> args{kGA, kDASA, "--data", "steel-synthetic.dat"};
     args.insert(args.end(), more.begin(), more.end());
-    return RunIn(dir.path(), ENFIT_REPORT_BINARY, "", args);
+    return DemoFolder::Report(args);
   }
   Json ReadJson(const std::string& name) { return Json::parse(ReadFile(dir.path() / name)); }
   double CostOf(const Json& parameters) {
-    const auto data = enfit::report::ReadMeasurementData((dir.path() / "steel-synthetic.dat").string());
+    const auto data =
+        enfit::report::ReadMeasurementData((dir.path() / "steel-synthetic.dat").string());
     std::vector<double> p{0};
     for (const Json& value : parameters) p.push_back(value.get<double>());
     return enfit::Cost(data.table, data.n, 202000, p);
   }
-  TempDir dir;
 };
 
 TEST_F(ConfidenceReport, TwoRunsGiveIdenticalTextJsonAndPlot) {
@@ -73,7 +60,8 @@ TEST_F(ConfidenceReport, JsonCarriesTheInterfaceAndItsNumbersReadBackExactly) {
   EXPECT_EQ(j["confidence"].get<double>(), 0.95);
   EXPECT_EQ(j["data"]["file"], "steel-synthetic.dat");
   // sha256sum of examples/steel-synthetic.dat
-  EXPECT_EQ(j["data"]["sha256"], "02e415e97e52a67e3b1fcf2b1026789000ca041ae49320ce247f6118f434eafd");
+  EXPECT_EQ(j["data"]["sha256"],
+            "02e415e97e52a67e3b1fcf2b1026789000ca041ae49320ce247f6118f434eafd");
   EXPECT_EQ(j["data"]["tests"], 21);
   EXPECT_EQ(j["data"]["runouts"], 0);
   EXPECT_EQ(j["data"]["E"].get<double>(), 202000);
@@ -185,9 +173,14 @@ struct LevelCase {
 
 TEST_F(ConfidenceReport, LevelIsNoneOrOneNumberStrictlyBetweenZeroAndOne) {
   const LevelCase cases[] = {
-      {"0.9", true, 2.705543454095404}, {"0.99", true, 6.634896601021214},
-      {"1", false, 0},  {"0", false, 0}, {"-0.5", false, 0}, {"abc", false, 0},
-      {"0.5,0.9", false, 0}, {"", false, 0},
+      {"0.9", true, 2.705543454095404},
+      {"0.99", true, 6.634896601021214},
+      {"1", false, 0},
+      {"0", false, 0},
+      {"-0.5", false, 0},
+      {"abc", false, 0},
+      {"0.5,0.9", false, 0},
+      {"", false, 0},
   };
   for (const LevelCase& c : cases) {
     SCOPED_TRACE(c.value);
