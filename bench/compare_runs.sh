@@ -25,18 +25,17 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/enfit-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+source "$root/bench/timing.sh"
 
 # One run in a fresh folder; prints the wall-clock seconds.
 run_once() {
   local binary=$1 data=$2 modulus=$3 dir=$4
   rm -rf "$dir" && mkdir -p "$dir"
   cp "$root/examples/$data" "$dir/"
-  local start end
-  start=$(date +%s.%N)
+  local start
+  start=$(seconds)
   (cd "$dir" && printf '%s\n%s\n%s\n3\n' "$data" "$modulus" "$itmax" | "$binary" > console.txt)
-  end=$(date +%s.%N)
-  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f\n", e - s }'
+  elapsed "$start" "$(seconds)"
 }
 
 echo "Method 3, itMax $itmax, $runs runs of each binary, $(nproc) cores"

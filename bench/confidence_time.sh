@@ -25,9 +25,7 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/enfit-confidence-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-seconds() { date +%s.%N; }
-elapsed() { awk -v s="$1" -v e="$2" 'BEGIN { printf "%.4f\n", e - s }'; }
+source "$root/bench/timing.sh"
 
 echo "Confidence analysis against the method-3 fit at itMax 150, $runs runs each, $(nproc) cores"
 failed=0
@@ -44,14 +42,14 @@ for pair in "steel-synthetic 202000" "steel-replicates 200000" \
     rm -f "$dir"/*_itMax150.txt
     start=$(seconds)
     (cd "$dir" && printf '%s.dat\n%s\n150\n3\n' "$name" "$modulus" | "$fit" > /dev/null)
-    fitTimes+="$(elapsed "$start" "$(seconds)")"$'\n'
+    fitTimes+="$(elapsed "$start" "$(seconds)" 4)"$'\n'
     args=("$name"_GA_itMax150.txt "$name"_DASA_itMax150.txt --data "$name.dat" --svg plot.svg)
     start=$(seconds)
     (cd "$dir" && "$report" "${args[@]}" --json out.json > run$r.txt && mv out.json run$r.json)
-    withTimes+="$(elapsed "$start" "$(seconds)")"$'\n'
+    withTimes+="$(elapsed "$start" "$(seconds)" 4)"$'\n'
     start=$(seconds)
     (cd "$dir" && "$report" "${args[@]}" --confidence none > /dev/null)
-    withoutTimes+="$(elapsed "$start" "$(seconds)")"$'\n'
+    withoutTimes+="$(elapsed "$start" "$(seconds)" 4)"$'\n'
     if [ "$r" -gt 1 ] && ! { cmp -s "$dir/run1.txt" "$dir/run$r.txt" && cmp -s "$dir/run1.json" "$dir/run$r.json"; }; then
       echo "  $name: run $r's report differs from run 1's"
       failed=1
