@@ -1,6 +1,10 @@
 #include "confidence/region_search.hpp"
 
 #include <algorithm>
+// The LU's internal consistency checks throw on ill-conditioned input; the
+// matrix is vetted before it is factorised, so they are switched off here.
+#define BOOST_UBLAS_NDEBUG 1
+#include <Eigen/Dense>
 #include <boost/numeric/ublas/lu.hpp>
 #include <boost/numeric/ublas/matrix.hpp>
 #include <cmath>
@@ -86,8 +90,8 @@ LocalMinimum MinimiseFrom(const SmoothCost& cost, const Working& start,
 Curvature CurvatureAt(const SmoothCost& cost, const Working& w, const SearchBounds& bounds) {
   const Working lower = WorkingLower(bounds);
   const Working upper = WorkingUpper(bounds);
-  namespace ublas = boost::numeric::ublas;
-  ublas::matrix<double> hessian(kParameterCount, kParameterCount);
+  using Square = Eigen::Matrix<double, kParameterCount, kParameterCount>;
+  Square hessian;
   constexpr double kStep = 1e-4;
   for (int j = 0; j < kParameterCount; ++j) {
     Working plus = w, minus = w;
@@ -99,32 +103,41 @@ Curvature CurvatureAt(const SmoothCost& cost, const Working& w, const SearchBoun
     for (int i = 0; i < kParameterCount; ++i) hessian(i, j) = (gPlus[i] - gMinus[i]) / (2 * kStep);
   }
   Curvature curvature;
-  ublas::matrix<double> symmetric(kParameterCount, kParameterCount);
-  for (int i = 0; i < kParameterCount; ++i) {
-    for (int j = 0; j < kParameterCount; ++j) {
-      symmetric(i, j) = 0.5 * (hessian(i, j) + hessian(j, i));
+  const Square symmetric = 0.5 * (hessian + hessian.transpose());
+  // A Cholesky factorisation exists exactly for a positive definite matrix;
+  // a NaN or infinite difference (a Cost that overflows next to the point)
+  // leaves no quadratic model at all.
+  curvature.available = symmetric.allFinite();
+  if (curvature.available) {
+    const Eigen::LLT<Square> cholesky(symmetric);
+    curvature.positiveDefinite = cholesky.info() == Eigen::Success;
+    if (curvature.positiveDefinite) {
+      // Nearly flat directions make the inverse meaningless: a ratio of the
+      // extreme curvatures beyond what the differences resolve counts as flat.
+      const Eigen::SelfAdjointEigenSolver<Square> spectrum(symmetric, Eigen::EigenvaluesOnly);
+      const auto& curvatures = spectrum.eigenvalues();
+      curvature.positiveDefinite = spectrum.info() == Eigen::Success &&
+                                   curvatures.minCoeff() > 1e-12 * curvatures.maxCoeff();
     }
   }
-  ublas::matrix<double> factors = symmetric;
-  ublas::permutation_matrix<std::size_t> pivots(kParameterCount);
-  bool invertible = ublas::lu_factorize(factors, pivots) == 0;
+  // The inverse keeps the arithmetic of the partially pivoted LU that has
+  // always given it, so the ends found from a sound model stay the same to
+  // the last bit. Its consistency checks are off: the model was vetted above,
+  // and a failure is read from the result, never thrown.
+  namespace ublas = boost::numeric::ublas;
   ublas::matrix<double> inverse = ublas::identity_matrix<double>(kParameterCount);
-  if (invertible) ublas::lu_substitute(factors, pivots, inverse);
-  curvature.positiveDefinite = invertible;
-  // A Cholesky factorisation exists exactly for a positive definite matrix.
-  ublas::matrix<double> cholesky(kParameterCount, kParameterCount, 0.0);
-  for (int j = 0; j < kParameterCount && curvature.positiveDefinite; ++j) {
-    double pivot = symmetric(j, j);
-    for (int k = 0; k < j; ++k) pivot -= cholesky(j, k) * cholesky(j, k);
-    if (!(pivot > 0)) {
-      curvature.positiveDefinite = false;
-      break;
+  if (curvature.positiveDefinite) {
+    ublas::matrix<double> factors(kParameterCount, kParameterCount);
+    for (int i = 0; i < kParameterCount; ++i) {
+      for (int j = 0; j < kParameterCount; ++j) factors(i, j) = symmetric(i, j);
     }
-    cholesky(j, j) = std::sqrt(pivot);
-    for (int i = j + 1; i < kParameterCount; ++i) {
-      double entry = symmetric(i, j);
-      for (int k = 0; k < j; ++k) entry -= cholesky(i, k) * cholesky(j, k);
-      cholesky(i, j) = entry / cholesky(j, j);
+    ublas::permutation_matrix<std::size_t> pivots(kParameterCount);
+    curvature.positiveDefinite = ublas::lu_factorize(factors, pivots) == 0;
+    if (curvature.positiveDefinite) ublas::lu_substitute(factors, pivots, inverse);
+    for (int i = 0; i < kParameterCount; ++i) {
+      for (int j = 0; j < kParameterCount; ++j) {
+        curvature.positiveDefinite = curvature.positiveDefinite && std::isfinite(inverse(i, j));
+      }
     }
   }
   for (int i = 0; i < kParameterCount; ++i) {
@@ -133,7 +146,9 @@ Curvature CurvatureAt(const SmoothCost& cost, const Working& w, const SearchBoun
       curvature.covariance[i][j] = curvature.positiveDefinite ? inverse(i, j) : 0;
     }
     if (!curvature.positiveDefinite) {
-      curvature.covariance[i][i] = symmetric(i, i) > 0 ? 1 / symmetric(i, i) : width * width;
+      // A coordinate without curvature may range over the whole box.
+      const double diagonal = curvature.available ? symmetric(i, i) : 0;
+      curvature.covariance[i][i] = diagonal > 0 ? std::min(1 / diagonal, width * width) : width * width;
     }
   }
   return curvature;

@@ -37,6 +37,7 @@ LocalMinimum MinimiseFrom(const SmoothCost& cost, const Working& start, const Se
 struct Curvature {
   std::array<Working, kParameterCount> covariance{};
   bool positiveDefinite = false;
+  bool available = false;  // false: the Hessian has non-finite entries
 };
 Curvature CurvatureAt(const SmoothCost& cost, const Working& w, const SearchBounds& bounds);
 

@@ -4,10 +4,9 @@
 // numerical Hessian must agree with the profile intervals.
 #include "confidence/confidence_analysis.hpp"
 
+#include <Eigen/Dense>
 #include <gtest/gtest.h>
 
-#include <boost/numeric/ublas/lu.hpp>
-#include <boost/numeric/ublas/matrix.hpp>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -294,12 +293,11 @@ TEST(ConfidenceAnalysis, ProfileIntervalsMatchWaldIntervalsOnALargeSeries) {
   // amplitude's 250 terms at once), too coarse for the small steps the
   // strongly correlated parameters need, so the differences are taken of the
   // smooth twin's values (not of its gradient, which the search itself uses).
-  namespace ublas = boost::numeric::ublas;
   const Working centre = ToWorking(a.refined);
   const SmoothCost smooth(table, n, E);
   auto costAt = [&](const Working& w) { return smooth.Value(w, nullptr); };
   const Working step{1e-4, 1e-5, 1e-4, 1e-5, 1e-4};
-  ublas::matrix<double> hessian(kParameterCount, kParameterCount);
+  Eigen::Matrix<double, kParameterCount, kParameterCount> hessian;
   for (int i = 0; i < kParameterCount; ++i) {
     for (int j = 0; j < kParameterCount; ++j) {
       auto at = [&](double si, double sj) {
@@ -311,10 +309,9 @@ TEST(ConfidenceAnalysis, ProfileIntervalsMatchWaldIntervalsOnALargeSeries) {
       hessian(i, j) = (at(1, 1) - at(1, -1) - at(-1, 1) + at(-1, -1)) / (4 * step[i] * step[j]);
     }
   }
-  ublas::permutation_matrix<std::size_t> pivots(kParameterCount);
-  ASSERT_EQ(ublas::lu_factorize(hessian, pivots), 0u);
-  ublas::matrix<double> covariance = ublas::identity_matrix<double>(kParameterCount);
-  ublas::lu_substitute(hessian, pivots, covariance);
+  const Eigen::LLT<decltype(hessian)> cholesky(hessian);
+  ASSERT_EQ(cholesky.info(), Eigen::Success);
+  const auto covariance = cholesky.solve(decltype(hessian)::Identity()).eval();
 
   for (int i = 0; i < kParameterCount; ++i) {
     SCOPED_TRACE(kParameterNames[i]);
