@@ -30,6 +30,7 @@ struct Job {
   int direction = 1;
   Working result{};
   bool settled = false;  // its end passed the check with the fit's Cost
+  bool failed = false;   // its search threw: there is no end to check
 };
 
 struct JobContext {
@@ -45,8 +46,14 @@ struct JobContext {
 void RunJob(void* context, int index) {
   auto& c = *static_cast<JobContext*>(context);
   Job& job = (*c.jobs)[static_cast<std::size_t>(c.pending[static_cast<std::size_t>(index)])];
-  job.result = ConstrainedExtreme(*c.cost, job.target, job.direction, c.threshold, *c.centre,
-                                  *c.curvature, *c.bounds);
+  // Tasks run on the pool's threads, where an exception would end the
+  // process: a search that throws leaves its end uncomputed instead.
+  try {
+    job.result = ConstrainedExtreme(*c.cost, job.target, job.direction, c.threshold, *c.centre,
+                                    *c.curvature, *c.bounds);
+  } catch (const std::exception&) {
+    job.failed = true;
+  }
 }
 
 struct StartContext {
@@ -59,7 +66,14 @@ struct StartContext {
 void RunStart(void* context, int index) {
   auto& c = *static_cast<StartContext*>(context);
   const auto i = static_cast<std::size_t>(index);
-  (*c.minima)[i] = MinimiseFrom(*c.cost, ToWorking((*c.starts)[i]), *c.bounds);
+  try {
+    (*c.minima)[i] = MinimiseFrom(*c.cost, ToWorking((*c.starts)[i]), *c.bounds);
+  } catch (const std::exception&) {
+    // The start itself stands in for its minimum, marked as failed.
+    (*c.minima)[i].w = ToWorking((*c.starts)[i]);
+    (*c.minima)[i].cost = NAN;
+    (*c.minima)[i].status = -1;
+  }
 }
 
 // Working coordinates within 1e-10 of a bound are put on it.
@@ -105,6 +119,7 @@ Analysis Analyse(const AnalysisInput& input) {
   int best = 0;         // lowest of all rows
   int bestMinimum = 0;  // lowest of the minima: the centre of the region
   for (int j = 1; j <= 2 * startCount; ++j) {
+    if (std::isnan(costs[j])) continue;  // a failed search or a start off the Cost's domain
     if (best == 0 || costs[j] < costs[best]) best = j;
     if (j <= startCount && (bestMinimum == 0 || costs[j] < costs[bestMinimum])) bestMinimum = j;
   }
@@ -113,6 +128,13 @@ Analysis Analyse(const AnalysisInput& input) {
   if (best > 0 && costs[best] < input.fileCost) {
     analysis.refined = rows[best];
     analysis.refinedCost = costs[best];
+  }
+  for (const LocalMinimum& m : minima) {
+    if (!m.Failed()) continue;
+    if (analysis.failedSearches++ == 0) analysis.firstFailure = SearchFailure(m.status);
+  }
+  if (!std::isfinite(analysis.refinedCost)) {
+    throw AnalysisError("the Cost is not a finite number at the fit or at any refined optimum");
   }
   analysis.improved = input.fileCost - analysis.refinedCost > 1e-6 * std::fabs(input.fileCost);
   for (int i = 1; i <= kParameterCount; ++i) {
@@ -125,10 +147,13 @@ Analysis Analyse(const AnalysisInput& input) {
   // The region is searched on the smooth Cost around its own minimum; its
   // threshold carries the same margin above that minimum's Cost as the
   // printed threshold above the refined Cost.
-  const Working centre = bestMinimum > 0 ? Snapped(minima[bestMinimum - 1].w, bounds)
-                                         : ToWorking(input.fileParameters);
+  // Without a minimum of finite Cost the region is centred on the refined
+  // vector (the file's, or the best start).
+  const bool centredOnMinimum = bestMinimum > 0;
+  const Working centre = centredOnMinimum ? Snapped(minima[bestMinimum - 1].w, bounds)
+                                          : ToWorking(analysis.refined);
   const Vector centreParameters = ToParameters(centre, bounds);
-  const double centreCost = bestMinimum > 0 ? costs[bestMinimum] : input.fileCost;
+  const double centreCost = centredOnMinimum ? costs[bestMinimum] : analysis.refinedCost;
   const double smoothThreshold = cost.Value(centre, nullptr) + (analysis.threshold - centreCost);
   const Curvature curvature = CurvatureAt(cost, centre, bounds);
 
@@ -165,6 +190,21 @@ Analysis Analyse(const AnalysisInput& input) {
       const int i = job.target.index + 1;
       end.atBound = job.direction < 0 ? end.value == bounds.lower[i] : end.value == bounds.upper[i];
     }
+    if (!(trueCost <= analysis.threshold)) {
+      end.computed = false;
+      end.missing = "no parameter vector with a Cost at or below the threshold was found";
+    } else if (!std::isfinite(end.value)) {
+      end.computed = false;
+      end.missing = "its value is not a finite number";
+    }
+    jobs[j].settled = true;
+  };
+  auto giveUp = [&](std::size_t j) {
+    ends[j].computed = false;
+    ends[j].missing = "its search failed";
+    ends[j].at = centreParameters;
+    ends[j].cost = centreCost;
+    ends[j].value = NAN;
     jobs[j].settled = true;
   };
   JobContext jobContext{&cost, &bounds, &curvature, &centre, 0, &jobs, {}};
@@ -185,9 +225,11 @@ Analysis Analyse(const AnalysisInput& input) {
     Vector endCosts = MakeVector(count);
     evaluator.EvaluateRows(endRows, count, endCosts);
     for (int k = 1; k <= count; ++k) {
-      if (endCosts[k] <= analysis.threshold) {
-        settle(static_cast<std::size_t>(jobContext.pending[static_cast<std::size_t>(k - 1)]),
-               endRows[k], endCosts[k]);
+      const auto j = static_cast<std::size_t>(jobContext.pending[static_cast<std::size_t>(k - 1)]);
+      if (jobs[j].failed) {
+        giveUp(j);
+      } else if (endCosts[k] <= analysis.threshold) {
+        settle(j, endRows[k], endCosts[k]);
       }
     }
   }
@@ -235,9 +277,11 @@ Analysis Analyse(const AnalysisInput& input) {
   for (double eps_a : input.bandAmplitudes) {
     BandPoint point;
     point.eps_a = eps_a;
-    point.medianLower = ends[next++].value;
-    point.medianUpper = ends[next++].value;
-    point.design = ends[next++].value;
+    // A bound that could not be found leaves a gap in the band, not a number.
+    auto valueOf = [](const End& end) { return end.computed ? end.value : NAN; };
+    point.medianLower = valueOf(ends[next++]);
+    point.medianUpper = valueOf(ends[next++]);
+    point.design = valueOf(ends[next++]);
     analysis.band.push_back(point);
   }
   return analysis;

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ struct End {
   bool atBound = false;  // the end is a search bound, not fixed by the data
   Vector at;
   double cost = 0;
+  // False when no vector within the region could be found for this end (its
+  // value is then meaningless); missing says why, in a few words.
+  bool computed = true;
+  std::string missing;
 };
 
 struct Interval {
@@ -54,6 +59,10 @@ struct Analysis {
   Vector refined;
   double refinedCost = 0;
   bool improved = false;     // lower than the file's by more than 1e-6 relative
+  // Local searches of the optimum that failed (their starts still count);
+  // firstFailure says how the first of them failed.
+  int failedSearches = 0;
+  std::string firstFailure;
   std::vector<int> onBound;  // 1-based parameter positions on a search bound
   std::array<Interval, kParameterCount> intervals;  // sig_f, b, eps_f, c, BETA
   // lives[a][j]: bounds of the life at amplitudes[a], probabilities[j].
@@ -67,9 +76,17 @@ extern const std::array<const char*, kParameterCount> kParameterNames;
 // Chi-square quantile with one degree of freedom at level (0 < level < 1).
 double ChiSquareQuantile(double level);
 
+// The analysis cannot be made at all: no finite Cost anywhere near the fit.
+class AnalysisError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // The optimum, the five profile-likelihood intervals, the bounds of the lives
 // and the band. Deterministic: the work is shared out over threads, but every
-// piece is computed from the same inputs whichever thread runs it.
+// piece is computed from the same inputs whichever thread runs it. An end
+// that cannot be found is marked (End::computed) and the rest goes on; throws
+// AnalysisError when there is no finite optimum to start from.
 Analysis Analyse(const AnalysisInput& input);
 
 }  // namespace enfit::confidence

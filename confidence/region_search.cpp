@@ -31,13 +31,21 @@ Working Clamped(Working w, const Working& lower, const Working& upper) {
 
 // Runs an NLopt minimisation and keeps the best point it reached: a stop on a
 // roundoff limit or on the evaluation budget still leaves a usable point.
-void RunOptimiser(nlopt::opt& optimiser, std::vector<double>& x) {
+// Returns the result code; an exception becomes the code of its kind.
+int RunOptimiser(nlopt::opt& optimiser, std::vector<double>& x) {
   double value = 0;
   try {
-    optimiser.optimize(x, value);
+    return optimiser.optimize(x, value);
   } catch (const nlopt::roundoff_limited&) {
-  } catch (const std::runtime_error&) {
+    return nlopt::ROUNDOFF_LIMITED;
+  } catch (const nlopt::forced_stop&) {
+    return nlopt::FORCED_STOP;
+  } catch (const std::bad_alloc&) {
+    return nlopt::OUT_OF_MEMORY;
   } catch (const std::invalid_argument&) {
+    return nlopt::INVALID_ARGS;
+  } catch (const std::runtime_error&) {
+    return nlopt::FAILURE;
   }
 }
 
@@ -67,6 +75,18 @@ double ModelDeviation(const Curvature& curvature, const Working& gradient, Worki
 
 }  // namespace
 
+static_assert(LocalMinimum::kRoundoffLimited == nlopt::ROUNDOFF_LIMITED);
+
+const char* SearchFailure(int status) {
+  switch (status) {
+    case nlopt::INVALID_ARGS: return "invalid arguments";
+    case nlopt::OUT_OF_MEMORY: return "out of memory";
+    case nlopt::FORCED_STOP: return "stopped";
+    case nlopt::ROUNDOFF_LIMITED: return "limited by roundoff";
+    default: return "no progress from its start";
+  }
+}
+
 LocalMinimum MinimiseFrom(const SmoothCost& cost, const Working& start,
                           const SearchBounds& bounds) {
   const Working lower = WorkingLower(bounds);
@@ -80,8 +100,8 @@ LocalMinimum MinimiseFrom(const SmoothCost& cost, const Working& start,
   optimiser.set_maxeval(3000);
   const Working clamped = Clamped(start, lower, upper);
   std::vector<double> x(clamped.begin(), clamped.end());
-  RunOptimiser(optimiser, x);
   LocalMinimum result;
+  result.status = RunOptimiser(optimiser, x);
   std::copy(x.begin(), x.end(), result.w.begin());
   result.cost = cost.Value(result.w, nullptr);
   return result;
@@ -260,8 +280,8 @@ LocalMinimum Profile(const SmoothCost& cost, const Target& target, double value,
   optimiser.set_ftol_abs(1e-10);
   optimiser.set_xtol_abs(1e-10);
   optimiser.set_maxeval(400);
-  RunOptimiser(optimiser, x);
   LocalMinimum result;
+  result.status = RunOptimiser(optimiser, x);
   if (life) {
     double logSigGradient[4], penalty = 0, slope = 0;
     result.w = problem.Complete(x.data(), logSigGradient, penalty, slope);

@@ -20,10 +20,19 @@ struct Target {
   double Value(const SmoothCost& cost, const Working& w, double* gradient) const;
 };
 
+// Where a local search stopped. status is the optimiser's result code:
+// positive when it converged or used up its budget, negative when it failed;
+// a stop on roundoff still leaves a usable point and counts as converged.
 struct LocalMinimum {
   Working w{};
   double cost = 0;
+  int status = 0;
+  bool Failed() const { return status < 0 && status != kRoundoffLimited; }
+  static constexpr int kRoundoffLimited = -4;
 };
+
+// What a failed local search's result code means, in words.
+const char* SearchFailure(int status);
 
 // Local minimum of the smooth Cost within the box, from start (limited-memory
 // BFGS with bounds; deterministic).

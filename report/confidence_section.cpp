@@ -33,6 +33,12 @@ std::string OptimumText(const ResultSummary& winner, const ConfidenceReport& rep
         Format("  %s is on its search bound: the data do not fix it within the searched range\n",
                kParameterNames[position - 1]);
   }
+  if (a.failedSearches > 0) {
+    text += Format(
+        "  %d of the %d local searches failed (%s); the optimum is the lowest of the\n"
+        "  others and of the starts\n",
+        a.failedSearches, report.starts, a.firstFailure.c_str());
+  }
   if (a.improved) {
     const double decrease = winner.bestCost - a.refinedCost;
     text += Format(
@@ -53,18 +59,25 @@ std::string IntervalText(const ConfidenceReport& report) {
       "%.7g/2, the chi-square quantile with one degree of freedom)\n",
       LevelText(a.level).c_str(), a.threshold, a.quantile);
   bool anyAtBound = false;
+  std::string missing;
   for (int i = 0; i < kParameterCount; ++i) {
     const confidence::Interval& interval = a.intervals[i];
-    std::string line = Format("  %-6s %14e%s .. %14e%s", kParameterNames[i], interval.lower.value,
-                              interval.lower.atBound ? "*" : " ", interval.upper.value,
-                              interval.upper.atBound ? "*" : "");
-    text += line + "\n";
-    anyAtBound = anyAtBound || interval.lower.atBound || interval.upper.atBound;
+    auto endText = [&](const confidence::End& end, const char* side, const char* blank) {
+      if (end.computed) return Format("%14e%s", end.value, end.atBound ? "*" : blank);
+      missing += Format("  %s end of %s not computed: %s\n", side, kParameterNames[i],
+                        end.missing.c_str());
+      return Format("%14s%s", "not computed", blank);
+    };
+    const std::string lower = endText(interval.lower, "lower", " ");
+    const std::string upper = endText(interval.upper, "upper", "");
+    text += Format("  %-6s %s .. %s\n", kParameterNames[i], lower.c_str(), upper.c_str());
+    anyAtBound = anyAtBound || (interval.lower.computed && interval.lower.atBound) ||
+                 (interval.upper.computed && interval.upper.atBound);
   }
   if (anyAtBound) {
     text += "  *: the end is the search bound, not bounded by the data\n";
   }
-  return text;
+  return text + missing;
 }
 
 std::string DesignCurveText(const ConfidenceReport& report) {
@@ -75,11 +88,17 @@ std::string DesignCurveText(const ConfidenceReport& report) {
       "failure, N(%s%%) lower, per strain amplitude of the life table\n",
       LevelText(report.analysis.level).c_str(), PercentText(p).c_str(), PercentText(p).c_str());
   text += Format("  %10s %12s\n", "eps_a", "N (cycles)");
+  std::string missing;
   for (std::size_t k = 0; k < report.amplitudes.size(); ++k) {
+    const confidence::End& end = report.analysis.lives[k][0].lower;
     text += Format("  %10.6g %12s\n", report.amplitudes[k],
-                   LifeCell(report.analysis.lives[k][0].lower.value).c_str());
+                   end.computed ? LifeCell(end.value).c_str() : "-");
+    if (!end.computed) {
+      missing += Format("  -: not computed at eps_a = %g: %s\n", report.amplitudes[k],
+                        end.missing.c_str());
+    }
   }
-  return text;
+  return text + missing;
 }
 
 }  // namespace
@@ -119,6 +138,47 @@ ConfidenceReport AnalyseConfidence(const std::vector<ResultSummary>& results,
   input.bandAmplitudes = bandAmplitudes;
   report.analysis = confidence::Analyse(input);
   return report;
+}
+
+std::vector<std::string> MissingStatements(const ConfidenceReport& report) {
+  std::vector<std::string> notes;
+  const confidence::Analysis& a = report.analysis;
+  if (a.failedSearches > 0) {
+    notes.push_back(Format("%d of %d local searches of the optimum failed (%s)", a.failedSearches,
+                           report.starts, a.firstFailure.c_str()));
+  }
+  for (int i = 0; i < kParameterCount; ++i) {
+    for (const char* side : {"lower", "upper"}) {
+      const confidence::End& end = side[0] == 'l' ? a.intervals[i].lower : a.intervals[i].upper;
+      if (!end.computed) {
+        notes.push_back(Format("interval of %s: %s end not computed: %s", kParameterNames[i], side,
+                               end.missing.c_str()));
+      }
+    }
+  }
+  for (std::size_t k = 0; k < report.amplitudes.size(); ++k) {
+    for (std::size_t j = 0; j < report.probabilities.size(); ++j) {
+      for (const char* side : {"lower", "upper"}) {
+        const confidence::Interval& bound = a.lives[k][j];
+        const confidence::End& end = side[0] == 'l' ? bound.lower : bound.upper;
+        if (!end.computed) {
+          notes.push_back(Format("%s bound of N(%s%%) at eps_a = %g not computed: %s", side,
+                                 PercentText(report.probabilities[j]).c_str(),
+                                 report.amplitudes[k], end.missing.c_str()));
+        }
+      }
+    }
+  }
+  int gaps = 0;
+  for (const confidence::BandPoint& point : a.band) {
+    gaps += !std::isfinite(point.medianLower) || !std::isfinite(point.medianUpper) ||
+            !std::isfinite(point.design);
+  }
+  if (gaps > 0) {
+    notes.push_back(Format("band: %d of %zu amplitudes without some bound (left out of the plot)",
+                           gaps, a.band.size()));
+  }
+  return notes;
 }
 
 std::string ConfidenceText(const ResultSummary& winner, const ConfidenceReport& report) {

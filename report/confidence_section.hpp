@@ -35,6 +35,10 @@ ConfidenceReport AnalyseConfidence(const std::vector<ResultSummary>& results,
 // the intervals and the design curve.
 std::string ConfidenceText(const ResultSummary& winner, const ConfidenceReport& report);
 
+// One line for each statement of the analysis that could not be computed, and
+// why, for the JSON file's notes; empty when everything was computed.
+std::vector<std::string> MissingStatements(const ConfidenceReport& report);
+
 // Level as the report names it: 0.95 -> "95 %".
 std::string LevelText(double level);
 

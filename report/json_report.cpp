@@ -1,5 +1,6 @@
 #include "report/json_report.hpp"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "report/file_digest.hpp"
@@ -19,15 +20,23 @@ Json ParameterArray(const std::vector<double>& p) {
   return array;
 }
 
+// An end's value and the vector at it, or null for an end that could not be
+// found (the notes say why).
+Json EndValue(const confidence::End& end) { return end.computed ? Json(end.value) : Json(nullptr); }
+Json EndVector(const confidence::End& end) {
+  return end.computed ? ParameterArray(end.at) : Json(nullptr);
+}
+Json OrNull(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
+
 Json IntervalJson(int i, const confidence::Interval& interval) {
   Json j;
   j["parameter"] = kParameterNames[i];
-  j["lower"] = interval.lower.value;
-  j["upper"] = interval.upper.value;
-  j["lower_at_bound"] = interval.lower.atBound;
-  j["upper_at_bound"] = interval.upper.atBound;
-  j["lower_at"] = ParameterArray(interval.lower.at);
-  j["upper_at"] = ParameterArray(interval.upper.at);
+  j["lower"] = EndValue(interval.lower);
+  j["upper"] = EndValue(interval.upper);
+  j["lower_at_bound"] = interval.lower.computed && interval.lower.atBound;
+  j["upper_at_bound"] = interval.upper.computed && interval.upper.atBound;
+  j["lower_at"] = EndVector(interval.lower);
+  j["upper_at"] = EndVector(interval.upper);
   return j;
 }
 
@@ -36,7 +45,8 @@ Json IntervalJson(int i, const confidence::Interval& interval) {
 std::string JsonReport(const ResultSummary& winner, const MeasurementData& data,
                        const std::vector<AmplitudeRow>& rows,
                        const std::vector<double>& probabilities,
-                       const ConfidenceReport* confidence) {
+                       const ConfidenceReport* confidence,
+                       const std::vector<std::string>& notes) {
   Json report;
   const confidence::Analysis* a = confidence ? &confidence->analysis : nullptr;
   report["confidence"] = a ? Json(a->level) : Json(nullptr);
@@ -86,10 +96,10 @@ std::string JsonReport(const ResultSummary& winner, const MeasurementData& data,
       q["life"] = row.onCurve ? Json(row.lives[i]) : Json(nullptr);
       if (bounds) {
         const confidence::Interval& bound = (*bounds)[i];
-        q["lower"] = bound.lower.value;
-        q["upper"] = bound.upper.value;
-        q["lower_at"] = ParameterArray(bound.lower.at);
-        q["upper_at"] = ParameterArray(bound.upper.at);
+        q["lower"] = EndValue(bound.lower);
+        q["upper"] = EndValue(bound.upper);
+        q["lower_at"] = EndVector(bound.lower);
+        q["upper_at"] = EndVector(bound.upper);
       }
       quantiles.push_back(q);
     }
@@ -103,7 +113,7 @@ std::string JsonReport(const ResultSummary& winner, const MeasurementData& data,
     design["points"] = Json::array();
     for (std::size_t k = 0; k < confidence->amplitudes.size(); ++k) {
       design["points"].push_back(
-          {{"eps_a", confidence->amplitudes[k]}, {"life", a->lives[k][0].lower.value}});
+          {{"eps_a", confidence->amplitudes[k]}, {"life", EndValue(a->lives[k][0].lower)}});
     }
   }
   if (a && !a->band.empty()) {
@@ -111,11 +121,12 @@ std::string JsonReport(const ResultSummary& winner, const MeasurementData& data,
     band = Json::array();
     for (const confidence::BandPoint& point : a->band) {
       band.push_back({{"eps_a", point.eps_a},
-                      {"median_lower", point.medianLower},
-                      {"median_upper", point.medianUpper},
-                      {"design", point.design}});
+                      {"median_lower", OrNull(point.medianLower)},
+                      {"median_upper", OrNull(point.medianUpper)},
+                      {"design", OrNull(point.design)}});
     }
   }
+  report["notes"] = notes;
   return report.dump(2) + "\n";
 }
 

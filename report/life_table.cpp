@@ -296,6 +296,7 @@ std::string LifeTableText(const StrainLifeCurve& curve, const MeasurementData& d
   }
   cells.push_back(head);
   std::vector<std::string> measured{"measured N"};
+  std::vector<std::string> missing;  // bounds the analysis could not find, in table order
   for (const AmplitudeRow& row : rows) {
     std::vector<std::string> line{Format("%.6g", row.strainAmplitude),
                                   std::to_string(row.measuredLives.size())};
@@ -306,8 +307,21 @@ std::string LifeTableText(const StrainLifeCurve& curve, const MeasurementData& d
     for (std::size_t i = 0; i < probabilities.size(); ++i) {
       line.push_back(row.onCurve ? LifeText(row.lives[i]) : "-");
       if (confidence != nullptr) {
-        line.push_back(bounds != nullptr ? LifeText((*bounds)[i].lower.value) : "-");
-        line.push_back(bounds != nullptr ? LifeText((*bounds)[i].upper.value) : "-");
+        if (bounds == nullptr) {
+          line.insert(line.end(), {"-", "-"});
+          continue;
+        }
+        for (const char* side : {"lower", "upper"}) {
+          const confidence::End& end = side[0] == 'l' ? (*bounds)[i].lower : (*bounds)[i].upper;
+          if (end.computed) {
+            line.push_back(LifeText(end.value));
+            continue;
+          }
+          line.push_back("-");
+          missing.push_back(Format("  %s bound of N(%s%%) at eps_a = %g not computed: %s\n", side,
+                                   PercentText(probabilities[i]).c_str(), row.strainAmplitude,
+                                   end.missing.c_str()));
+        }
       }
     }
     cells.push_back(line);
@@ -326,6 +340,7 @@ std::string LifeTableText(const StrainLifeCurve& curve, const MeasurementData& d
   if (!rows.empty() && !rows.back().onCurve) {
     text += "  (- : a strain amplitude that is not positive has no life on the curve)\n";
   }
+  for (const std::string& line : missing) text += line;
   return text;
 }
 

@@ -190,19 +190,33 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     for (const ResultSummary& result : results) CheckFittedTo(result, data);
     // The analysis runs for the life table's rows and, with a plot, for the
     // band across the plot's strain range.
+    // An analysis that fails as a whole leaves the report as it is without
+    // one, plus a line that says so; one that fails in parts says so at
+    // each place (and in the JSON's notes).
     std::optional<ConfidenceReport> confidence;
+    std::vector<std::string> notes;
     if (options.confidenceLevel > 0) {
       const std::vector<AmplitudeRow> rows = LifeTable(CurveOf(winner), data, options.probabilities,
                                                        options.untestedAmplitudes);
-      const std::vector<double> band =
-          options.svgFile.empty() ? std::vector<double>() : BandStrainAmplitudes(winner, data);
-      confidence = AnalyseConfidence(results, winner, data, rows, options.probabilities, band,
-                                     options.confidenceLevel);
+      try {
+        const std::vector<double> band =
+            options.svgFile.empty() ? std::vector<double>() : BandStrainAmplitudes(winner, data);
+        confidence = AnalyseConfidence(results, winner, data, rows, options.probabilities, band,
+                                       options.confidenceLevel);
+        notes = MissingStatements(*confidence);
+      } catch (const std::exception& e) {
+        notes.push_back(std::string("confidence analysis failed: ") + e.what());
+      }
     }
     const ConfidenceReport* analysis = confidence ? &*confidence : nullptr;
     std::string text = ReportText(results, winner, data, options.probabilities,
                                   options.untestedAmplitudes, analysis);
-    if (analysis != nullptr) text += ConfidenceText(winner, *analysis);
+    if (analysis != nullptr) {
+      text += ConfidenceText(winner, *analysis);
+    } else if (options.confidenceLevel > 0) {
+      text += "\nConfidence analysis failed (" + notes.back().substr(notes.back().find(": ") + 2) +
+              "): no optimum, intervals, life bounds or design curve\n";
+    }
     if (!options.svgFile.empty()) {
       int plotted = 0;
       PlotBand band;
@@ -226,7 +240,7 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
                                                        options.untestedAmplitudes);
       text += (options.svgFile.empty() ? "\n" : "") + ("JSON written to " + options.jsonFile + "\n");
       WriteOutput(options.jsonFile, "JSON file",
-                  JsonReport(winner, data, rows, options.probabilities, analysis));
+                  JsonReport(winner, data, rows, options.probabilities, analysis, notes));
     }
     Deliver(out, text);
     return 0;

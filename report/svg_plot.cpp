@@ -318,8 +318,16 @@ std::string BandSvg(const Axes& axes, const PlotBand& band) {
     svg += Format("%s%.2f,%.2f", first ? "" : " ", axes.X(2 * cycles), axes.Y(strain));
     first = false;
   };
-  for (const confidence::BandPoint& p : band.points) add(p.medianUpper, p.eps_a);
-  for (auto p = band.points.rbegin(); p != band.points.rend(); ++p) add(p->medianLower, p->eps_a);
+  // An amplitude where a bound could not be found is left out of the area.
+  auto whole = [](const confidence::BandPoint& p) {
+    return std::isfinite(p.medianUpper) && std::isfinite(p.medianLower);
+  };
+  for (const confidence::BandPoint& p : band.points) {
+    if (whole(p)) add(p.medianUpper, p.eps_a);
+  }
+  for (auto p = band.points.rbegin(); p != band.points.rend(); ++p) {
+    if (whole(*p)) add(p->medianLower, p->eps_a);
+  }
   svg += "\"/>\n";
   return svg;
 }
@@ -327,7 +335,7 @@ std::string BandSvg(const Axes& axes, const PlotBand& band) {
 std::vector<std::pair<double, double>> DesignLine(const Axes& axes, const PlotBand& band) {
   std::vector<std::pair<double, double>> line;
   for (const confidence::BandPoint& p : band.points) {
-    line.emplace_back(axes.X(2 * p.design), axes.Y(p.eps_a));
+    if (std::isfinite(p.design)) line.emplace_back(axes.X(2 * p.design), axes.Y(p.eps_a));
   }
   return line;
 }
