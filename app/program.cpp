@@ -79,7 +79,10 @@ void Fit(const Answers& answers, RunForm form) {
   Warn(StrainAmplitudeWarning(setup.table, setup.n, setup.inputFileName));
 
   InitialiseBoundsAndStorage(setup);
-  DrawInitialPopulation(setup);
+  // One stream for the whole run: the GA's last pending Gaussian deviate and
+  // the population's shakes carry over into the DASA repetitions.
+  RandomStream stream;
+  DrawInitialPopulation(setup, stream);
 
   std::unique_ptr<CostEvaluator> evaluator;
   {
@@ -100,11 +103,11 @@ void Fit(const Answers& answers, RunForm form) {
   double gaCost = 0;
   double dasaCost = 0;
   if (ga) {
-    gaCost = RunGA(setup, *evaluator);
+    gaCost = RunGA(setup, *evaluator, stream);
     listed("GA", ResultKind::GA);
   }
   if (dasa) {
-    dasaCost = RunDASA(setup, *evaluator);
+    dasaCost = RunDASA(setup, *evaluator, stream);
     listed("DASA", ResultKind::DASA);
   }
   if (ga && dasa) {

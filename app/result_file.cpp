@@ -30,7 +30,10 @@ void ResultFile::Close() {
   if (!file_->Commit(reason)) throw WriteFailure(file_->finalName(), reason);
 }
 
-ResultFile OpenResultFile(const RunSetup& setup, ResultKind kind) {
+namespace {
+
+// Creates the file and writes the lines every result file starts with.
+ResultFile OpenWithRunLines(const RunSetup& setup, ResultKind kind) {
   const std::string name = ResultFileName(setup.inputFileName, kind, setup.itMax);
   std::unique_ptr<ReplacementFile> replacement;
   try {
@@ -44,23 +47,34 @@ ResultFile OpenResultFile(const RunSetup& setup, ResultKind kind) {
   std::fprintf(f, "E - elastic modulus\t%e\n", setup.E);
   std::fprintf(f, "rep\t%d\n", kRepetitions);
   std::fprintf(f, "itMax\t%d\n", static_cast<int>(setup.itMax));
-  if (kind == ResultKind::GA) {
-    std::fprintf(f, "popSize\t%d\n", kMembers);
-    std::fprintf(f, "numParms\t%d\n", kParameters);
-    std::fprintf(f, "probCrossover\t%e\n", 0.6);
-    std::fprintf(f, "fractLinCrossover\t%e\n", 0.5);
-    std::fprintf(f, "probMutation\t%e\n", 0.05);
-    std::fprintf(f, "momWeight\t%e\n", 1.0);
-    std::fprintf(f, "momThresh\t%e\n\n", 2.0);
-  } else {
-    std::fprintf(f, "numAnts\t%d\n", kMembers);
-    std::fprintf(f, "numParms\t%d\n", kParameters);
-    std::fprintf(f, "b\t%e\n", 10.0);
-    std::fprintf(f, "ro\t%e\n", 0.2);
-    std::fprintf(f, "s_plus\t%e\n", 0.02);
-    std::fprintf(f, "s_minus\t%e\n", 0.01);
-    std::fprintf(f, "eps\t%e\n\n", setup.eps[1]);
-  }
+  return file;
+}
+
+}  // namespace
+
+ResultFile OpenResultFile(const RunSetup& setup, const RVGA_Settings& settings) {
+  ResultFile file = OpenWithRunLines(setup, ResultKind::GA);
+  std::FILE* f = file.get();
+  std::fprintf(f, "popSize\t%d\n", settings.popSize);
+  std::fprintf(f, "numParms\t%d\n", settings.numParms);
+  std::fprintf(f, "probCrossover\t%e\n", settings.probCrossover);
+  std::fprintf(f, "fractLinCrossover\t%e\n", settings.fractLinCrossover);
+  std::fprintf(f, "probMutation\t%e\n", settings.probMutation);
+  std::fprintf(f, "momWeight\t%e\n", settings.momWeight);
+  std::fprintf(f, "momThresh\t%e\n\n", settings.momThresh);
+  return file;
+}
+
+ResultFile OpenResultFile(const RunSetup& setup, const DASA_Settings& settings) {
+  ResultFile file = OpenWithRunLines(setup, ResultKind::DASA);
+  std::FILE* f = file.get();
+  std::fprintf(f, "numAnts\t%d\n", settings.numAnts);
+  std::fprintf(f, "numParms\t%d\n", settings.numParms);
+  std::fprintf(f, "b\t%e\n", settings.b);
+  std::fprintf(f, "ro\t%e\n", settings.ro);
+  std::fprintf(f, "s_plus\t%e\n", settings.s_plus);
+  std::fprintf(f, "s_minus\t%e\n", settings.s_minus);
+  std::fprintf(f, "eps\t%e\n\n", settings.eps);
   return file;
 }
 

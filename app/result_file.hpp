@@ -7,6 +7,8 @@
 
 #include "app/replacement_file.hpp"
 #include "app/run_setup.hpp"
+#include "dasa/dasa_settings.hpp"
+#include "ga/rvga_settings.hpp"
 
 namespace enfit {
 
@@ -43,10 +45,12 @@ class ResultFile {
   std::unique_ptr<ReplacementFile> file_;
 };
 
-// Starts the result file of this kind and writes its header. Throws
-// RunFailure with the open-failure message when it cannot be created, or when
-// a folder or a write-protected file stands at its name.
-ResultFile OpenResultFile(const RunSetup& setup, ResultKind kind);
+// Starts the GA or the DASA result file and writes its header, which reports
+// the settings the optimiser runs with. Throws RunFailure with the
+// open-failure message when it cannot be created, or when a folder or a
+// write-protected file stands at its name.
+ResultFile OpenResultFile(const RunSetup& setup, const RVGA_Settings& settings);
+ResultFile OpenResultFile(const RunSetup& setup, const DASA_Settings& settings);
 void WriteRepHeader(ResultFile& file, int r);
 void WriteBlock(ResultFile& file, std::int64_t numIter, const Vector& point, double cost);
 void WriteSummary(ResultFile& file, int bestRep, double bestCost);

@@ -18,26 +18,23 @@ std::string RunFailure::Line() const {
 void InitialiseBoundsAndStorage(RunSetup& setup) {
   setup.lower.assign(std::begin(kLowerSearchBounds), std::end(kLowerSearchBounds));
   setup.upper.assign(std::begin(kUpperSearchBounds), std::end(kUpperSearchBounds));
-  setup.eps = MakeVector(kParameters);
-  for (int i = 1; i <= kParameters; ++i) setup.eps[i] = 1e-5;
   setup.candidateCosts = MakeVector(kMembers);
   setup.population = MakeMatrix(kMembers, kParameters);
-  setup.candidates = MakeMatrix(kMembers, kParameters);
 }
 
-void DrawInitialPopulation(RunSetup& setup) {
-  setup.seed = -100;
+void DrawInitialPopulation(RunSetup& setup, RandomStream& stream) {
+  stream.SetSeed(-100);
   for (int m = 1; m <= kMembers; ++m) {
     for (int i = 1; i <= kParameters; ++i) {
-      const double u = Ran1(setup.seed);
+      const double u = stream.Ran1();
       setup.population[m][i] = setup.lower[i] + u * std::fabs(setup.upper[i] - setup.lower[i]);
     }
   }
 }
 
-void PerturbMember(SeedWord& seed, Vector& member, const Vector& lower, const Vector& upper) {
+void PerturbMember(RandomStream& stream, Vector& member, const Vector& lower, const Vector& upper) {
   for (int i = 1; i <= kParameters; ++i) {
-    const double u = Ran1(seed);
+    const double u = stream.Ran1();
     double x = member[i];
     x = x + (u - 0.5) * 0.25 * std::fabs(upper[i] - lower[i]);
     if (x < lower[i]) x = lower[i];

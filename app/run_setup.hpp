@@ -23,12 +23,9 @@ struct RunSetup {
   int n = 0;
   Vector lower;
   Vector upper;
-  Vector eps;
   std::int32_t repSeeds[kRepetitions + 1] = {0,     -100, -123, -765, -9684, -10000,
                                              -8675, -11,  -24567, -3435, -1000};
-  SeedWord seed = 0;
   Matrix population;
-  Matrix candidates;
   Vector candidateCosts;
 };
 
@@ -46,15 +43,15 @@ class RunFailure : public std::runtime_error {
   std::string line_;
 };
 
-// Bounds, eps and the work storage of the run.
+// Bounds and the work storage of the run.
 void InitialiseBoundsAndStorage(RunSetup& setup);
 
 // The initial population: 100 draws after a restart with seed -100, member by
 // member, each value lower + u * |upper - lower|.
-void DrawInitialPopulation(RunSetup& setup);
+void DrawInitialPopulation(RunSetup& setup, RandomStream& stream);
 
 // Shakes one member in place by up to an eighth of each bound range either
 // way, clamped to the bounds; five draws.
-void PerturbMember(SeedWord& seed, Vector& member, const Vector& lower, const Vector& upper);
+void PerturbMember(RandomStream& stream, Vector& member, const Vector& lower, const Vector& upper);
 
 }  // namespace enfit

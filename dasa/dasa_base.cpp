@@ -1,20 +1,16 @@
 #include "dasa/dasa_base.hpp"
 
 #include <cmath>
-#include <utility>
 
 namespace enfit {
 
-DASA_Base::DASA_Base(const Vector& lower, const Vector& upper, const Vector& precision,
-                     double b_, double ro_, double s_plus_, double s_minus_) {
-  b = b_;
-  ro = ro_;
-  s_plus = s_plus_;
-  s_minus = s_minus_;
-  scale = scaleInit = 4.0;
-  evaporated = evaporatedInit = 0.0;
-  numAnts = 20;
-  numParms = 5;
+DASA_Base::DASA_Base(const DASA_Settings& settings, const Vector& lower, const Vector& upper) {
+  b = settings.b;
+  ro = settings.ro;
+  s_plus = settings.s_plus;
+  s_minus = settings.s_minus;
+  scale = scaleInit = settings.scaleInit;
+  evaporated = evaporatedInit = settings.evaporatedInit;
 
   const std::size_t parms = static_cast<std::size_t>(numParms) + 1;
   const std::size_t ants = static_cast<std::size_t>(numAnts) + 1;
@@ -33,7 +29,7 @@ DASA_Base::DASA_Base(const Vector& lower, const Vector& upper, const Vector& pre
   bestPoint.assign(parms, 0.0);
 
   for (int i = 1; i <= numParms; ++i) {
-    eps[i] = precision[i];
+    eps[i] = settings.eps;
     lowerBound[i] = lower[i];
     upperBound[i] = upper[i];
   }
@@ -46,11 +42,14 @@ DASA_Base::DASA_Base(const Vector& lower, const Vector& upper, const Vector& pre
   levels[0] = 1;
   offsets.assign(parms, Vector());
   distribution.assign(parms, Vector());
+  cumulative_.assign(parms, Vector());
   for (int i = 0; i <= numParms; ++i) {
     const std::size_t size = 2 * static_cast<std::size_t>(levels[i]) + 2;
     offsets[i].assign(size, 0.0);
     distribution[i].assign(size, 0.0);
+    cumulative_[i].assign(size, 0.0);
   }
+  startRow_ = MakeMatrix(1, numParms);
   // Until the first improvement the best path is the middle of every grid,
   // and every ant stands there too (it decodes to bestPoint).
   for (int i = 1; i <= numParms; ++i) bestPath[i] = levels[i] + 1;
@@ -62,51 +61,27 @@ DASA_Base::DASA_Base(const Vector& lower, const Vector& upper, const Vector& pre
   DASA_Base::ResetDistributions();
 }
 
-DASA_Base::DASA_Base(DASA_Base&& other) noexcept { TakeOver(other); }
-
-DASA_Base& DASA_Base::operator=(DASA_Base&& other) noexcept {
-  if (this != &other) TakeOver(other);
-  return *this;
+void DASA_Base::SetStartPoint(const Vector& start) {
+  for (int i = 1; i <= numParms; ++i) bestPoint[i] = start[i];
 }
 
-void DASA_Base::TakeOver(DASA_Base& other) noexcept {
-  numAnts = std::exchange(other.numAnts, 0);
-  b = other.b;
-  ro = other.ro;
-  s_plus = other.s_plus;
-  s_minus = other.s_minus;
-  scale = other.scale;
-  evaporated = other.evaporated;
-  scaleInit = other.scaleInit;
-  evaporatedInit = other.evaporatedInit;
-  numParms = std::exchange(other.numParms, 0);
-  // Moving into the vectors releases what this object owned before and
-  // leaves the source owning nothing.
-  upperExp = std::move(other.upperExp);
-  lowerExp = std::move(other.lowerExp);
-  levels = std::move(other.levels);
-  centre = std::move(other.centre);
-  lowerBound = std::move(other.lowerBound);
-  upperBound = std::move(other.upperBound);
-  eps = std::move(other.eps);
-  offsets = std::move(other.offsets);
-  distribution = std::move(other.distribution);
-  step = std::move(other.step);
-  antPath = std::move(other.antPath);
-  antPoint = std::move(other.antPoint);
-  antCost = std::move(other.antCost);
-  bestPath = std::move(other.bestPath);
-  bestPoint = std::move(other.bestPoint);
-  bestCost = other.bestCost;
-  for (auto* v : {&other.upperExp, &other.lowerExp, &other.levels, &other.bestPath}) v->clear();
-  for (auto* v : {&other.centre, &other.lowerBound, &other.upperBound, &other.eps, &other.step,
-                  &other.antCost, &other.bestPoint}) {
-    v->clear();
+Candidates DASA_Base::Ask(RandomStream& stream) {
+  if (!started_) {
+    startRow_[1] = bestPoint;
+    return {startRow_, 1};
   }
-  other.offsets.clear();
-  other.distribution.clear();
-  other.antPath.clear();
-  other.antPoint.clear();
+  ConstructSolutions(stream);
+  return {antPoint, numAnts};
+}
+
+void DASA_Base::Tell(const Vector& costs) {
+  if (!started_) {
+    bestCost = costs[1];
+    started_ = true;
+    return;
+  }
+  for (int j = 1; j <= numAnts; ++j) antCost[j] = costs[j];
+  UpdateBestPath();
 }
 
 void DASA_Base::BuildGrids() {
@@ -189,11 +164,10 @@ void DASA_Base::AfterNoImprovement() {
   }
 }
 
-void DASA_Base::ConstructSolutions(SeedWord& seed, Matrix& out) {
+void DASA_Base::ConstructSolutions(RandomStream& stream) {
   // Cumulative rows, built once per call: a reset later in this call shows
   // only from the next call on.
-  Matrix cum(static_cast<std::size_t>(numParms) + 1);
-  for (int i = 0; i <= numParms; ++i) cum[i].assign(2 * static_cast<std::size_t>(levels[i]) + 2, 0.0);
+  Matrix& cum = cumulative_;
   for (int i = 1; i <= numParms; ++i) {
     const int positions = 2 * levels[i] + 1;
     double S = 0;
@@ -205,7 +179,7 @@ void DASA_Base::ConstructSolutions(SeedWord& seed, Matrix& out) {
   auto drawPath = [&](int j) {
     bool allMiddle = true;
     for (int m = 1; m <= numParms; ++m) {
-      const double u = Ran1(seed);
+      const double u = stream.Ran1();
       const int positions = 2 * levels[m] + 1;
       // Rounding can leave the last cumulative value a hair below u: the
       // draw then takes the last position.
@@ -247,13 +221,12 @@ void DASA_Base::ConstructSolutions(SeedWord& seed, Matrix& out) {
   }
 
   for (int j = 1; j <= numAnts; ++j) {
-    const int c = RoundNearest(Ran1(seed) * (b - 2) + 1);
+    const int c = RoundNearest(stream.Ran1() * (b - 2) + 1);
     for (int k = 1; k <= numParms; ++k) {
       double x = bestPoint[k] + c * offsets[k][antPath[j][k]];
       if (x < lowerBound[k]) x = lowerBound[k];
       if (x > upperBound[k]) x = upperBound[k];
       antPoint[j][k] = x;
-      out[j][k] = x;
     }
   }
 }

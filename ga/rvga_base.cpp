@@ -1,8 +1,6 @@
 #include "ga/rvga_base.hpp"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace enfit {
 
@@ -38,19 +36,15 @@ int LowestIndexOfMinimum(const Vector& v, int n) {
 
 }  // namespace
 
-RVGA_Base::RVGA_Base(const Vector& lower, double probCrossover_, double fractLinCrossover_,
-                     double probMutation_, double momWeight_, double momThresh_,
-                     const Vector& upper) {
-  numParms = 5;
-  popSize = 20;
-  numCross = RoundNearest(probCrossover_ * 20);
+RVGA_Base::RVGA_Base(const RVGA_Settings& settings, const Vector& lower, const Vector& upper) {
+  numCross = RoundNearest(settings.probCrossover * 20);
   if (numCross > 20) numCross = 20;
   if (numCross % 2 != 0) numCross = numCross - 1;
-  probCrossover = probCrossover_;
-  fractLinCrossover = fractLinCrossover_;
-  probMutation = probMutation_;
-  momWeight = momWeight_;
-  momThresh = momThresh_;
+  probCrossover = settings.probCrossover;
+  fractLinCrossover = settings.fractLinCrossover;
+  probMutation = settings.probMutation;
+  momWeight = settings.momWeight;
+  momThresh = settings.momThresh;
 
   lowerBound = MakeVector(numParms);
   upperBound = MakeVector(numParms);
@@ -100,7 +94,21 @@ void RVGA_Base::SetInitialCosts(const Vector& costs) {
   RecordBestIfBetter(true);
 }
 
-void RVGA_Base::Generation(SeedWord& seed) {
+Candidates RVGA_Base::Ask(RandomStream& stream) {
+  if (started_) Generation(stream);
+  return {currentPop, popSize};
+}
+
+void RVGA_Base::Tell(const Vector& costs) {
+  if (started_) {
+    UpdateCosts(costs);
+  } else {
+    SetInitialCosts(costs);
+    started_ = true;
+  }
+}
+
+void RVGA_Base::Generation(RandomStream& stream) {
   for (int i = 1; i <= popSize; ++i) {
     parentCost[i] = currentCost[i];
     for (int j = 1; j <= numParms; ++j) {
@@ -108,16 +116,11 @@ void RVGA_Base::Generation(SeedWord& seed) {
       parentMom[i][j] = currentMom[i][j];
     }
   }
-  Reproduce(seed);
-  Mutate(seed);
+  Reproduce(stream);
+  Mutate(stream);
 }
 
 void RVGA_Base::UpdateCosts(const Vector& costs) {
-  if (popSize != 20) {
-    std::fputs("\nNAPAKA: velikost populacije ni ustrezna!\n", stdout);
-    std::fflush(stdout);
-    std::exit(1);
-  }
   for (int i = 1; i <= popSize; ++i) {
     parentCost[i] = currentCost[i];
     currentCost[i] = costs[i];
@@ -150,7 +153,7 @@ void RVGA_Base::SelectionWeights(const Vector& costs, int n, Vector& weights) {
   for (int i = 1; i <= n; ++i) weights[i] = weights[i] / s;
 }
 
-void RVGA_Base::Reproduce(SeedWord& seed) {
+void RVGA_Base::Reproduce(RandomStream& stream) {
   Vector weights = MakeVector(popSize);
   Vector cum = MakeVector(popSize);
   std::vector<int> candidateMember(static_cast<std::size_t>(popSize) + 1, 0);
@@ -165,7 +168,7 @@ void RVGA_Base::Reproduce(SeedWord& seed) {
 
   for (int pair = 1; pair <= numCross / 2; ++pair) {
     const int rowA = 2 * pair - 1, rowB = 2 * pair;
-    int p1 = RouletteIndex(cum, popSize, Ran1(seed));
+    int p1 = RouletteIndex(cum, popSize, stream.Ran1());
     if (p1 == 0) p1 = 1;
 
     int count = 0;
@@ -177,12 +180,12 @@ void RVGA_Base::Reproduce(SeedWord& seed) {
     }
     SelectionWeights(candidateCost, count, candidateWeights);
     Cumulate(candidateWeights, count, candidateCum);
-    int chosen = RouletteIndex(candidateCum, count, Ran1(seed));
+    int chosen = RouletteIndex(candidateCum, count, stream.Ran1());
     if (chosen == 0) chosen = 1;
     const int p2 = candidateMember[chosen];
 
-    if (Ran1(seed) < fractLinCrossover) {
-      const double s = (Ran1(seed) - 0.5) * 0.2;
+    if (stream.Ran1() < fractLinCrossover) {
+      const double s = (stream.Ran1() - 0.5) * 0.2;
       ScaleVector(numParms, 0.6667 + s, parentPop[p1], product1);
       ScaleVector(numParms, 0.3333 - s, parentPop[p2], product2);
       AddVectors(numParms, product1, product2, childA);
@@ -196,7 +199,7 @@ void RVGA_Base::Reproduce(SeedWord& seed) {
         currentMom[rowB][j] = 0;
       }
     } else {
-      const int cut = OnePointCut(Ran1(seed), numParms);
+      const int cut = OnePointCut(stream.Ran1(), numParms);
       for (int j = 1; j <= numParms; ++j) {
         const int fromA = j <= cut ? p1 : p2;
         const int fromB = j <= cut ? p2 : p1;
@@ -238,7 +241,7 @@ void RVGA_Base::Reproduce(SeedWord& seed) {
     for (int r = numCross + 2; r <= popSize; ++r) {
       SelectionWeights(candidateCost, count, candidateWeights);
       Cumulate(candidateWeights, count, candidateCum);
-      int chosen = RouletteIndex(candidateCum, count, Ran1(seed));
+      int chosen = RouletteIndex(candidateCum, count, stream.Ran1());
       if (chosen == 0) chosen = 1;
       const int member = candidateMember[chosen];
       for (int j = 1; j <= numParms; ++j) {
@@ -254,14 +257,14 @@ void RVGA_Base::Reproduce(SeedWord& seed) {
   }
 }
 
-void RVGA_Base::Mutate(SeedWord& seed) {
+void RVGA_Base::Mutate(RandomStream& stream) {
   const double thr = momThresh / popSize;
   Vector weights = MakeVector(popSize);
   SelectionWeights(parentCost, popSize, weights);
   for (int i = 1; i <= popSize; ++i) {
     for (int j = 1; j <= numParms; ++j) {
-      if (!(Ran1(seed) < probMutation)) continue;
-      const double g = GaussianDeviate(seed);
+      if (!(stream.Ran1() < probMutation)) continue;
+      const double g = stream.GaussianDeviate();
       const double old = currentPop[i][j];
       double updated;
       if (thr < weights[i]) {

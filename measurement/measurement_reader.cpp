@@ -14,8 +14,9 @@ ElInList::ElInList(int index_, int count_, const double* source)
 
 double ElInList::GetValue(int i) const {
   if (i >= 1 && i <= count) return values[i];
-  std::fputs("\nNapaka: Indeks i je izven obmocja !!!\n", stdout);
-  return values[0];
+  // The reader asks only for the positions every record has; another index
+  // is a fault of the caller, reported to it rather than printed here.
+  throw std::out_of_range("\nNapaka: Indeks i je izven obmocja !!!\n");
 }
 
 namespace {

@@ -12,13 +12,14 @@ class ElInList {
  public:
   int index = 0;
   int count = 0;
-  std::vector<double> values;  // 1-based; position 0 is the fallback of a bad index
+  std::vector<double> values;  // 1-based; position 0 unused
   ElInList* next = nullptr;    // successor; not owned
   bool runout = false;         // the life at position 2 is a runout
 
   ElInList(int index, int count, const double* source);
   virtual ~ElInList() = default;
 
+  // Value at position i, 1..count; throws std::out_of_range for any other i.
   double GetValue(int i) const;
 };
 

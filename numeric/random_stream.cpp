@@ -1,7 +1,6 @@
 #include "numeric/random_stream.hpp"
 
 #include <cmath>
-#include <cstdio>
 
 namespace enfit {
 namespace {
@@ -14,24 +13,6 @@ constexpr std::int32_t kSlotMod = 243000, kSlotMul = 4561, kSlotInc = 51349;
 constexpr double RM1 = 1.0 / kHighMod;
 constexpr double RM2 = 1.0 / kLowMod;
 
-struct Ran1State {
-  int seeded = 0;
-  std::int32_t highState = 0;
-  std::int32_t lowState = 0;
-  std::int32_t slotState = 0;
-  double shuffleTable[98] = {};
-  int lastSlot = 0;
-  long long draws = 0;
-};
-
-struct GaussianState {
-  int hasCachedDeviate = 0;
-  double cachedDeviate = 0.0;
-};
-
-Ran1State ran1State;
-GaussianState gaussianState;
-
 // Order fixed: l times RM2, plus h, times RM1.
 double TableValue(std::int32_t h, std::int32_t l) {
   return (static_cast<double>(h) + static_cast<double>(l) * RM2) * RM1;
@@ -39,64 +20,53 @@ double TableValue(std::int32_t h, std::int32_t l) {
 
 }  // namespace
 
-double Ran1(SeedWord& seed) {
-  Ran1State& st = ran1State;
-  ++st.draws;
-  if (seed < 0 || st.seeded == 0) {
-    st.seeded = 1;
-    st.highState = (kHighInc - seed) % kHighMod;
-    st.highState = (kHighMul * st.highState + kHighInc) % kHighMod;
-    st.lowState = st.highState % kLowMod;
-    st.highState = (kHighMul * st.highState + kHighInc) % kHighMod;
-    st.slotState = st.highState % kSlotMod;
+double RandomStream::Ran1() {
+  ++draws_;
+  if (seed_ < 0 || !seeded_) {
+    seeded_ = true;
+    highState_ = (kHighInc - seed_) % kHighMod;
+    highState_ = (kHighMul * highState_ + kHighInc) % kHighMod;
+    lowState_ = highState_ % kLowMod;
+    highState_ = (kHighMul * highState_ + kHighInc) % kHighMod;
+    slotState_ = highState_ % kSlotMod;
     for (int j = 1; j <= 97; ++j) {
-      st.highState = (kHighMul * st.highState + kHighInc) % kHighMod;
-      st.lowState = (kLowMul * st.lowState + kLowInc) % kLowMod;
-      st.shuffleTable[j] = TableValue(st.highState, st.lowState);
+      highState_ = (kHighMul * highState_ + kHighInc) % kHighMod;
+      lowState_ = (kLowMul * lowState_ + kLowInc) % kLowMod;
+      shuffleTable_[j] = TableValue(highState_, lowState_);
     }
-    seed = 1;
+    seed_ = 1;
   }
-  st.highState = (kHighMul * st.highState + kHighInc) % kHighMod;
-  st.lowState = (kLowMul * st.lowState + kLowInc) % kLowMod;
-  st.slotState = (kSlotMul * st.slotState + kSlotInc) % kSlotMod;
-  int j = 1 + (97 * st.slotState) / kSlotMod;
+  highState_ = (kHighMul * highState_ + kHighInc) % kHighMod;
+  lowState_ = (kLowMul * lowState_ + kLowInc) % kLowMod;
+  slotState_ = (kSlotMul * slotState_ + kSlotInc) % kSlotMod;
+  int j = 1 + (97 * slotState_) / kSlotMod;
   if (j > 97 || j < 1) {
-    // Only reachable with a seed outside the documented range (negative
-    // states). Report it and stay inside the table.
-    std::fputs("\nRan1: Napaka => nemogoc dogodek...", stdout);
+    // Only reachable with a seed word outside the range the run uses
+    // (negative states): count it and stay inside the table.
+    ++slotsOutsideTable_;
     j = j < 1 ? 1 : 97;
   }
-  st.lastSlot = j;
-  const double result = st.shuffleTable[j];
-  st.shuffleTable[j] = TableValue(st.highState, st.lowState);
+  lastSlot_ = j;
+  const double result = shuffleTable_[j];
+  shuffleTable_[j] = TableValue(highState_, lowState_);
   return result;
 }
 
-double GaussianDeviate(SeedWord& seed) {
-  GaussianState& g = gaussianState;
-  if (g.hasCachedDeviate == 1) {
-    g.hasCachedDeviate = 0;
-    return g.cachedDeviate;
+double RandomStream::GaussianDeviate() {
+  if (hasCachedDeviate_) {
+    hasCachedDeviate_ = false;
+    return cachedDeviate_;
   }
   double p, q, rsq;
   do {
-    p = 2 * Ran1(seed) - 1.0;
-    q = 2 * Ran1(seed) - 1.0;
+    p = 2 * Ran1() - 1.0;
+    q = 2 * Ran1() - 1.0;
     rsq = p * p + q * q;
   } while (!(rsq < 1));
   const double fac = std::sqrt(-2 * std::log(rsq) / rsq);
-  g.cachedDeviate = p * fac;
-  g.hasCachedDeviate = 1;
+  cachedDeviate_ = p * fac;
+  hasCachedDeviate_ = true;
   return q * fac;
-}
-
-int Ran1LastSlot() { return ran1State.lastSlot; }
-
-long long Ran1DrawCount() { return ran1State.draws; }
-
-void ResetRandomStateForTesting() {
-  ran1State = Ran1State{};
-  gaussianState = GaussianState{};
 }
 
 }  // namespace enfit

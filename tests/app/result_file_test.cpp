@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "app/optimiser_runs.hpp"
+#include "app/repetition_driver.hpp"
 #include "support/process.hpp"
 
 namespace enfit {
@@ -58,6 +58,12 @@ std::vector<std::string> Lines(const std::string& text) {
   std::string line;
   while (std::getline(in, line)) lines.push_back(line);
   return lines;
+}
+
+// Opens the result file of this kind with the settings its optimiser runs with.
+ResultFile OpenResultFile(const RunSetup& setup, ResultKind kind) {
+  if (kind == ResultKind::GA) return enfit::OpenResultFile(setup, RVGA_Settings{});
+  return enfit::OpenResultFile(setup, DASA_Settings{});
 }
 
 // The iterations that get a checkpoint block when the loop runs 1..itMax.

@@ -1,6 +1,8 @@
 // Bounds, the initial population and the shake of a member.
 #include "app/run_setup.hpp"
 
+#include "dasa/dasa_settings.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,31 +14,27 @@ namespace {
 
 class RunSetupFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetRandomStateForTesting();
-    InitialiseBoundsAndStorage(setup);
-  }
+  void SetUp() override { InitialiseBoundsAndStorage(setup); }
 
-  // The next `count` uniforms after a restart with `seed`, read from a fresh
-  // stream so the run under test starts from the same state.
+  // The first `count` uniforms after a restart with `seed`, read from a
+  // stream of their own.
   static std::vector<double> UniformsAfterRestart(SeedWord seed, int count) {
-    ResetRandomStateForTesting();
+    RandomStream twin;
+    twin.SetSeed(seed);
     std::vector<double> u;
-    for (int i = 0; i < count; ++i) u.push_back(Ran1(seed));
-    ResetRandomStateForTesting();
+    for (int i = 0; i < count; ++i) u.push_back(twin.Ran1());
     return u;
   }
 
   RunSetup setup;
+  RandomStream stream;
 };
 
 TEST_F(RunSetupFixture, BoundsEpsAndStorageHaveTheirFixedValues) {
   EXPECT_EQ(setup.lower, (Vector{0.0, 100, -1, 0.0001, -1, 0.50001}));
   EXPECT_EQ(setup.upper, (Vector{0.0, 10000, -0.01, 10, -0.01, 10}));
-  ASSERT_EQ(setup.eps.size(), 6u);
-  for (int i = 1; i <= 5; ++i) EXPECT_EQ(setup.eps[i], 1e-5) << "position " << i;
+  EXPECT_EQ(DASA_Settings{}.eps, 1e-5) << "the grid precision of every parameter";
   EXPECT_EQ(setup.population.size(), 21u);
-  EXPECT_EQ(setup.candidates.size(), 21u);
   EXPECT_EQ(setup.candidateCosts.size(), 21u);
   EXPECT_EQ(setup.population[20].size(), 6u);
   const std::int32_t seeds[] = {-100, -123, -765, -9684, -10000, -8675, -11, -24567, -3435, -1000};
@@ -45,10 +43,10 @@ TEST_F(RunSetupFixture, BoundsEpsAndStorageHaveTheirFixedValues) {
 
 TEST_F(RunSetupFixture, InitialPopulationTakesTheFirst100DrawsAfterSeedMinus100MemberByMember) {
   const std::vector<double> u = UniformsAfterRestart(-100, 100);
-  setup.seed = 12345;  // whatever it held, the draw restarts the stream
-  DrawInitialPopulation(setup);
-  EXPECT_EQ(Ran1DrawCount(), 100);
-  EXPECT_EQ(setup.seed, 1);
+  stream.SetSeed(12345);  // whatever it held, the draw restarts the stream
+  DrawInitialPopulation(setup, stream);
+  EXPECT_EQ(stream.draws(), 100);
+  EXPECT_EQ(stream.seed(), 1);
   for (int m = 1; m <= 20; ++m) {
     for (int i = 1; i <= 5; ++i) {
       const double expected =
@@ -60,9 +58,9 @@ TEST_F(RunSetupFixture, InitialPopulationTakesTheFirst100DrawsAfterSeedMinus100M
   }
   // A second draw, after anything else, gives the same population.
   const Matrix first = setup.population;
-  SeedWord other = -765;
-  Ran1(other);
-  DrawInitialPopulation(setup);
+  stream.SetSeed(-765);
+  stream.Ran1();
+  DrawInitialPopulation(setup, stream);
   EXPECT_EQ(setup.population, first);
 }
 
@@ -70,10 +68,10 @@ TEST_F(RunSetupFixture, ShakeWithTheInitialSeedMovesEveryValueByAnEighthOfItsRan
   // Repetition 1 restarts with -100, so its shake redraws the very uniforms
   // that placed each value: x = lower + range * (1.25u - 0.125), clamped.
   const std::vector<double> u = UniformsAfterRestart(-100, 100);
-  DrawInitialPopulation(setup);
-  setup.seed = -100;
-  for (int m = 1; m <= 20; ++m) PerturbMember(setup.seed, setup.population[m], setup.lower, setup.upper);
-  EXPECT_EQ(Ran1DrawCount(), 200);
+  DrawInitialPopulation(setup, stream);
+  stream.SetSeed(-100);
+  for (int m = 1; m <= 20; ++m) PerturbMember(stream, setup.population[m], setup.lower, setup.upper);
+  EXPECT_EQ(stream.draws(), 200);
   int clamped = 0;
   for (int m = 1; m <= 20; ++m) {
     for (int i = 1; i <= 5; ++i) {
@@ -92,9 +90,9 @@ TEST_F(RunSetupFixture, ShakeDrawsFivePerMemberAndEndsOnABoundWhenItCrossesOne) 
   const std::vector<double> u = UniformsAfterRestart(-11, 5);
   // Members sitting on a bound: the shake either moves inward or stays on it.
   Vector member{-7.0, 10000, -1, 10, -0.01, 0.50001};
-  SeedWord seed = -11;
-  PerturbMember(seed, member, setup.lower, setup.upper);
-  EXPECT_EQ(Ran1DrawCount(), 5);
+  stream.SetSeed(-11);
+  PerturbMember(stream, member, setup.lower, setup.upper);
+  EXPECT_EQ(stream.draws(), 5);
   EXPECT_EQ(member[0], -7.0) << "position 0 lies outside the vector";
   const Vector start{-7.0, 10000, -1, 10, -0.01, 0.50001};
   for (int i = 1; i <= 5; ++i) {
@@ -112,11 +110,11 @@ TEST_F(RunSetupFixture, ShakeDrawsFivePerMemberAndEndsOnABoundWhenItCrossesOne) 
 }
 
 TEST_F(RunSetupFixture, RepeatedShakesKeepEveryMemberWithinTheBounds) {
-  DrawInitialPopulation(setup);
+  DrawInitialPopulation(setup, stream);
   for (int r = 1; r <= 10; ++r) {
-    setup.seed = setup.repSeeds[r];
+    stream.SetSeed(setup.repSeeds[r]);
     for (int m = 1; m <= 20; ++m) {
-      PerturbMember(setup.seed, setup.population[m], setup.lower, setup.upper);
+      PerturbMember(stream, setup.population[m], setup.lower, setup.upper);
       for (int i = 1; i <= 5; ++i) {
         ASSERT_GE(setup.population[m][i], setup.lower[i]) << "repetition " << r << ", member " << m;
         ASSERT_LE(setup.population[m][i], setup.upper[i]) << "repetition " << r << ", member " << m;

@@ -9,8 +9,9 @@
 namespace enfit {
 namespace {
 
+using testing::DasaProbe;
 using testing::MakeDriverOptimiser;
-using RecordingModif = testing::Recording<DASA_Class_Modif>;
+using RecordingModif = testing::Recording;
 
 constexpr int kAnts = 20;
 constexpr int kParms = 5;
@@ -32,7 +33,7 @@ const BestPathCase kCases[] = {
 };
 
 // Every ant gets its own path and candidate so the copied one is recognisable.
-void FillAnts(DASA_Base& dasa, const std::map<int, double>& costs) {
+void FillAnts(DasaProbe& dasa, const std::map<int, double>& costs) {
   for (int j = 1; j <= kAnts; ++j) {
     for (int k = 1; k <= kParms; ++k) {
       dasa.antPath[j][k] = 1 + (j + k) % (2 * dasa.levels[k] + 1);

@@ -16,16 +16,14 @@ using testing::Concentrate;
 using testing::MakeDriverOptimiser;
 using testing::Middle;
 using testing::PlaceBestPoint;
-using RecordingModif = testing::Recording<DASA_Class_Modif>;
+using RecordingModif = testing::Recording;
+using testing::DasaProbe;
 
 constexpr int kAnts = 20;
 constexpr int kParms = 5;
 constexpr int kDrawsPerCall = kParms * kAnts + kAnts;
 
-// A candidate matrix one row and one column larger than the optimiser
-// writes, filled with a marker so that stray writes show.
-constexpr double kUntouched = -777;
-Matrix MarkedOutput() { return Matrix(kAnts + 2, Vector(kParms + 2, kUntouched)); }
+using testing::Restarted;
 
 // The multiplier a uniform draw u should give with b = 10: 1 below 1/16, 9
 // from 15/16 on, and each of 2..8 on an interval of width 1/8 between.
@@ -38,7 +36,7 @@ int MultiplierOnItsInterval(double u) {
 }
 
 TEST(DasaConstructSolutions, OneMultiplierPerAntFromItsDrawsInterval) {
-  DASA_Class_Modif dasa = MakeDriverOptimiser<DASA_Class_Modif>();
+  DasaProbe dasa = MakeDriverOptimiser<DasaProbe>();
   PlaceBestPoint(dasa);
   // Positions whose offsets (1, 1e-3, 1e-3, -1e-3, 1e-3) keep every multiple
   // inside the bounds, so each candidate shows its multiplier.
@@ -47,14 +45,13 @@ TEST(DasaConstructSolutions, OneMultiplierPerAntFromItsDrawsInterval) {
 
   constexpr int kCalls = 10;
   const SeedWord kSeed = -11;
-  ResetRandomStateForTesting();
-  SeedWord seed = kSeed;
-  Matrix out = MarkedOutput();
+  RandomStream stream = Restarted(kSeed);
+  const Matrix& out = dasa.antPoint;
   std::vector<int> multipliers;
   for (int call = 1; call <= kCalls; ++call) {
-    const long long before = Ran1DrawCount();
-    dasa.ConstructSolutions(seed, out);
-    ASSERT_EQ(Ran1DrawCount() - before, kDrawsPerCall) << "call " << call;
+    const long long before = stream.draws();
+    dasa.ConstructSolutions(stream);
+    ASSERT_EQ(stream.draws() - before, kDrawsPerCall) << "call " << call;
     for (int j = 1; j <= kAnts; ++j) {
       std::set<int> ofAnt;
       for (int k = 1; k <= kParms; ++k) {
@@ -70,14 +67,13 @@ TEST(DasaConstructSolutions, OneMultiplierPerAntFromItsDrawsInterval) {
 
   // Replay the stream: each call takes its path draws first, then one
   // number per ant for the multiplier.
-  ResetRandomStateForTesting();
-  seed = kSeed;
+  stream = Restarted(kSeed);
   std::set<int> seen;
   std::size_t n = 0;
   for (int call = 1; call <= kCalls; ++call) {
-    for (int d = 0; d < kParms * kAnts; ++d) Ran1(seed);
+    for (int d = 0; d < kParms * kAnts; ++d) stream.Ran1();
     for (int j = 1; j <= kAnts; ++j, ++n) {
-      const double u = Ran1(seed);
+      const double u = stream.Ran1();
       EXPECT_EQ(multipliers[n], MultiplierOnItsInterval(u)) << "call " << call << ", ant " << j
                                                             << ", u " << u;
       seen.insert(multipliers[n]);
@@ -93,12 +89,11 @@ TEST(DasaConstructSolutions, PathOffTheMiddleInASingleParameterIsAccepted) {
     PlaceBestPoint(dasa);
     for (int k = 1; k <= kParms; ++k) Concentrate(dasa, k, Middle(dasa, k) + (k == m ? 1 : 0));
 
-    ResetRandomStateForTesting();
-    SeedWord seed = -5;
-    Matrix out = MarkedOutput();
-    dasa.ConstructSolutions(seed, out);
+    RandomStream stream = Restarted(-5);
+    const Matrix& out = dasa.antPoint;
+    dasa.ConstructSolutions(stream);
 
-    EXPECT_EQ(Ran1DrawCount(), kDrawsPerCall);
+    EXPECT_EQ(stream.draws(), kDrawsPerCall);
     EXPECT_TRUE(dasa.resetsAtDraw.empty());
     for (int j = 1; j <= kAnts; ++j) {
       for (int k = 1; k <= kParms; ++k) {
@@ -116,22 +111,22 @@ TEST(DasaConstructSolutions, PathOffTheMiddleInASingleParameterIsAccepted) {
 
 // Every row on its middle: every path is the refused one, and the redraws
 // keep using the rows of the start of the call.
-void ConcentrateOnMiddles(DASA_Base& dasa) {
+void ConcentrateOnMiddles(DasaProbe& dasa) {
   for (int k = 1; k <= kParms; ++k) Concentrate(dasa, k, Middle(dasa, k));
 }
 
 TEST(DasaConstructSolutions, RefusedPathsResetFiftyTimesAndAnt1DecodesToBestPoint) {
   RecordingModif dasa = MakeDriverOptimiser<RecordingModif>();
-  const DASA_Class_Modif fresh = MakeDriverOptimiser<DASA_Class_Modif>();
+  const DasaProbe fresh = MakeDriverOptimiser<DasaProbe>();
   PlaceBestPoint(dasa);
   ConcentrateOnMiddles(dasa);
   dasa.scale = 1e-3;
   dasa.evaporated = 5e-4;
 
-  ResetRandomStateForTesting();
-  SeedWord seed = -7;
-  Matrix out = MarkedOutput();
-  dasa.ConstructSolutions(seed, out);
+  RandomStream stream = Restarted(-7);
+  dasa.stream = &stream;
+  const Matrix& out = dasa.antPoint;
+  dasa.ConstructSolutions(stream);
 
   // Ant 1 may draw once more after a refused path; its second refused draw
   // (two attempts of five numbers) resets. Each reset starts over from ant 1.
@@ -139,7 +134,7 @@ TEST(DasaConstructSolutions, RefusedPathsResetFiftyTimesAndAnt1DecodesToBestPoin
   for (std::size_t r = 0; r < dasa.resetsAtDraw.size(); ++r) {
     EXPECT_EQ(dasa.resetsAtDraw[r], 10 * static_cast<long long>(r + 1)) << "reset " << r + 1;
   }
-  EXPECT_EQ(Ran1DrawCount(), 50 * 10 + kAnts);
+  EXPECT_EQ(stream.draws(), 50 * 10 + kAnts);
   // No pass got past ant 1: every ant stands on the middle and decodes to bestPoint.
   for (int j = 1; j <= kAnts; ++j) {
     for (int k = 1; k <= kParms; ++k) {
@@ -151,24 +146,23 @@ TEST(DasaConstructSolutions, RefusedPathsResetFiftyTimesAndAnt1DecodesToBestPoin
   EXPECT_EQ(dasa.distribution, fresh.distribution);
   EXPECT_EQ(dasa.scale, 4.0);
   EXPECT_EQ(dasa.evaporated, 0.0);
-  const long long before = Ran1DrawCount();
-  dasa.ConstructSolutions(seed, out);
-  EXPECT_EQ(Ran1DrawCount() - before, kDrawsPerCall);
+  const long long before = stream.draws();
+  dasa.ConstructSolutions(stream);
+  EXPECT_EQ(stream.draws() - before, kDrawsPerCall);
   EXPECT_EQ(dasa.resetsAtDraw.size(), 50u);
 }
 
 TEST(DasaConstructSolutions, AntsNotReachedKeepTheirPathsOfTheCallBefore) {
   RecordingModif dasa = MakeDriverOptimiser<RecordingModif>();
   PlaceBestPoint(dasa);
-  ResetRandomStateForTesting();
-  SeedWord seed = -9;
-  Matrix out = MarkedOutput();
-  dasa.ConstructSolutions(seed, out);
+  RandomStream stream = Restarted(-9);
+  const Matrix& out = dasa.antPoint;
+  dasa.ConstructSolutions(stream);
   ASSERT_TRUE(dasa.resetsAtDraw.empty());
   const DASA_Base::IntMatrix earlierPaths = dasa.antPath;
 
   ConcentrateOnMiddles(dasa);
-  dasa.ConstructSolutions(seed, out);
+  dasa.ConstructSolutions(stream);
 
   ASSERT_EQ(dasa.resetsAtDraw.size(), 50u);
   for (int k = 1; k <= kParms; ++k) EXPECT_EQ(out[1][k], dasa.bestPoint[k]) << "parameter " << k;
@@ -193,15 +187,14 @@ const BoundCase kBoundCases[] = {
 TEST(DasaConstructSolutions, CandidatePastABoundLiesOnIt) {
   for (const BoundCase& c : kBoundCases) {
     SCOPED_TRACE(c.name);
-    DASA_Class_Modif dasa = MakeDriverOptimiser<DASA_Class_Modif>();
+    DasaProbe dasa = MakeDriverOptimiser<DasaProbe>();
     PlaceBestPoint(dasa);
     Concentrate(dasa, c.parameter, c.position);
     const double bound = c.upper ? dasa.upperBound[c.parameter] : dasa.lowerBound[c.parameter];
 
-    ResetRandomStateForTesting();
-    SeedWord seed = -13;
-    Matrix out = MarkedOutput();
-    dasa.ConstructSolutions(seed, out);
+    RandomStream stream = Restarted(-13);
+    const Matrix& out = dasa.antPoint;
+    dasa.ConstructSolutions(stream);
 
     for (int j = 1; j <= kAnts; ++j) {
       EXPECT_EQ(out[j][c.parameter], bound) << "ant " << j;
@@ -223,22 +216,21 @@ TEST(DasaConstructSolutions, CallWithoutRefusalsTakes120DrawsAndRepeatsFromTheSa
 
   constexpr int kCalls = 5;
   std::vector<Matrix> firstOutputs;
-  ResetRandomStateForTesting();
-  SeedWord seed = -17;
+  RandomStream stream = Restarted(-17);
+  const Matrix& out = first.antPoint;
   for (int call = 1; call <= kCalls; ++call) {
     SCOPED_TRACE("call " + std::to_string(call));
-    Matrix out = MarkedOutput();
-    const long long before = Ran1DrawCount();
-    first.ConstructSolutions(seed, out);
-    EXPECT_EQ(Ran1DrawCount() - before, kDrawsPerCall);
+    const long long before = stream.draws();
+    first.ConstructSolutions(stream);
+    EXPECT_EQ(stream.draws() - before, kDrawsPerCall);
+    ASSERT_EQ(out.size(), static_cast<std::size_t>(kAnts) + 1);
     for (int j = 0; j < static_cast<int>(out.size()); ++j) {
       for (int k = 0; k < static_cast<int>(out[j].size()); ++k) {
         const bool written = j >= 1 && j <= kAnts && k >= 1 && k <= kParms;
         if (!written) {
-          EXPECT_EQ(out[j][k], kUntouched) << "row " << j << ", position " << k;
+          EXPECT_EQ(out[j][k], 0.0) << "row " << j << ", position " << k << " lies outside";
           continue;
         }
-        EXPECT_EQ(out[j][k], first.antPoint[j][k]) << "ant " << j << ", parameter " << k;
         EXPECT_GE(out[j][k], first.lowerBound[k]) << "ant " << j << ", parameter " << k;
         EXPECT_LE(out[j][k], first.upperBound[k]) << "ant " << j << ", parameter " << k;
       }
@@ -247,12 +239,10 @@ TEST(DasaConstructSolutions, CallWithoutRefusalsTakes120DrawsAndRepeatsFromTheSa
   }
   EXPECT_TRUE(first.resetsAtDraw.empty());
 
-  ResetRandomStateForTesting();
-  seed = -17;
+  stream = Restarted(-17);
   for (int call = 1; call <= kCalls; ++call) {
-    Matrix out = MarkedOutput();
-    second.ConstructSolutions(seed, out);
-    EXPECT_EQ(out, firstOutputs[call - 1]) << "call " << call;
+    second.ConstructSolutions(stream);
+    EXPECT_EQ(second.antPoint, firstOutputs[call - 1]) << "call " << call;
   }
   EXPECT_EQ(second.antPath, first.antPath);
   EXPECT_EQ(second.antPoint, first.antPoint);

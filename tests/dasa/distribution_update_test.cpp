@@ -12,21 +12,22 @@
 namespace enfit {
 namespace {
 
+using testing::DasaProbe;
+using testing::Kind;
 using testing::MakeDriverOptimiser;
 
 constexpr double kWeightPi = 3.141592653538979;
 
-enum class Kind { Base, Modif };
 enum class Step { Improvement, NoImprovement };
 
 const char* Name(Kind kind) { return kind == Kind::Base ? "DASA_Base" : "DASA_Class_Modif"; }
 
-std::unique_ptr<DASA_Base> Make(Kind kind) {
-  if (kind == Kind::Base) return std::make_unique<DASA_Base>(MakeDriverOptimiser<DASA_Base>());
-  return std::make_unique<DASA_Class_Modif>(MakeDriverOptimiser<DASA_Class_Modif>());
+std::unique_ptr<DasaProbe> Make(Kind kind) {
+  const RunSetup& s = testing::DriverSettings();
+  return std::make_unique<DasaProbe>(DASA_Settings{}, s.lower, s.upper, kind);
 }
 
-void Apply(DASA_Base& dasa, Step step) {
+void Apply(DasaProbe& dasa, Step step) {
   if (step == Step::Improvement) {
     dasa.AfterImprovement();
   } else {
@@ -37,7 +38,7 @@ void Apply(DASA_Base& dasa, Step step) {
 // A best path with parameters above, below and on the middle position.
 const DASA_Base::IntVector kMixedPath{0, 15, 2, 8, 13, 1};
 
-double Cauchy(const DASA_Base& dasa, int i, int p, double centre, double w) {
+double Cauchy(const DasaProbe& dasa, int i, int p, double centre, double w) {
   const double x = ((p - centre) * dasa.step[i]) / w;
   return 1 / (kWeightPi * w * (1 + x * x));
 }
@@ -46,7 +47,7 @@ double Cauchy(const DASA_Base& dasa, int i, int p, double centre, double w) {
 // it should use: the base class replaces each row by the Cauchy shape about
 // the new centre, the derived class adds that shape and rescales the row to a
 // largest weight of 1.
-void ExpectRowsBuiltWith(Kind kind, const DASA_Base& after, const Matrix& before, double w) {
+void ExpectRowsBuiltWith(Kind kind, const DasaProbe& after, const Matrix& before, double w) {
   for (int i = 1; i <= after.numParms; ++i) {
     const int positions = 2 * after.levels[i] + 1;
     Vector expected = before[i];
@@ -197,7 +198,7 @@ TEST(DasaDistributionUpdate, WorkingScaleIsClampedButScaleKeepsItsValue) {
 }
 
 TEST(DasaDistributionUpdate, DerivedRowsPeakAtExactlyOneAfterEveryUpdate) {
-  DASA_Class_Modif dasa = MakeDriverOptimiser<DASA_Class_Modif>();
+  DasaProbe dasa = MakeDriverOptimiser<DasaProbe>();
   const struct {
     Step step;
     DASA_Base::IntVector bestPath;

@@ -10,6 +10,7 @@
 namespace enfit {
 namespace {
 
+using testing::DasaProbe;
 using testing::MakeDriverOptimiser;
 
 // The weights use this value of pi, not the closer one of the library: the
@@ -33,7 +34,7 @@ const GridCase kGridCases[] = {
 };
 
 TEST(DasaGrids, LevelsRowSizesAndCentresFollowFromBoundsAndPrecision) {
-  const DASA_Class_Modif dasa = MakeDriverOptimiser<DASA_Class_Modif>();
+  const DasaProbe dasa = MakeDriverOptimiser<DasaProbe>();
   ASSERT_EQ(dasa.numParms, 5);
   ASSERT_EQ(dasa.numAnts, 20);
   EXPECT_EQ(dasa.levels[0], 1);
@@ -55,7 +56,7 @@ TEST(DasaGrids, LevelsRowSizesAndCentresFollowFromBoundsAndPrecision) {
 }
 
 TEST(DasaGrids, OffsetsAreSignedPowersMirroredAboutAZeroMiddle) {
-  const DASA_Class_Modif dasa = MakeDriverOptimiser<DASA_Class_Modif>();
+  const DasaProbe dasa = MakeDriverOptimiser<DasaProbe>();
   // sig_f: 0 in the middle, the precision next to it, the bound range at the end.
   EXPECT_EQ(dasa.offsets[1][11], 0.0);
   EXPECT_EQ(dasa.offsets[1][12], 1e-5);
@@ -76,7 +77,7 @@ TEST(DasaGrids, OffsetsAreSignedPowersMirroredAboutAZeroMiddle) {
 }
 
 TEST(DasaGrids, FreshRowIsASymmetricCauchyShapeAboutTheMiddle) {
-  const DASA_Class_Modif dasa = MakeDriverOptimiser<DASA_Class_Modif>();
+  const DasaProbe dasa = MakeDriverOptimiser<DasaProbe>();
   EXPECT_EQ(dasa.scale, 4.0);
   EXPECT_EQ(dasa.evaporated, 0.0);
   for (const GridCase& c : kGridCases) {
@@ -96,8 +97,8 @@ TEST(DasaGrids, FreshRowIsASymmetricCauchyShapeAboutTheMiddle) {
 }
 
 TEST(DasaGrids, ResetRestoresTheStartingSpreadAndRowsOnly) {
-  DASA_Class_Modif moved = MakeDriverOptimiser<DASA_Class_Modif>();
-  const DASA_Class_Modif fresh = MakeDriverOptimiser<DASA_Class_Modif>();
+  DasaProbe moved = MakeDriverOptimiser<DasaProbe>();
+  const DasaProbe fresh = MakeDriverOptimiser<DasaProbe>();
   testing::PlaceBestPoint(moved);
   moved.bestPath = {0, 15, 2, 8, 13, 1};
   moved.AfterImprovement();

@@ -20,15 +20,64 @@ const Vector kLower{0.0, 100, -1, 0.0001, -1, 0.50001};
 const Vector kUpper{0.0, 10000, -0.01, 10, -0.01, 10};
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-std::unique_ptr<RVGA_Base> MakeGa(double probCrossover = 0.6, double fractLinCrossover = 0.5,
-                                  double probMutation = 0.05) {
-  return std::make_unique<RVGA_Base>(kLower, probCrossover, fractLinCrossover, probMutation, 1.0,
-                                     2.0, kUpper);
+// The GA with its state and steps opened to the tests.
+class GaProbe : public RVGA_Base {
+ public:
+  using RVGA_Base::RVGA_Base;
+  using RVGA_Base::Generation;
+  using RVGA_Base::Mutate;
+  using RVGA_Base::Reproduce;
+  using RVGA_Base::SelectionWeights;
+  using RVGA_Base::SetInitialCosts;
+  using RVGA_Base::UpdateCosts;
+
+  using RVGA_Base::bestCost;
+  using RVGA_Base::bestMom;
+  using RVGA_Base::bestPoint;
+  using RVGA_Base::currentCost;
+  using RVGA_Base::currentMom;
+  using RVGA_Base::currentPop;
+  using RVGA_Base::fractLinCrossover;
+  using RVGA_Base::lowerBound;
+  using RVGA_Base::momThresh;
+  using RVGA_Base::momWeight;
+  using RVGA_Base::mutStep;
+  using RVGA_Base::numCross;
+  using RVGA_Base::numParms;
+  using RVGA_Base::parentCost;
+  using RVGA_Base::parentMom;
+  using RVGA_Base::parentPop;
+  using RVGA_Base::popSize;
+  using RVGA_Base::probCrossover;
+  using RVGA_Base::probMutation;
+  using RVGA_Base::upperBound;
+};
+
+RVGA_Settings Settings(double probCrossover = 0.6, double fractLinCrossover = 0.5,
+                       double probMutation = 0.05) {
+  RVGA_Settings settings;
+  settings.probCrossover = probCrossover;
+  settings.fractLinCrossover = fractLinCrossover;
+  settings.probMutation = probMutation;
+  return settings;
+}
+
+std::unique_ptr<GaProbe> MakeGa(double probCrossover = 0.6, double fractLinCrossover = 0.5,
+                                double probMutation = 0.05) {
+  return std::make_unique<GaProbe>(Settings(probCrossover, fractLinCrossover, probMutation),
+                                   kLower, kUpper);
+}
+
+// A stream restarted with `seed`, as every repetition starts.
+RandomStream Restarted(SeedWord seed) {
+  RandomStream stream;
+  stream.SetSeed(seed);
+  return stream;
 }
 
 // Parents whose every value and momentum says which member and position it
 // came from, so a copied row can be traced back to its parent.
-void LoadParents(RVGA_Base& ga, const std::vector<double>& costs, double bestCost) {
+void LoadParents(GaProbe& ga, const std::vector<double>& costs, double bestCost) {
   for (int m = 1; m <= 20; ++m) {
     for (int j = 1; j <= 5; ++j) {
       const double range = kUpper[j] - kLower[j];
@@ -48,7 +97,7 @@ void LoadParents(RVGA_Base& ga, const std::vector<double>& costs, double bestCos
 
 // The member whose parent row (values and momentum) row r of the current
 // population copies, or 0 when it copies none.
-int CopiedParent(const RVGA_Base& ga, int r) {
+int CopiedParent(const GaProbe& ga, int r) {
   for (int m = 1; m <= 20; ++m) {
     if (ga.currentPop[r] == ga.parentPop[m] && ga.currentMom[r] == ga.parentMom[m]) return m;
   }
@@ -56,10 +105,9 @@ int CopiedParent(const RVGA_Base& ga, int r) {
 }
 
 std::vector<double> UniformsAfterRestart(SeedWord seed, int count) {
-  ResetRandomStateForTesting();
+  RandomStream stream = Restarted(seed);
   std::vector<double> u;
-  for (int i = 0; i < count; ++i) u.push_back(Ran1(seed));
-  ResetRandomStateForTesting();
+  for (int i = 0; i < count; ++i) u.push_back(stream.Ran1());
   return u;
 }
 
@@ -104,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RvgaConstruction, StoresSettingsAndASixteenthOfEachRangeAsMutationStep) {
-  const RVGA_Base ga(kLower, 0.6, 0.5, 0.05, 1.0, 2.0, kUpper);
+  const GaProbe ga(RVGA_Settings{}, kLower, kUpper);
   EXPECT_EQ(ga.numParms, 5);
   EXPECT_EQ(ga.popSize, 20);
   EXPECT_EQ(ga.probCrossover, 0.6);
@@ -239,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The member a roulette draw u picks from `members`, weighted by their parent
 // Costs through the object's own SelectionWeights; the first member when no
 // interval holds u.
-int Spin(RVGA_Base& ga, const std::vector<int>& members, double u) {
+int Spin(GaProbe& ga, const std::vector<int>& members, double u) {
   const int m = static_cast<int>(members.size());
   Vector costs = MakeVector(m), weights = MakeVector(m), cum = MakeVector(m);
   for (int k = 1; k <= m; ++k) costs[k] = ga.parentCost[members[k - 1]];
@@ -257,7 +305,7 @@ struct Bred {
   int draws = 0;
 };
 
-Bred ExpectedBreeding(RVGA_Base& ga, const std::vector<double>& u) {
+Bred ExpectedBreeding(GaProbe& ga, const std::vector<double>& u) {
   Bred out{ga.currentPop, ga.currentMom, 0};
   std::vector<int> everyone;
   for (int m = 1; m <= 20; ++m) everyone.push_back(m);
@@ -341,9 +389,9 @@ TEST_P(ReproduceDraws, FollowTheFixedOrderOfDraws) {
   LoadParents(*ga, c.costs, std::isnan(c.bestCostShift) ? kNaN : smallest + c.bestCostShift);
   const Bred expected = ExpectedBreeding(*ga, UniformsAfterRestart(c.seed, 80));
 
-  SeedWord seed = c.seed;
-  ga->Reproduce(seed);
-  EXPECT_EQ(Ran1DrawCount(), expected.draws);
+  RandomStream stream = Restarted(c.seed);
+  ga->Reproduce(stream);
+  EXPECT_EQ(stream.draws(), expected.draws);
   for (int r = 1; r <= 20; ++r) {
     EXPECT_EQ(ga->currentPop[r], expected.pop[r]) << "row " << r;
     EXPECT_EQ(ga->currentMom[r], expected.mom[r]) << "row " << r;
@@ -388,10 +436,9 @@ TEST_P(BreedingShape, EliteIsTheLowestIndexedBestParentAndRefillTakesEachOtherPa
     auto ga = MakeGa(c.probCrossover);
     LoadParents(*ga, TiedLowestCosts(), 10.0);  // the best record is parent 7
     const Vector bestBefore = ga->bestPoint;
-    ResetRandomStateForTesting();
-    SeedWord seed = seed0;
-    ga->Reproduce(seed);
-    EXPECT_EQ(Ran1DrawCount(), c.draws) << "seed " << seed0;
+    RandomStream stream = Restarted(seed0);
+    ga->Reproduce(stream);
+    EXPECT_EQ(stream.draws(), c.draws) << "seed " << seed0;
     EXPECT_EQ(ga->bestPoint, bestBefore) << "breeding leaves the best record alone";
     EXPECT_EQ(ga->bestCost, 10.0);
 
@@ -422,9 +469,8 @@ TEST(Reproduce, BestRecordBelowEveryParentTakesTheEliteRowAndExcludesNoOne) {
   for (SeedWord seed0 : {-100, -123, -765, -9684, -10000, -8675, -11, -24567}) {
     auto ga = MakeGa();
     LoadParents(*ga, TiedLowestCosts(), 9.5);
-    ResetRandomStateForTesting();
-    SeedWord seed = seed0;
-    ga->Reproduce(seed);
+    RandomStream stream = Restarted(seed0);
+    ga->Reproduce(stream);
     for (int j = 1; j <= 5; ++j) {
       EXPECT_EQ(ga->currentPop[13][j], ga->bestPoint[j]) << "seed " << seed0;
       EXPECT_EQ(ga->currentMom[13][j], ga->bestMom[j]) << "seed " << seed0;
@@ -444,9 +490,9 @@ TEST(Reproduce, BestRecordBelowEveryParentTakesTheEliteRowAndExcludesNoOne) {
 
 // Weights chosen by the test instead of computed from Costs: odd rows sit
 // exactly on the momentum threshold 2/20, even rows just above it.
-class FixedWeightsGa : public RVGA_Base {
+class FixedWeightsGa : public GaProbe {
  public:
-  using RVGA_Base::RVGA_Base;
+  using GaProbe::GaProbe;
   void SelectionWeights(const Vector&, int n, Vector& weights) override {
     for (int i = 1; i <= n; ++i) weights[i] = i % 2 == 1 ? 0.1 : std::nextafter(0.1, 1.0);
   }
@@ -455,7 +501,7 @@ class FixedWeightsGa : public RVGA_Base {
 // Members near the bounds (rows 4k: just below the upper bound, 4k+1: just
 // above the lower one) with momentum, so steps both cross bounds and use
 // the momentum term.
-void LoadCurrent(RVGA_Base& ga) {
+void LoadCurrent(GaProbe& ga) {
   for (int i = 1; i <= 20; ++i) {
     ga.parentCost[i] = 50.0 + i;
     for (int j = 1; j <= 5; ++j) {
@@ -481,8 +527,8 @@ class MutateDraws : public ::testing::TestWithParam<MutationCase> {};
 
 TEST_P(MutateDraws, OneTestDrawPerParameterThenAGaussianStepForThoseThatMutate) {
   const MutationCase& c = GetParam();
-  std::unique_ptr<RVGA_Base> ga =
-      c.fixedWeights ? std::make_unique<FixedWeightsGa>(kLower, 0.6, 0.5, c.probMutation, 1.0, 2.0, kUpper)
+  std::unique_ptr<GaProbe> ga =
+      c.fixedWeights ? std::make_unique<FixedWeightsGa>(Settings(0.6, 0.5, c.probMutation), kLower, kUpper)
                      : MakeGa(0.6, 0.5, c.probMutation);
   LoadCurrent(*ga);
   Vector weights = MakeVector(20);
@@ -491,23 +537,21 @@ TEST_P(MutateDraws, OneTestDrawPerParameterThenAGaussianStepForThoseThatMutate) 
 
   // Deviates in the order the parameters claim them: row by row, one test
   // draw each, a deviate only for those that pass.
-  ResetRandomStateForTesting();
-  SeedWord twin = -765;
+  RandomStream twin = Restarted(-765);
   std::vector<std::vector<double>> deviate(21, std::vector<double>(6, kNaN));
   int mutated = 0;
   for (int i = 1; i <= 20; ++i) {
     for (int j = 1; j <= 5; ++j) {
-      if (Ran1(twin) < c.probMutation) deviate[i][j] = GaussianDeviate(twin), ++mutated;
+      if (twin.Ran1() < c.probMutation) deviate[i][j] = twin.GaussianDeviate(), ++mutated;
     }
   }
-  const long long twinDraws = Ran1DrawCount();
+  const long long twinDraws = twin.draws();
   EXPECT_GE(twinDraws, 100 + mutated);
 
-  ResetRandomStateForTesting();
   const Matrix oldPop = ga->currentPop, oldMom = ga->currentMom;
-  SeedWord seed = -765;
-  ga->Mutate(seed);
-  EXPECT_EQ(Ran1DrawCount(), twinDraws) << "100 test draws plus the deviates' draws";
+  RandomStream stream = Restarted(-765);
+  ga->Mutate(stream);
+  EXPECT_EQ(stream.draws(), twinDraws) << "100 test draws plus the deviates' draws";
 
   int onUpper = 0, onLower = 0, momentumBranch = 0;
   for (int i = 1; i <= 20; ++i) {
@@ -555,9 +599,8 @@ TEST(Mutate, TestDrawEqualToTheProbabilityDoesNotMutate) {
     auto ga = MakeGa(0.6, 0.5, probability);
     LoadCurrent(*ga);
     const double value = ga->currentPop[1][1], momentum = ga->currentMom[1][1];
-    ResetRandomStateForTesting();
-    SeedWord seed = -100;
-    ga->Mutate(seed);
+    RandomStream stream = Restarted(-100);
+    ga->Mutate(stream);
     if (probability == first) {
       EXPECT_EQ(ga->currentPop[1][1], value);
       EXPECT_EQ(ga->currentMom[1][1], momentum);
@@ -606,36 +649,35 @@ TEST(RvgaBookkeeping, BestRecordKeepsTheFirstOfEqualCostsAndOnlyMovesOnStrictImp
 }
 
 // Records what Generation hands to the virtual operations.
-class RecordingGa : public RVGA_Base {
+class RecordingGa : public GaProbe {
  public:
-  using RVGA_Base::RVGA_Base;
+  using GaProbe::GaProbe;
   std::vector<std::string> calls;
   std::vector<int> weightSizes;
   Matrix currentBefore, momBefore;
   bool promotedBeforeReproduce = false;
-  SeedWord* seenSeed = nullptr;
+  RandomStream* seenStream = nullptr;
 
   void SelectionWeights(const Vector& costs, int n, Vector& weights) override {
     weightSizes.push_back(n);
     RVGA_Base::SelectionWeights(costs, n, weights);
   }
-  void Reproduce(SeedWord& seed) override {
+  void Reproduce(RandomStream& stream) override {
     calls.push_back("Reproduce");
     promotedBeforeReproduce =
         parentPop == currentBefore && parentMom == momBefore && parentCost == currentCost;
-    seenSeed = &seed;
-    RVGA_Base::Reproduce(seed);
+    seenStream = &stream;
+    RVGA_Base::Reproduce(stream);
   }
-  void Mutate(SeedWord& seed) override {
+  void Mutate(RandomStream& stream) override {
     calls.push_back("Mutate");
-    EXPECT_EQ(&seed, seenSeed) << "both operations advance the caller's seed word";
-    RVGA_Base::Mutate(seed);
+    EXPECT_EQ(&stream, seenStream) << "both operations draw from the caller's stream";
+    RVGA_Base::Mutate(stream);
   }
 };
 
 TEST(RvgaSlots, GenerationPromotesThenCallsTheDerivedOperationsInOrder) {
-  ResetRandomStateForTesting();
-  RecordingGa ga(kLower, 0.6, 0.5, 0.05, 1.0, 2.0, kUpper);
+  RecordingGa ga(RVGA_Settings{}, kLower, kUpper);
   Matrix population = MakeMatrix(20, 5);
   for (int i = 1; i <= 20; ++i) {
     for (int j = 1; j <= 5; ++j) population[i][j] = kLower[j] + (kUpper[j] - kLower[j]) * i / 21.0;
@@ -657,17 +699,60 @@ TEST(RvgaSlots, GenerationPromotesThenCallsTheDerivedOperationsInOrder) {
   ga.currentBefore = ga.currentPop;
   ga.momBefore = ga.currentMom;
 
-  SeedWord seed = -100;
-  ga.Generation(seed);
+  RandomStream stream = Restarted(-100);
+  ga.Generation(stream);
   EXPECT_EQ(ga.calls, (std::vector<std::string>{"Reproduce", "Mutate"}));
   EXPECT_TRUE(ga.promotedBeforeReproduce);
-  EXPECT_EQ(ga.seenSeed, &seed);
-  EXPECT_EQ(seed, 1);
+  EXPECT_EQ(ga.seenStream, &stream);
+  EXPECT_EQ(stream.seed(), 1);
   // Weights for the parents, afresh for each second parent (19 candidates),
   // then before every refill draw over the shrinking list (the elite parent
   // excluded), then once more for Mutate.
   EXPECT_EQ(ga.weightSizes,
             (std::vector<int>{20, 19, 19, 19, 19, 19, 19, 19, 18, 17, 16, 15, 14, 13, 20}));
+}
+
+// ------------------------------------------------------------------ protocol
+
+TEST(RvgaProtocol, FirstAskHandsOutThePopulationUndrawnAndEachLaterAskIsOneGeneration) {
+  Matrix population = MakeMatrix(20, 5);
+  for (int i = 1; i <= 20; ++i) {
+    for (int j = 1; j <= 5; ++j) population[i][j] = kLower[j] + (kUpper[j] - kLower[j]) * i / 21.0;
+  }
+  Vector costs = MakeVector(20);
+  for (int i = 1; i <= 20; ++i) costs[i] = 100 + (i * 7) % 20;  // lowest at member 20
+
+  GaProbe ga(RVGA_Settings{}, kLower, kUpper);
+  ga.SetPopulation(population);
+  RandomStream stream = Restarted(-765);
+  const Candidates start = ga.Ask(stream);
+  EXPECT_EQ(start.count, 20);
+  for (int i = 1; i <= 20; ++i) EXPECT_EQ(start.rows[i], population[i]) << "member " << i;
+  EXPECT_EQ(stream.draws(), 0) << "the starting population draws nothing";
+  ga.Tell(costs);
+  EXPECT_EQ(ga.BestCost(), 100);
+  EXPECT_EQ(ga.BestPoint(), population[20]);
+
+  // A twin driven through the steps directly must agree at every iteration.
+  GaProbe twin(RVGA_Settings{}, kLower, kUpper);
+  twin.SetPopulation(population);
+  twin.SetInitialCosts(costs);
+  RandomStream twinStream = Restarted(-765);
+  for (int t = 1; t <= 5; ++t) {
+    const Candidates next = ga.Ask(stream);
+    twin.Generation(twinStream);
+    EXPECT_EQ(next.count, 20);
+    EXPECT_EQ(&next.rows, &ga.currentPop) << "the candidates are the new generation itself";
+    EXPECT_EQ(ga.currentPop, twin.currentPop) << "iteration " << t;
+    EXPECT_EQ(stream.draws(), twinStream.draws()) << "iteration " << t;
+    Vector told = MakeVector(20);
+    for (int i = 1; i <= 20; ++i) told[i] = 99.5 - t + (i * 3) % 20;
+    ga.Tell(told);
+    twin.UpdateCosts(told);
+    EXPECT_EQ(ga.BestCost(), twin.bestCost) << "iteration " << t;
+    EXPECT_EQ(ga.BestPoint(), twin.bestPoint) << "iteration " << t;
+    EXPECT_EQ(ga.BestCost(), 99.5 - t) << "every iteration here improves the record";
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -300,16 +301,20 @@ TEST(MeasurementReader, ReadsTheBundledRunoutExample) {
   EXPECT_EQ(table[32][1], 0.0013);
 }
 
-TEST(MeasurementReader, GetValueOutsideTheRecordReportsAndFallsBackToPositionZero) {
+TEST(MeasurementReader, GetValueOutsideTheRecordReportsToTheCallerAndPrintsNothing) {
   const double source[3] = {0.0, 0.01, 300.0};
   const ElInList element(1, 2, source);
   EXPECT_EQ(element.GetValue(1), 0.01);
   EXPECT_EQ(element.GetValue(2), 300.0);
   for (int bad : {0, 3, -1}) {
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(element.GetValue(bad), 0.0) << "index " << bad;
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\nNapaka: Indeks i je izven obmocja !!!\n")
-        << "index " << bad;
+    try {
+      element.GetValue(bad);
+      ADD_FAILURE() << "index " << bad << " was answered";
+    } catch (const std::out_of_range& e) {
+      EXPECT_EQ(std::string(e.what()), "\nNapaka: Indeks i je izven obmocja !!!\n") << "index " << bad;
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "index " << bad;
   }
 }
 
