@@ -220,7 +220,12 @@ check_console_block() {
 }
 
 cd "$src" || exit 1
-docs=(README.md ARCHITECTURE.md docs/*.md)
+# DOC_FILES (paths relative to SOURCE_DIR) checks only those, while writing them.
+if [ -n "${DOC_FILES:-}" ]; then
+  read -r -a docs <<< "$DOC_FILES"
+else
+  docs=(README.md ARCHITECTURE.md docs/*.md)
+fi
 for doc in "${docs[@]}"; do
   if [ ! -f "$doc" ]; then
     fail "$doc is missing"
