@@ -30,7 +30,8 @@
 # only commands that this check runs or recognises.
 #
 # A block fenced as ```bash or ```shell, or any other block with a line that
-# starts with "$ ", fails the check too, so that no command escapes it.
+# starts with "$ ", fails the check too, so that no command escapes it; so do
+# sudo, apt, apt-get and dpkg, which are never run.
 set -uo pipefail
 
 if [ $# -lt 2 ]; then
@@ -131,10 +132,16 @@ run_command() {
   local where=$1 command=$2 expected=$3 folder=$4
   local first
   first=$(sed -E 's/^[[:space:]]*([A-Za-z_][A-Za-z0-9_]*=[^[:space:]]*[[:space:]]+)*//' <<< "$command" | awk '{ print $1; exit }')
-  if [ "$first" = "make" ]; then
-    check_make "$where" "$(head -n 1 <<< "$command")"
-    return
-  fi
+  case "$first" in
+    make)
+      check_make "$where" "$(head -n 1 <<< "$command")"
+      return ;;
+    sudo | apt | apt-get | dpkg)
+      # Not run: a test must not change the machine. make demo and make test
+      # install what the build needs (tools/install-deps.sh).
+      fail "$where: '$first' is not run by this check; show make demo or make test, which install what is missing"
+      return ;;
+  esac
   local want_status=0
   if [[ "$command" =~ \#[[:space:]]*exit\ status\ ([0-9]+)[[:space:]]*$ ]]; then
     want_status=${BASH_REMATCH[1]}
