@@ -133,8 +133,11 @@ Analysis Analyse(const AnalysisInput& input) {
     if (!m.Failed()) continue;
     if (analysis.failedSearches++ == 0) analysis.firstFailure = SearchFailure(m.status);
   }
-  if (!std::isfinite(analysis.refinedCost)) {
-    throw AnalysisError("the Cost is not a finite number at the fit or at any refined optimum");
+  // The file's Cost is the fit's word; every start, the file's own among
+  // them, is scored again here, and without one finite Cost there is no
+  // region to search.
+  if (best == 0 || !std::isfinite(analysis.refinedCost)) {
+    throw AnalysisError("the Cost is not a finite number at any repetition's final best or any refined optimum");
   }
   analysis.improved = input.fileCost - analysis.refinedCost > 1e-6 * std::fabs(input.fileCost);
   for (int i = 1; i <= kParameterCount; ++i) {
@@ -189,6 +192,9 @@ Analysis Analyse(const AnalysisInput& input) {
     if (job.target.kind == Target::Kind::Coordinate) {
       const int i = job.target.index + 1;
       end.atBound = job.direction < 0 ? end.value == bounds.lower[i] : end.value == bounds.upper[i];
+    } else {
+      const double fromCentre = std::log(end.value) - job.target.Value(cost, centre, nullptr);
+      end.atBound = job.direction * fromCentre >= kLifeSearchReach * (1 - 1e-9);
     }
     if (!(trueCost <= analysis.threshold)) {
       end.computed = false;

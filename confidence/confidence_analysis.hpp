@@ -31,7 +31,9 @@ struct AnalysisInput {
 // vector that attains it (its Cost at or below the threshold).
 struct End {
   double value = 0;
-  bool atBound = false;  // the end is a search bound, not fixed by the data
+  // The end is where the search stopped, not fixed by the data: a search
+  // bound of a parameter, or a life forty decades from the centre's.
+  bool atBound = false;
   Vector at;
   double cost = 0;
   // False when no vector within the region could be found for this end (its

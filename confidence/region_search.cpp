@@ -310,10 +310,10 @@ Working ConstrainedExtreme(const SmoothCost& cost, const Target& target, int dir
   if (!(deviation > 0)) deviation = 1;
   const double baseCost = cost.Value(centre, nullptr);
   const double goal = std::sqrt(std::max(0.0, 2 * (threshold - baseCost)));
-  // The farthest value the box allows (coordinates only; lives are held by
-  // the Cost).
+  // The farthest value searched: the box's end for a coordinate, forty
+  // decades for a life.
   const bool coordinate = target.kind == Target::Kind::Coordinate;
-  const double limit = !coordinate ? direction * HUGE_VAL
+  const double limit = !coordinate ? x0 + direction * kLifeSearchReach
                                    : (direction > 0 ? upper[target.index] : lower[target.index]);
   auto excessOf = [&](const LocalMinimum& m) {
     return std::sqrt(std::max(0.0, 2 * (m.cost - baseCost))) - goal;
@@ -324,7 +324,7 @@ Working ConstrainedExtreme(const SmoothCost& cost, const Target& target, int dir
   double xOut = 0, fOut = 0;
   bool bracketed = false;
   double x = x0 + direction * goal * deviation;
-  if (coordinate && direction * (x - limit) > 0) x = limit;
+  if (direction * (x - limit) > 0) x = limit;
   int sideKept = 0;  // Illinois: which end survived the last steps
   for (int iteration = 0; iteration < 60; ++iteration) {
     const LocalMinimum m = Profile(cost, target, x, inside, bounds);
@@ -334,7 +334,7 @@ Working ConstrainedExtreme(const SmoothCost& cost, const Target& target, int dir
       xIn = x;
       fIn = f;
       if (f > -1e-7 * (1 + goal)) break;
-      if (!bracketed && coordinate && x == limit) break;  // the box ends first
+      if (!bracketed && x == limit) break;  // the search's limit comes first
       if (sideKept == -1 && bracketed) fOut *= 0.5;
       sideKept = -1;
     } else {
@@ -375,7 +375,7 @@ Working ConstrainedExtreme(const SmoothCost& cost, const Target& target, int dir
       double reach = fIn < 0 ? distance * goal / (goal + fIn) : 2 * distance;
       reach = std::min(4 * distance, std::max(1.2 * distance, reach));
       x = x0 + direction * reach;
-      if (coordinate && direction * (x - limit) > 0) x = limit;
+      if (direction * (x - limit) > 0) x = limit;
       if (!std::isfinite(x) || std::fabs(x - x0) > 1e3) break;
     }
   }

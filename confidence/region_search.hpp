@@ -62,6 +62,12 @@ LocalMinimum Profile(const SmoothCost& cost, const Target& target, double value,
 // point where the target's profile crosses the threshold, or the box's end
 // when the profile stays below it. centre is the Cost's minimum, curvature
 // its quadratic model there.
+//
+// A life is searched at most kLifeSearchReach (in ln N: forty decades) from
+// its value at the centre: where the Cost is flat in some direction (a
+// parameter the data do not fix) a life can otherwise run to overflow, and a
+// bound that far out says only that the data do not bound the life.
+inline constexpr double kLifeSearchReach = 92.10340371976183;  // ln 1e40
 Working ConstrainedExtreme(const SmoothCost& cost, const Target& target, int direction,
                            double threshold, const Working& centre, const Curvature& curvature,
                            const SearchBounds& bounds);

@@ -91,8 +91,8 @@ std::string DesignCurveText(const ConfidenceReport& report) {
   std::string missing;
   for (std::size_t k = 0; k < report.amplitudes.size(); ++k) {
     const confidence::End& end = report.analysis.lives[k][0].lower;
-    text += Format("  %10.6g %12s\n", report.amplitudes[k],
-                   end.computed ? LifeCell(end.value).c_str() : "-");
+    const std::string cell = (end.atBound ? "<" : "") + LifeCell(end.value);
+    text += Format("  %10.6g %12s\n", report.amplitudes[k], end.computed ? cell.c_str() : "-");
     if (!end.computed) {
       missing += Format("  -: not computed at eps_a = %g: %s\n", report.amplitudes[k],
                         end.missing.c_str());
@@ -138,6 +138,36 @@ ConfidenceReport AnalyseConfidence(const std::vector<ResultSummary>& results,
   input.bandAmplitudes = bandAmplitudes;
   report.analysis = confidence::Analyse(input);
   return report;
+}
+
+namespace {
+constexpr const char* kAnalysisFailed = "confidence analysis failed: ";
+}
+
+std::optional<ConfidenceReport> TryAnalyseConfidence(
+    const std::vector<ResultSummary>& results, const ResultSummary& winner,
+    const MeasurementData& data, const std::vector<AmplitudeRow>& rows,
+    const std::vector<double>& probabilities, const std::vector<double>& bandAmplitudes,
+    double level, std::vector<std::string>& notes) {
+  try {
+    ConfidenceReport report =
+        AnalyseConfidence(results, winner, data, rows, probabilities, bandAmplitudes, level);
+    const std::vector<std::string> missing = MissingStatements(report);
+    notes.insert(notes.end(), missing.begin(), missing.end());
+    return report;
+  } catch (const std::exception& e) {
+    notes.push_back(kAnalysisFailed + std::string(e.what()));
+    return std::nullopt;
+  }
+}
+
+std::string AnalysisFailedText(const std::vector<std::string>& notes) {
+  std::string why = "unknown";
+  for (const std::string& note : notes) {
+    if (note.rfind(kAnalysisFailed, 0) == 0) why = note.substr(std::string(kAnalysisFailed).size());
+  }
+  return "\nConfidence analysis failed (" + why +
+         "): no optimum, intervals, life bounds or design curve\n";
 }
 
 std::vector<std::string> MissingStatements(const ConfidenceReport& report) {

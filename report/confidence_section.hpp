@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,18 @@ ConfidenceReport AnalyseConfidence(const std::vector<ResultSummary>& results,
                                    const std::vector<AmplitudeRow>& rows,
                                    const std::vector<double>& probabilities,
                                    const std::vector<double>& bandAmplitudes, double level);
+
+// The analysis as the report runs it: one that fails as a whole gives nothing
+// and a note of why in notes; one that fails in parts gives a note for each
+// statement it could not compute (see MissingStatements).
+std::optional<ConfidenceReport> TryAnalyseConfidence(
+    const std::vector<ResultSummary>& results, const ResultSummary& winner,
+    const MeasurementData& data, const std::vector<AmplitudeRow>& rows,
+    const std::vector<double>& probabilities, const std::vector<double>& bandAmplitudes,
+    double level, std::vector<std::string>& notes);
+
+// The line that stands for the analysis's sections when it failed as a whole.
+std::string AnalysisFailedText(const std::vector<std::string>& notes);
 
 // The sections of the report text that follow the life table: the optimum,
 // the intervals and the design curve.

@@ -73,6 +73,7 @@ std::string JsonReport(const ResultSummary& winner, const MeasurementData& data,
     refined["on_bound"] = Json::array();
     for (int position : a->onBound) refined["on_bound"].push_back(kParameterNames[position - 1]);
     refined["starts"] = confidence->starts;
+    refined["failed_searches"] = a->failedSearches;
     refined["improved"] = a->improved;
     Json& intervals = report["intervals"];
     intervals = Json::array();
@@ -100,6 +101,8 @@ std::string JsonReport(const ResultSummary& winner, const MeasurementData& data,
         q["upper"] = EndValue(bound.upper);
         q["lower_at"] = EndVector(bound.lower);
         q["upper_at"] = EndVector(bound.upper);
+        q["lower_at_bound"] = bound.lower.computed && bound.lower.atBound;
+        q["upper_at_bound"] = bound.upper.computed && bound.upper.atBound;
       }
       quantiles.push_back(q);
     }

@@ -297,6 +297,7 @@ std::string LifeTableText(const StrainLifeCurve& curve, const MeasurementData& d
   cells.push_back(head);
   std::vector<std::string> measured{"measured N"};
   std::vector<std::string> missing;  // bounds the analysis could not find, in table order
+  bool anyBeyond = false;            // bounds at the search's reach
   for (const AmplitudeRow& row : rows) {
     std::vector<std::string> line{Format("%.6g", row.strainAmplitude),
                                   std::to_string(row.measuredLives.size())};
@@ -314,7 +315,10 @@ std::string LifeTableText(const StrainLifeCurve& curve, const MeasurementData& d
         for (const char* side : {"lower", "upper"}) {
           const confidence::End& end = side[0] == 'l' ? (*bounds)[i].lower : (*bounds)[i].upper;
           if (end.computed) {
-            line.push_back(LifeText(end.value));
+            // A bound at the search's reach only says the life lies beyond it.
+            const char* beyond = !end.atBound ? "" : side[0] == 'l' ? "<" : ">";
+            line.push_back(beyond + LifeText(end.value));
+            if (end.atBound) anyBeyond = true;
             continue;
           }
           line.push_back("-");
@@ -339,6 +343,11 @@ std::string LifeTableText(const StrainLifeCurve& curve, const MeasurementData& d
   }
   if (!rows.empty() && !rows.back().onCurve) {
     text += "  (- : a strain amplitude that is not positive has no life on the curve)\n";
+  }
+  if (anyBeyond) {
+    text +=
+        "  <, >: the data do not bound this life; the search stopped forty decades from\n"
+        "  the fitted life\n";
   }
   for (const std::string& line : missing) text += line;
   return text;

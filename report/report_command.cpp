@@ -198,15 +198,10 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (options.confidenceLevel > 0) {
       const std::vector<AmplitudeRow> rows = LifeTable(CurveOf(winner), data, options.probabilities,
                                                        options.untestedAmplitudes);
-      try {
-        const std::vector<double> band =
-            options.svgFile.empty() ? std::vector<double>() : BandStrainAmplitudes(winner, data);
-        confidence = AnalyseConfidence(results, winner, data, rows, options.probabilities, band,
-                                       options.confidenceLevel);
-        notes = MissingStatements(*confidence);
-      } catch (const std::exception& e) {
-        notes.push_back(std::string("confidence analysis failed: ") + e.what());
-      }
+      const std::vector<double> band =
+          options.svgFile.empty() ? std::vector<double>() : BandStrainAmplitudes(winner, data);
+      confidence = TryAnalyseConfidence(results, winner, data, rows, options.probabilities, band,
+                                        options.confidenceLevel, notes);
     }
     const ConfidenceReport* analysis = confidence ? &*confidence : nullptr;
     std::string text = ReportText(results, winner, data, options.probabilities,
@@ -214,8 +209,7 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (analysis != nullptr) {
       text += ConfidenceText(winner, *analysis);
     } else if (options.confidenceLevel > 0) {
-      text += "\nConfidence analysis failed (" + notes.back().substr(notes.back().find(": ") + 2) +
-              "): no optimum, intervals, life bounds or design curve\n";
+      text += AnalysisFailedText(notes);
     }
     if (!options.svgFile.empty()) {
       int plotted = 0;
