@@ -10,8 +10,17 @@ CMAKE_FLAGS ?=
 deps:
 	tools/install-deps.sh
 
-configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+# The package check runs once per build folder, and again only when the list
+# of packages changes: a stamp records that everything was there.
+DEPS_STAMP = $(BUILD)/.packages-installed
+$(DEPS_STAMP): tools/install-deps.sh
+	tools/install-deps.sh
+	mkdir -p $(BUILD) && touch $@
+
+# Build variants are CMake presets (CMakePresets.json): release here; clang,
+# o3, sanitize and fuzz in mk/*.mk.
+configure: $(DEPS_STAMP)
+	cmake --preset release -B $(BUILD) $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)

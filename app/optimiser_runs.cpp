@@ -10,8 +10,8 @@
 namespace enfit {
 
 // The run's population and parameter storage is laid out for both optimisers.
-static_assert(RVGA_Settings::popSize == kMembers && RVGA_Settings::numParms == kParameters);
-static_assert(DASA_Settings::numAnts == kMembers && DASA_Settings::numParms == kParameters);
+static_assert(RVGA_Settings::popSize == kMembers && RVGA_Settings::numParms == kParameterCount);
+static_assert(DASA_Settings::numAnts == kMembers && DASA_Settings::numParms == kParameterCount);
 
 double RunGA(RunSetup& setup, CostEvaluator& evaluator, RandomStream& stream) {
   const RVGA_Settings settings;

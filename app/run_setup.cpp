@@ -3,7 +3,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "model/search_bounds.hpp"
+#include "model/parameters.hpp"
 
 namespace enfit {
 
@@ -19,13 +19,13 @@ void InitialiseBoundsAndStorage(RunSetup& setup) {
   setup.lower.assign(std::begin(kLowerSearchBounds), std::end(kLowerSearchBounds));
   setup.upper.assign(std::begin(kUpperSearchBounds), std::end(kUpperSearchBounds));
   setup.candidateCosts = MakeVector(kMembers);
-  setup.population = MakeMatrix(kMembers, kParameters);
+  setup.population = MakeMatrix(kMembers, kParameterCount);
 }
 
 void DrawInitialPopulation(RunSetup& setup, RandomStream& stream) {
   stream.SetSeed(-100);
   for (int m = 1; m <= kMembers; ++m) {
-    for (int i = 1; i <= kParameters; ++i) {
+    for (int i = 1; i <= kParameterCount; ++i) {
       const double u = stream.Ran1();
       setup.population[m][i] = setup.lower[i] + u * std::fabs(setup.upper[i] - setup.lower[i]);
     }
@@ -33,7 +33,7 @@ void DrawInitialPopulation(RunSetup& setup, RandomStream& stream) {
 }
 
 void PerturbMember(RandomStream& stream, Vector& member, const Vector& lower, const Vector& upper) {
-  for (int i = 1; i <= kParameters; ++i) {
+  for (int i = 1; i <= kParameterCount; ++i) {
     const double u = stream.Ran1();
     double x = member[i];
     x = x + (u - 0.5) * 0.25 * std::fabs(upper[i] - lower[i]);

@@ -2,6 +2,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "model/parameters.hpp"
 #include "model/likelihood.hpp"
 #include "numeric/random_stream.hpp"
 #include "numeric/vector_ops.hpp"
@@ -10,7 +11,6 @@ namespace enfit {
 
 constexpr int kRepetitions = 10;
 constexpr int kMembers = 20;
-constexpr int kParameters = 5;
 constexpr std::size_t kMaxInputNameLength = 259;
 
 // Everything one run shares, owned by the entry point.

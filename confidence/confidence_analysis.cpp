@@ -10,9 +10,6 @@
 
 namespace enfit::confidence {
 
-const std::array<const char*, kParameterCount> kParameterNames = {"sig_f", "b", "eps_f", "c",
-                                                                  "BETA"};
-
 double ChiSquareQuantile(double level) {
   return boost::math::quantile(boost::math::chi_squared_distribution<double>(1.0), level);
 }

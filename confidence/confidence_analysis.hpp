@@ -72,9 +72,6 @@ struct Analysis {
   std::vector<BandPoint> band;
 };
 
-// Names of the five parameters in vector order.
-extern const std::array<const char*, kParameterCount> kParameterNames;
-
 // Chi-square quantile with one degree of freedom at level (0 < level < 1).
 double ChiSquareQuantile(double level);
 

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "model/likelihood.hpp"
-#include "model/search_bounds.hpp"
+#include "model/parameters.hpp"
 #include "numeric/vector_ops.hpp"
 
 namespace enfit::confidence {
 
-constexpr int kParameterCount = 5;
+using enfit::kParameterCount;
 // A point in working coordinates, 0-based: ln sig_f, b, ln eps_f, c, ln BETA.
 // The three positive parameters enter the likelihood as powers, so on a log
 // scale the Cost is far closer to a quadratic and all five coordinates have

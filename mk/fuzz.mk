@@ -13,8 +13,7 @@ FUZZ_ARGS = -max_len=8192 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
 
 .PHONY: fuzz
 fuzz:
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DCMAKE_BUILD_TYPE=Release \
-	  -DENFIT_FUZZ=ON -DENFIT_BUILD_TESTS=OFF -DENFIT_BUILD_BENCH=OFF
+	cmake --preset fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_measurement_reader fuzz_answers
 	mkdir -p $(FUZZ_BUILD)/findings $(FUZZ_BUILD)/corpus/measurement_reader $(FUZZ_BUILD)/corpus/answers
 	$(FUZZ_BUILD)/fuzz/fuzz_measurement_reader $(FUZZ_ARGS) -max_total_time=$(FUZZ_READER_SECONDS) \

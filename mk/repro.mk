@@ -21,15 +21,13 @@ repro-no-fma: build
 	cd $(BUILD) && GLIBC_TUNABLES=$(NO_FMA_TUNABLES) ctest --output-on-failure -j $(JOBS) \
 	  -R '$(REPRO_TESTS)' --no-tests=error
 
-repro-clang: deps
-	cmake -S . -B build-clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
-	  -DENFIT_BUILD_BENCH=OFF
+repro-clang: $(DEPS_STAMP)
+	cmake --preset clang
 	cmake --build build-clang -j $(JOBS) --target $(REPRO_TARGETS)
 	cd build-clang && ctest --output-on-failure -j $(JOBS) -R '$(REPRO_TESTS)' --no-tests=error
 
-repro-o3: deps
-	cmake -S . -B build-o3 -DCMAKE_BUILD_TYPE=Release -DENFIT_RELEASE_FLAGS=-O3 \
-	  -DENFIT_BUILD_BENCH=OFF
+repro-o3: $(DEPS_STAMP)
+	cmake --preset o3
 	cmake --build build-o3 -j $(JOBS) --target $(REPRO_TARGETS)
 	cd build-o3 && ctest --output-on-failure -j $(JOBS) -R '$(REPRO_TESTS)' --no-tests=error
 

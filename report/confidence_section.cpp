@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "model/parameters.hpp"
 #include "report/format.hpp"
 
 namespace enfit::report {
@@ -9,7 +10,6 @@ namespace enfit::report {
 namespace {
 
 using confidence::kParameterCount;
-using confidence::kParameterNames;
 
 std::string LifeCell(double cycles) {
   if (cycles >= 10 && cycles < 1e10) return Format("%.0f", cycles);
@@ -25,13 +25,13 @@ std::string OptimumText(const ResultSummary& winner, const ConfidenceReport& rep
   text += Format("  %-6s %16s %16s\n", "", "file", "refined");
   for (int i = 1; i <= kParameterCount; ++i) {
     text +=
-        Format("  %-6s %16e %16e\n", kParameterNames[i - 1], winner.parameters[i], a.refined[i]);
+        Format("  %-6s %16e %16e\n", kParameters[i].name, winner.parameters[i], a.refined[i]);
   }
   text += Format("  %-6s %16s %16.9e\n", "Cost", winner.bestCostText.c_str(), a.refinedCost);
   for (int position : a.onBound) {
     text +=
         Format("  %s is on its search bound: the data do not fix it within the searched range\n",
-               kParameterNames[position - 1]);
+               kParameters[position].name);
   }
   if (a.failedSearches > 0) {
     text += Format(
@@ -64,13 +64,13 @@ std::string IntervalText(const ConfidenceReport& report) {
     const confidence::Interval& interval = a.intervals[i];
     auto endText = [&](const confidence::End& end, const char* side, const char* blank) {
       if (end.computed) return Format("%14e%s", end.value, end.atBound ? "*" : blank);
-      missing += Format("  %s end of %s not computed: %s\n", side, kParameterNames[i],
+      missing += Format("  %s end of %s not computed: %s\n", side, kParameters[i + 1].name,
                         end.missing.c_str());
       return Format("%14s%s", "not computed", blank);
     };
     const std::string lower = endText(interval.lower, "lower", " ");
     const std::string upper = endText(interval.upper, "upper", "");
-    text += Format("  %-6s %s .. %s\n", kParameterNames[i], lower.c_str(), upper.c_str());
+    text += Format("  %-6s %s .. %s\n", kParameters[i + 1].name, lower.c_str(), upper.c_str());
     anyAtBound = anyAtBound || (interval.lower.computed && interval.lower.atBound) ||
                  (interval.upper.computed && interval.upper.atBound);
   }
@@ -181,7 +181,7 @@ std::vector<std::string> MissingStatements(const ConfidenceReport& report) {
     for (const char* side : {"lower", "upper"}) {
       const confidence::End& end = side[0] == 'l' ? a.intervals[i].lower : a.intervals[i].upper;
       if (!end.computed) {
-        notes.push_back(Format("interval of %s: %s end not computed: %s", kParameterNames[i], side,
+        notes.push_back(Format("interval of %s: %s end not computed: %s", kParameters[i + 1].name, side,
                                end.missing.c_str()));
       }
     }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "model/likelihood.hpp"
-#include "model/search_bounds.hpp"
+#include "model/parameters.hpp"
 #include "report/format.hpp"
 
 namespace enfit::report {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "model/parameters.hpp"
 #include "report/file_digest.hpp"
 
 namespace enfit::report {
@@ -11,7 +12,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using confidence::kParameterCount;
-using confidence::kParameterNames;
 
 // Positions 1..5 of a parameter vector as a JSON array.
 Json ParameterArray(const std::vector<double>& p) {
@@ -30,7 +30,7 @@ Json OrNull(double value) { return std::isfinite(value) ? Json(value) : Json(nul
 
 Json IntervalJson(int i, const confidence::Interval& interval) {
   Json j;
-  j["parameter"] = kParameterNames[i];
+  j["parameter"] = kParameters[i + 1].name;
   j["lower"] = EndValue(interval.lower);
   j["upper"] = EndValue(interval.upper);
   j["lower_at_bound"] = interval.lower.computed && interval.lower.atBound;
@@ -71,7 +71,7 @@ std::string JsonReport(const ResultSummary& winner, const MeasurementData& data,
     refined["parameters"] = ParameterArray(a->refined);
     refined["cost"] = a->refinedCost;
     refined["on_bound"] = Json::array();
-    for (int position : a->onBound) refined["on_bound"].push_back(kParameterNames[position - 1]);
+    for (int position : a->onBound) refined["on_bound"].push_back(kParameters[position].name);
     refined["starts"] = confidence->starts;
     refined["failed_searches"] = a->failedSearches;
     refined["improved"] = a->improved;

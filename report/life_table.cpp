@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "measurement/measurement_reader.hpp"
-#include "model/search_bounds.hpp"
+#include "model/parameters.hpp"
 #include "report/confidence_section.hpp"
 #include "report/data_check.hpp"
 #include "report/format.hpp"
@@ -183,11 +183,11 @@ std::string ParameterLines(const StrainLifeCurve& curve, const ResultSummary& wi
   };
   const Named parameters[] = {
       {"E", 0, curve.E, "elastic modulus, as typed (stress unit of the fit, e.g. MPa)"},
-      {"sig_f", 1, curve.sig_f, "fatigue strength coefficient (unit of E)"},
-      {"b", 2, curve.b, "fatigue strength exponent (-)"},
-      {"eps_f", 3, curve.eps_f, "fatigue ductility coefficient (strain, -)"},
-      {"c", 4, curve.c, "fatigue ductility exponent (-)"},
-      {"BETA", 5, curve.BETA, "Weibull shape parameter (-)"},
+      {kParameters[1].name, 1, curve.sig_f, kParameters[1].meaning},
+      {kParameters[2].name, 2, curve.b, kParameters[2].meaning},
+      {kParameters[3].name, 3, curve.eps_f, kParameters[3].meaning},
+      {kParameters[4].name, 4, curve.c, kParameters[4].meaning},
+      {kParameters[5].name, 5, curve.BETA, kParameters[5].meaning},
   };
   std::string text;
   bool anyOnBound = false;

@@ -120,7 +120,7 @@ TEST(ConfidenceAnalysis, EachEndIsAttainedAtTheThreshold) {
     const Analysis& a = run.analysis;
     const SmoothCost smooth(run.table, run.n, run.input.E);
     for (int i = 0; i < kParameterCount; ++i) {
-      SCOPED_TRACE(kParameterNames[i]);
+      SCOPED_TRACE(enfit::kParameters[i + 1].name);
       for (const End* end : {&a.intervals[i].lower, &a.intervals[i].upper}) {
         ExpectEndAtThreshold(run, *end, end->at[i + 1]);
       }
@@ -162,7 +162,7 @@ TEST(ConfidenceAnalysis, ProfileBeyondEachEndIsAboveTheThreshold) {
                       Profile(smooth, target, value, optimum, bounds).cost);
     };
     for (int i = 0; i < kParameterCount; ++i) {
-      SCOPED_TRACE(kParameterNames[i]);
+      SCOPED_TRACE(enfit::kParameters[i + 1].name);
       const Interval& interval = a.intervals[i];
       const Working low = ToWorking(interval.lower.at), high = ToWorking(interval.upper.at);
       const double step = 0.02 * (high[i] - low[i]);
@@ -314,7 +314,7 @@ TEST(ConfidenceAnalysis, ProfileIntervalsMatchWaldIntervalsOnALargeSeries) {
   const auto covariance = cholesky.solve(decltype(hessian)::Identity()).eval();
 
   for (int i = 0; i < kParameterCount; ++i) {
-    SCOPED_TRACE(kParameterNames[i]);
+    SCOPED_TRACE(enfit::kParameters[i + 1].name);
     // With 2000 tests the profile is nearly quadratic: its ends differ from
     // the Wald ends by a few per cent of the half-width, in the direction of
     // the likelihood's slight skew.

@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "app/run_setup.hpp"
-#include "model/search_bounds.hpp"
+#include "model/parameters.hpp"
 
 using enfit::report::CostsAgree;
 using enfit::report::SearchBound;
