@@ -170,6 +170,11 @@ std::string AnalysisFailedText(const std::vector<std::string>& notes) {
          "): no optimum, intervals, life bounds or design curve\n";
 }
 
+std::string MissingLifeBound(const char* side, double p, double eps_a, const std::string& why) {
+  return Format("%s bound of N(%s%%) at eps_a = %g not computed: %s", side, PercentText(p).c_str(),
+                eps_a, why.c_str());
+}
+
 std::vector<std::string> MissingStatements(const ConfidenceReport& report) {
   std::vector<std::string> notes;
   const confidence::Analysis& a = report.analysis;
@@ -192,9 +197,8 @@ std::vector<std::string> MissingStatements(const ConfidenceReport& report) {
         const confidence::Interval& bound = a.lives[k][j];
         const confidence::End& end = side[0] == 'l' ? bound.lower : bound.upper;
         if (!end.computed) {
-          notes.push_back(Format("%s bound of N(%s%%) at eps_a = %g not computed: %s", side,
-                                 PercentText(report.probabilities[j]).c_str(),
-                                 report.amplitudes[k], end.missing.c_str()));
+          notes.push_back(MissingLifeBound(side, report.probabilities[j], report.amplitudes[k],
+                                           end.missing));
         }
       }
     }

@@ -52,6 +52,10 @@ std::string ConfidenceText(const ResultSummary& winner, const ConfidenceReport& 
 // why, for the JSON file's notes; empty when everything was computed.
 std::vector<std::string> MissingStatements(const ConfidenceReport& report);
 
+// The sentence for a life bound the analysis could not find, as the life
+// table and the JSON notes give it.
+std::string MissingLifeBound(const char* side, double p, double eps_a, const std::string& why);
+
 // Level as the report names it: 0.95 -> "95 %".
 std::string LevelText(double level);
 

@@ -322,9 +322,10 @@ std::string LifeTableText(const StrainLifeCurve& curve, const MeasurementData& d
             continue;
           }
           line.push_back("-");
-          missing.push_back(Format("  %s bound of N(%s%%) at eps_a = %g not computed: %s\n", side,
-                                   PercentText(probabilities[i]).c_str(), row.strainAmplitude,
-                                   end.missing.c_str()));
+          missing.push_back("  " +
+                            MissingLifeBound(side, probabilities[i], row.strainAmplitude,
+                                             end.missing) +
+                            "\n");
         }
       }
     }
@@ -347,7 +348,7 @@ std::string LifeTableText(const StrainLifeCurve& curve, const MeasurementData& d
   if (anyBeyond) {
     text +=
         "  <, >: the data do not bound this life; the search stopped forty decades from\n"
-        "  the fitted life\n";
+        "  its value at the refined optimum (see below)\n";
   }
   for (const std::string& line : missing) text += line;
   return text;

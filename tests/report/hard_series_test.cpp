@@ -3,9 +3,12 @@
 // real report, which must come out whole, with every statement computed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#include "model/likelihood.hpp"
+#include "report/life_table.hpp"
 #include "support/process.hpp"
 
 namespace {
@@ -63,6 +66,62 @@ TEST_P(HardSeriesReport, IsCompleteWithEveryStatementComputed) {
   // No coordinate of the plot is a NaN or an infinity.
   const std::string svg = ReadFile(dir.path() / "plot.svg");
   EXPECT_FALSE(std::regex_search(svg, std::regex("(nan|inf)[ ,\"]"))) << svg;
+}
+
+// A life far below the tested amplitudes of a two-amplitude series is not
+// bounded above by the data: the report says so with '>' at the value where
+// its search stopped, forty decades above the fitted life. The claim is that
+// a parameter vector within the region gives that life: checked with the
+// fit's own Cost and a life solved here by bisection on the curve's equation.
+TEST(HardSeriesLifeBound, BeyondTheSearchReachIsMarkedAndAttainedWithinTheRegion) {
+  TempDir dir;
+  const std::string data = "series-1.dat";
+  fs::copy_file(fs::path(ENFIT_SOURCE_DIR) / "tests/data/hard-series" / data, dir.path() / data);
+  ASSERT_EQ(RunIn(dir.path(), ENFIT_BINARY, "", {data, "-E", "115000", "-n", "150", "-m", "both"})
+                .exitStatus,
+            0);
+  const RunResult r = RunIn(dir.path(), ENFIT_REPORT_BINARY, "",
+                            {"series-1_GA_itMax150.txt", "series-1_DASA_itMax150.txt", "--data",
+                             data, "--at", "0.003", "--json", "report.json"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_NE(r.out.find("<, >: the data do not bound this life"), std::string::npos) << r.out;
+  const Json j = Json::parse(ReadFile(dir.path() / "report.json"));
+  const Json* row = nullptr;
+  for (const Json& candidate : j["lives"]) {
+    if (candidate["eps_a"].get<double>() == 0.003) row = &candidate;
+  }
+  ASSERT_NE(row, nullptr);
+  const Json& median = (*row)["quantiles"][1];
+  ASSERT_EQ(median["p"].get<double>(), 0.5);
+  ASSERT_TRUE(median["upper_at_bound"].get<bool>()) << median;
+  EXPECT_FALSE(median["lower_at_bound"].get<bool>()) << median;
+
+  const auto table = enfit::report::ReadMeasurementData((dir.path() / data).string());
+  auto vector = [](const Json& values) {
+    std::vector<double> p{0};
+    for (const Json& value : values) p.push_back(value.get<double>());
+    return p;
+  };
+  // ln N(50%) at 0.003: ETA by bisection in ln N on
+  // eps_a = sig_f/E (2N)^b + eps_f (2N)^(b+c), then the Weibull median.
+  auto logMedianAt = [](const std::vector<double>& p) {
+    auto strain = [&](double logCycles) {
+      const double reversals = 2 * std::exp(logCycles);
+      return p[1] / 115000 * std::pow(reversals, p[2]) + p[3] * std::pow(reversals, p[2] + p[4]);
+    };
+    double low = 0, high = 700;
+    for (int i = 0; i < 200; ++i) {
+      const double mid = 0.5 * (low + high);
+      (strain(mid) > 0.003 ? low : high) = mid;
+    }
+    return 0.5 * (low + high) + std::log(std::log(2.0)) / p[5];
+  };
+  const std::vector<double> at = vector(median["upper_at"]);
+  EXPECT_LE(enfit::Cost(table.table, table.n, 115000, at), j["threshold"].get<double>());
+  EXPECT_NEAR(logMedianAt(at), std::log(median["upper"].get<double>()), 1e-6);
+  // Forty decades above the life of the optimum the region is centred on.
+  EXPECT_NEAR(logMedianAt(at) - logMedianAt(vector(j["refined"]["parameters"])),
+              40 * std::log(10.0), 1e-3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Series, HardSeriesReport,
