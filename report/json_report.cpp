@@ -5,6 +5,7 @@
 
 #include "model/parameters.hpp"
 #include "report/file_digest.hpp"
+#include "report/report_analysis.hpp"
 
 namespace enfit::report {
 
@@ -42,11 +43,13 @@ Json IntervalJson(int i, const confidence::Interval& interval) {
 
 }  // namespace
 
-std::string JsonReport(const ResultSummary& winner, const MeasurementData& data,
-                       const std::vector<AmplitudeRow>& rows,
-                       const std::vector<double>& probabilities,
-                       const ConfidenceReport* confidence,
-                       const std::vector<std::string>& notes) {
+std::string JsonReport(const ReportAnalysis& analysis) {
+  const ResultSummary& winner = analysis.Winner();
+  const MeasurementData& data = analysis.data;
+  const std::vector<AmplitudeRow>& rows = analysis.rows;
+  const std::vector<double>& probabilities = analysis.request.probabilities;
+  const ConfidenceReport* confidence = analysis.Confidence();
+  const std::vector<std::string>& notes = analysis.notes;
   Json report;
   const confidence::Analysis* a = confidence ? &confidence->analysis : nullptr;
   report["confidence"] = a ? Json(a->level) : Json(nullptr);

@@ -2,21 +2,15 @@
 #include <string>
 #include <vector>
 
-#include "report/confidence_section.hpp"
-#include "report/life_table.hpp"
-#include "report/result_summary.hpp"
+#include "report/report_analysis.hpp"
 
 namespace enfit::report {
 
-// Everything the report prints as one JSON object, numbers in their shortest
-// form that reads back to the same double. The keys are documented in the
-// README; without confidence (null) the keys of the analysis are left out
-// and `confidence` is null. notes: what the report could not compute, and
-// why (a missing statement is null at its place).
-std::string JsonReport(const ResultSummary& winner, const MeasurementData& data,
-                       const std::vector<AmplitudeRow>& rows,
-                       const std::vector<double>& probabilities,
-                       const ConfidenceReport* confidence,
-                       const std::vector<std::string>& notes);
+// Everything the report states as one JSON object, numbers in their shortest
+// form that reads back to the same double. The keys are documented in
+// docs/formats.md; without a confidence analysis (not asked for, or failed)
+// its keys are left out and `confidence` is null. `notes` says what could
+// not be computed, and why (a missing statement is null at its place).
+std::string JsonReport(const ReportAnalysis& analysis);
 
 }  // namespace enfit::report

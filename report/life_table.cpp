@@ -11,6 +11,7 @@
 #include "report/confidence_section.hpp"
 #include "report/data_check.hpp"
 #include "report/format.hpp"
+#include "report/report_analysis.hpp"
 
 namespace enfit::report {
 
@@ -252,11 +253,9 @@ std::string TransitionText(const StrainLifeCurve& curve, const MeasurementData& 
   return text + ",\n  not determined by these data\n";
 }
 
-std::string LifeTableText(const StrainLifeCurve& curve, const MeasurementData& data,
+std::string LifeTableText(const MeasurementData& data, const std::vector<AmplitudeRow>& rows,
                           const std::vector<double>& probabilities,
-                          const std::vector<double>& untestedAmplitudes,
                           const ConfidenceReport* confidence) {
-  const std::vector<AmplitudeRow> rows = LifeTable(curve, data, probabilities, untestedAmplitudes);
   const int runouts = data.Runouts();
   const std::size_t untested = static_cast<std::size_t>(
       std::count_if(rows.begin(), rows.end(), [](const AmplitudeRow& r) { return !r.tested; }));
@@ -356,24 +355,26 @@ std::string LifeTableText(const StrainLifeCurve& curve, const MeasurementData& d
 
 }  // namespace
 
-std::string ReportText(const std::vector<ResultSummary>& results, const ResultSummary& winner,
-                       const MeasurementData& data, const std::vector<double>& probabilities,
-                       const std::vector<double>& untestedAmplitudes,
-                       const ConfidenceReport* confidence) {
-  const StrainLifeCurve curve = CurveOf(winner);
+std::string ReportText(const ReportAnalysis& a) {
+  const ResultSummary& winner = a.Winner();
   std::string text;
-  text += results.size() == 1 ? "Result file\n" : "Result files\n";
-  for (const ResultSummary& r : results) text += ResultLine(r);
-  if (results.size() == 2) text += WinnerLine(results, winner);
+  text += a.results.size() == 1 ? "Result file\n" : "Result files\n";
+  for (const ResultSummary& r : a.results) text += ResultLine(r);
+  if (a.results.size() == 2) text += WinnerLine(a.results, winner);
 
   text += Format("\nStrain-life curve (%s, repetition %d)\n", OptimiserName(winner.optimiser),
                  winner.bestRep);
   text +=
       "  eps_a = (sig_f/E)*(2*ETA)^b + eps_f*(2*ETA)^(b+c); the lives at one eps_a are\n"
       "  Weibull distributed with scale ETA (cycles) and shape BETA\n";
-  text += ParameterLines(curve, winner);
-  text += TransitionText(curve, data);
-  text += LifeTableText(curve, data, probabilities, untestedAmplitudes, confidence);
+  text += ParameterLines(a.curve, winner);
+  text += TransitionText(a.curve, a.data);
+  text += LifeTableText(a.data, a.rows, a.request.probabilities, a.Confidence());
+  if (a.Confidence() != nullptr) {
+    text += ConfidenceText(winner, *a.Confidence());
+  } else if (a.AnalysisFailed()) {
+    text += AnalysisFailedText(a.notes);
+  }
   return text;
 }
 

@@ -9,6 +9,7 @@
 namespace enfit::report {
 
 struct ConfidenceReport;
+struct ReportAnalysis;
 
 // The measurement file the fit used, read by the fit's own reader.
 struct MeasurementData {
@@ -58,14 +59,10 @@ std::string MeasuredLivesText(const AmplitudeRow& row);
 
 // The report printed on standard output: the result files and the winner,
 // the parameters with names and units (those on a search bound marked), the
-// transition life and the life table. `results` are the files as given,
-// `winner` the one the report uses; `untestedAmplitudes` add rows to the
-// life table; `confidence`, when given, adds the bounds of the lives to the
-// life table.
-std::string ReportText(const std::vector<ResultSummary>& results, const ResultSummary& winner,
-                       const MeasurementData& data, const std::vector<double>& probabilities,
-                       const std::vector<double>& untestedAmplitudes = {},
-                       const ConfidenceReport* confidence = nullptr);
+// transition life, the life table (with the bounds of the lives when the
+// analysis ran) and the sections of the confidence analysis, or the line
+// that says it failed.
+std::string ReportText(const ReportAnalysis& analysis);
 
 // A probability as a percentage without needless digits: 0.1 -> "10".
 std::string PercentText(double p);

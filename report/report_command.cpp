@@ -14,6 +14,7 @@
 #include "report/data_check.hpp"
 #include "report/json_report.hpp"
 #include "report/life_table.hpp"
+#include "report/report_analysis.hpp"
 #include "report/result_summary.hpp"
 #include "report/svg_plot.hpp"
 
@@ -185,56 +186,35 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     std::vector<ResultSummary> results;
     for (const std::string& path : options.resultFiles) results.push_back(ReadResultFile(path));
     const ResultSummary& winner = ChooseWinner(results);
-    const MeasurementData data = ReadMeasurementData(options.dataFile);
+    MeasurementData data = ReadMeasurementData(options.dataFile);
     CurveOf(winner);  // a curve that cannot be drawn says so first
     for (const ResultSummary& result : results) CheckFittedTo(result, data);
-    // The analysis runs for the life table's rows and, with a plot, for the
-    // band across the plot's strain range.
-    // An analysis that fails as a whole leaves the report as it is without
-    // one, plus a line that says so; one that fails in parts says so at
-    // each place (and in the JSON's notes).
-    std::optional<ConfidenceReport> confidence;
-    std::vector<std::string> notes;
-    if (options.confidenceLevel > 0) {
-      const std::vector<AmplitudeRow> rows = LifeTable(CurveOf(winner), data, options.probabilities,
-                                                       options.untestedAmplitudes);
-      const std::vector<double> band =
-          options.svgFile.empty() ? std::vector<double>() : BandStrainAmplitudes(winner, data);
-      confidence = TryAnalyseConfidence(results, winner, data, rows, options.probabilities, band,
-                                        options.confidenceLevel, notes);
-    }
-    const ConfidenceReport* analysis = confidence ? &*confidence : nullptr;
-    std::string text = ReportText(results, winner, data, options.probabilities,
-                                  options.untestedAmplitudes, analysis);
-    if (analysis != nullptr) {
-      text += ConfidenceText(winner, *analysis);
-    } else if (options.confidenceLevel > 0) {
-      text += AnalysisFailedText(notes);
-    }
+
+    // Computed once, rendered three ways. An analysis that fails as a whole
+    // leaves the report as it is without one, plus a line that says so; one
+    // that fails in parts says so at each place (and in the JSON's notes).
+    ReportRequest request;
+    request.probabilities = options.probabilities;
+    request.untestedAmplitudes = options.untestedAmplitudes;
+    request.confidenceLevel = options.confidenceLevel;
+    request.plot = !options.svgFile.empty();
+    const ReportAnalysis analysis = AnalyseReport(std::move(results), std::move(data), request);
+
+    std::string text = ReportText(analysis);
     if (!options.svgFile.empty()) {
       int plotted = 0;
-      PlotBand band;
-      if (analysis != nullptr) {
-        band.points = analysis->analysis.band;
-        band.level = options.confidenceLevel;
-        band.designProbability = options.probabilities.front();
-      }
-      const std::string svg =
-          SvgPlot(winner, data, options.probabilities, &plotted, analysis ? &band : nullptr);
-      WriteOutput(options.svgFile, "plot", svg);
+      WriteOutput(options.svgFile, "plot", SvgPlot(analysis, &plotted));
       text += "\nPlot written to " + options.svgFile;
-      if (plotted < data.n) {
-        text += " (" + std::to_string(data.n - plotted) + " of " + std::to_string(data.n) +
+      const int n = analysis.data.n;
+      if (plotted < n) {
+        text += " (" + std::to_string(n - plotted) + " of " + std::to_string(n) +
                 " points not drawn: eps_a or N not positive)";
       }
       text += "\n";
     }
     if (!options.jsonFile.empty()) {
-      const std::vector<AmplitudeRow> rows = LifeTable(CurveOf(winner), data, options.probabilities,
-                                                       options.untestedAmplitudes);
       text += (options.svgFile.empty() ? "\n" : "") + ("JSON written to " + options.jsonFile + "\n");
-      WriteOutput(options.jsonFile, "JSON file",
-                  JsonReport(winner, data, rows, options.probabilities, analysis, notes));
+      WriteOutput(options.jsonFile, "JSON file", JsonReport(analysis));
     }
     Deliver(out, text);
     return 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "report/format.hpp"
+#include "report/report_analysis.hpp"
 
 namespace enfit::report {
 
@@ -342,10 +343,10 @@ std::vector<std::pair<double, double>> DesignLine(const Axes& axes, const PlotBa
 
 }  // namespace
 
-std::vector<double> BandStrainAmplitudes(const ResultSummary& winner, const MeasurementData& data) {
+std::vector<double> BandStrainAmplitudes(const StrainLifeCurve& curve, const MeasurementData& data) {
   std::vector<PlottedPoint> points;
   std::size_t runouts = 0;
-  const Axes axes = PlotAxes(CurveOf(winner), data, points, runouts);
+  const Axes axes = PlotAxes(curve, data, points, runouts);
   // Twenty amplitudes a decade make the band's edges as smooth as the curves.
   const int count = 20 * (axes.yLast() - axes.yFirst());
   std::vector<double> amplitudes;
@@ -356,9 +357,21 @@ std::vector<double> BandStrainAmplitudes(const ResultSummary& winner, const Meas
   return amplitudes;
 }
 
-std::string SvgPlot(const ResultSummary& winner, const MeasurementData& data,
-                    const std::vector<double>& probabilities, int* plotted, const PlotBand* band) {
-  const StrainLifeCurve curve = CurveOf(winner);
+std::string SvgPlot(const ReportAnalysis& a, int* plotted) {
+  PlotBand band;
+  const ConfidenceReport* confidence = a.Confidence();
+  if (confidence != nullptr) {
+    band.points = confidence->analysis.band;
+    band.level = a.request.confidenceLevel;
+    band.designProbability = a.request.probabilities.front();
+  }
+  return SvgPlot(a.Winner(), a.curve, a.data, a.request.probabilities, plotted,
+                 confidence != nullptr ? &band : nullptr);
+}
+
+std::string SvgPlot(const ResultSummary& winner, const StrainLifeCurve& curve,
+                    const MeasurementData& data, const std::vector<double>& probabilities,
+                    int* plotted, const PlotBand* band) {
   std::vector<PlottedPoint> points;
   std::size_t runouts = 0;
   const Axes axes = PlotAxes(curve, data, points, runouts);

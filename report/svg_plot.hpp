@@ -8,6 +8,8 @@
 
 namespace enfit::report {
 
+struct ReportAnalysis;
+
 // A self-contained SVG picture of the fit on log-log axes: reversals to
 // failure 2N across, strain amplitude up, decade ticks with labels, the
 // measured points (one circle of class "point" each), the curve at 50 %
@@ -22,13 +24,17 @@ struct PlotBand {
   double level = 0.95;
   double designProbability = 0.1;
 };
-std::string SvgPlot(const ResultSummary& winner, const MeasurementData& data,
-                    const std::vector<double>& probabilities, int* plotted = nullptr,
-                    const PlotBand* band = nullptr);
+std::string SvgPlot(const ResultSummary& winner, const StrainLifeCurve& curve,
+                    const MeasurementData& data, const std::vector<double>& probabilities,
+                    int* plotted = nullptr, const PlotBand* band = nullptr);
+
+// The plot of a report: its winner, curve, data and probabilities, and the
+// band and design curve of its confidence analysis when there is one.
+std::string SvgPlot(const ReportAnalysis& analysis, int* plotted = nullptr);
 
 // Strain amplitudes evenly spaced on the log axis across the plot's strain
 // range, where the band is computed.
-std::vector<double> BandStrainAmplitudes(const ResultSummary& winner, const MeasurementData& data);
+std::vector<double> BandStrainAmplitudes(const StrainLifeCurve& curve, const MeasurementData& data);
 
 // Text made safe for XML character data and attribute values.
 std::string XmlEscaped(const std::string& text);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "report/report_analysis.hpp"
 #include "report/svg_plot.hpp"
 
 using enfit::report::AmplitudeRow;
@@ -85,8 +86,17 @@ std::vector<std::string> Words(const std::string& line) {
   return words;
 }
 
+// The report text of a fit without the confidence analysis.
+std::string TextOf(const ResultSummary& fit, const MeasurementData& data,
+                   const std::vector<double>& probabilities) {
+  enfit::report::ReportRequest request;
+  request.probabilities = probabilities;
+  request.confidenceLevel = 0;
+  return ReportText(enfit::report::AnalyseReport({fit}, data, request));
+}
+
 TEST_F(ExampleFit, ReportPrintsTheIndependentLives) {
-  const std::string text = ReportText({dasa}, dasa, data, probabilities);
+  const std::string text = TextOf(dasa, data, probabilities);
   // The row of the lowest amplitude: eps_a, n, ETA, the three lives in whole
   // cycles, then the measured lives.
   const double eta = EtaByBisection(0.002);
@@ -201,7 +211,7 @@ TEST_F(ExampleFit, RunoutsAreCountedPerRowAndInTheHeading) {
   EXPECT_EQ(rows[7].RunoutCount(), 2);
   EXPECT_EQ(rows[0].RunoutCount(), 0);
 
-  const std::string text = ReportText({dasa}, dasa, data3, probabilities);
+  const std::string text = TextOf(dasa, data3, probabilities);
   EXPECT_NE(text.find("(with-runouts.dat, 24 points, 8 amplitudes, 3 runouts)\n"),
             std::string::npos)
       << text;
@@ -228,7 +238,7 @@ TEST_F(ExampleFit, RunoutsAreCountedPerRowAndInTheHeading) {
 
 TEST_F(ExampleFit, PlotDrawsRunoutsOpenWithAnArrowAndNamesThem) {
   int plotted = 0;
-  const std::string svg = SvgPlot(dasa, WithRunouts(data), probabilities, &plotted);
+  const std::string svg = SvgPlot(dasa, CurveOf(dasa), WithRunouts(data), probabilities, &plotted);
   EXPECT_EQ(plotted, 24);
   auto count = [&svg](const std::string& what) {
     std::size_t n = 0;

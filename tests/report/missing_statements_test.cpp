@@ -10,6 +10,7 @@
 #include "report/confidence_section.hpp"
 #include "report/json_report.hpp"
 #include "report/life_table.hpp"
+#include "report/report_analysis.hpp"
 #include "report/result_summary.hpp"
 #include "report/svg_plot.hpp"
 
@@ -25,43 +26,34 @@ class MissingStatements : public ::testing::Test {
  protected:
   MissingStatements()
       : results{ReadResultFile((kRun / "steel-synthetic_DASA_itMax150.txt").string())},
-        data(ReadMeasurementData((fs::path(ENFIT_EXAMPLES_DIR) / "steel-synthetic.dat").string())),
-        rows(LifeTable(CurveOf(results[0]), data, probabilities, {})) {}
-
-  std::optional<ConfidenceReport> Analyse(const ResultSummary& winner,
-                                          std::vector<std::string>& notes) {
-    return TryAnalyseConfidence(results, winner, data, rows, probabilities, {0.01, 0.004}, 0.95,
-                                notes);
+        data(ReadMeasurementData((fs::path(ENFIT_EXAMPLES_DIR) / "steel-synthetic.dat").string())) {
+    request.plot = true;
   }
 
   std::vector<ResultSummary> results;
   MeasurementData data;
-  std::vector<double> probabilities{0.1, 0.5, 0.9};
-  std::vector<AmplitudeRow> rows;
+  ReportRequest request;
 };
 
 TEST_F(MissingStatements, AreNamedAtTheirPlaceNullInTheJsonAndNoted) {
-  std::vector<std::string> notes;
-  std::optional<ConfidenceReport> report = Analyse(results[0], notes);
-  ASSERT_TRUE(report.has_value());
-  ASSERT_TRUE(notes.empty()) << notes.front();
+  ReportAnalysis a = AnalyseReport(results, data, request);
+  ASSERT_NE(a.Confidence(), nullptr);
+  ASSERT_TRUE(a.notes.empty()) << a.notes.front();
   // Two ends the analysis could not find: the upper end of b and the lower
   // bound of N(50%) at the first row; and a band point without its bounds.
   for (enfit::confidence::End* end :
-       {&report->analysis.intervals[1].upper, &report->analysis.lives[0][1].lower}) {
+       {&a.confidence->analysis.intervals[1].upper, &a.confidence->analysis.lives[0][1].lower}) {
     end->computed = false;
     end->missing = "its search failed";
   }
-  report->analysis.band[0].medianLower = NAN;
-  notes = enfit::report::MissingStatements(*report);
-  ASSERT_EQ(notes.size(), 3u);
-  EXPECT_EQ(notes[0], "interval of b: upper end not computed: its search failed");
-  EXPECT_EQ(notes[1], "lower bound of N(50%) at eps_a = 0.02 not computed: its search failed");
-  EXPECT_NE(notes[2].find("band: 1 of 2 amplitudes"), std::string::npos) << notes[2];
+  a.confidence->analysis.band[0].medianLower = NAN;
+  a.notes = enfit::report::MissingStatements(*a.confidence);
+  ASSERT_EQ(a.notes.size(), 3u);
+  EXPECT_EQ(a.notes[0], "interval of b: upper end not computed: its search failed");
+  EXPECT_EQ(a.notes[1], "lower bound of N(50%) at eps_a = 0.02 not computed: its search failed");
+  EXPECT_NE(a.notes[2].find("band: 1 of "), std::string::npos) << a.notes[2];
 
-  const std::string text =
-      ReportText(results, results[0], data, probabilities, {}, &*report) +
-      ConfidenceText(results[0], *report);
+  const std::string text = ReportText(a);
   EXPECT_NE(text.find("  upper end of b not computed: its search failed\n"), std::string::npos)
       << text;
   EXPECT_NE(text.find("  lower bound of N(50%) at eps_a = 0.02 not computed: its search failed\n"),
@@ -73,7 +65,7 @@ TEST_F(MissingStatements, AreNamedAtTheirPlaceNullInTheJsonAndNoted) {
   EXPECT_NE(text.substr(bLine, text.find('\n', bLine + 1) - bLine).find("not computed"),
             std::string::npos);
 
-  const Json j = Json::parse(JsonReport(results[0], data, rows, probabilities, &*report, notes));
+  const Json j = Json::parse(JsonReport(a));
   EXPECT_TRUE(j["intervals"][1]["upper"].is_null());
   EXPECT_TRUE(j["intervals"][1]["upper_at"].is_null());
   EXPECT_FALSE(j["intervals"][1]["upper_at_bound"].get<bool>());
@@ -84,12 +76,8 @@ TEST_F(MissingStatements, AreNamedAtTheirPlaceNullInTheJsonAndNoted) {
   EXPECT_EQ(j["notes"].size(), 3u);
 
   // The band's area leaves the point out rather than drawing a NaN.
-  PlotBand band;
-  band.points = report->analysis.band;
-  band.level = 0.95;
-  band.designProbability = 0.1;
-  int plotted = 0;
-  const std::string svg = SvgPlot(results[0], data, probabilities, &plotted, &band);
+  const std::string svg = SvgPlot(a);
+  EXPECT_NE(svg.find("class=\"band\""), std::string::npos);
   EXPECT_EQ(svg.find("nan"), std::string::npos);
 }
 
@@ -98,14 +86,30 @@ TEST_F(MissingStatements, AnAnalysisThatFailsAsAWholeLeavesANoteAndTheLine) {
   // analysis must not rely on that).
   ResultSummary winner = results[0];
   winner.E = NAN;
+  const std::vector<AmplitudeRow> rows =
+      LifeTable(CurveOf(results[0]), data, request.probabilities);
   std::vector<std::string> notes;
-  EXPECT_FALSE(Analyse(winner, notes).has_value());
+  EXPECT_FALSE(TryAnalyseConfidence({winner}, winner, data, rows, request.probabilities, {}, 0.95,
+                                    notes)
+                   .has_value());
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0].rfind("confidence analysis failed: ", 0), 0u) << notes[0];
-  EXPECT_EQ(AnalysisFailedText(notes).find("\nConfidence analysis failed ("), 0u);
-  const Json j = Json::parse(JsonReport(winner, data, rows, probabilities, nullptr, notes));
+
+  // Rendered: the report without the analysis, plus the line; the JSON
+  // without its keys, with the note.
+  request.confidenceLevel = 0;
+  const std::string plain = ReportText(AnalyseReport(results, data, request));
+  request.confidenceLevel = 0.95;
+  ReportAnalysis failed = AnalyseReport(results, data, request);
+  failed.confidence.reset();
+  failed.notes = notes;
+  const std::string text = ReportText(failed);
+  EXPECT_EQ(text, plain + "\nConfidence analysis failed (" + notes[0].substr(28) +
+                      "): no optimum, intervals, life bounds or design curve\n");
+  const Json j = Json::parse(JsonReport(failed));
   EXPECT_TRUE(j["confidence"].is_null());
   EXPECT_FALSE(j.contains("intervals"));
+  EXPECT_FALSE(j["lives"][0]["quantiles"][0].contains("lower"));
   EXPECT_EQ(j["notes"][0], notes[0]);
 }
 
