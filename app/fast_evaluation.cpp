@@ -1,5 +1,5 @@
-#include "evaluation/fast_cost_evaluator.hpp"
 #include "app/program.hpp"
+#include "evaluation/fast_cost_evaluator.hpp"
 
 namespace enfit {
 

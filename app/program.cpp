@@ -67,9 +67,9 @@ void Fit(const Answers& answers, RunForm form) {
 
   std::FILE* input = std::fopen(setup.inputFileName.c_str(), "r");
   if (input == nullptr) {
-    throw RunFailure("\nNapaka pri odpiranju datoteke " + setup.inputFileName + "!\n",
-                     "Cannot open measurement file " + setup.inputFileName + ": " +
-                         std::strerror(errno) + ".");
+    throw RunFailure(
+        "\nNapaka pri odpiranju datoteke " + setup.inputFileName + "!\n",
+        "Cannot open measurement file " + setup.inputFileName + ": " + std::strerror(errno) + ".");
   }
   try {
     setup.table = ReadMeasurementFile(input, setup.inputFileName, setup.n);

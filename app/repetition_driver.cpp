@@ -16,8 +16,8 @@ void EvaluateAndTell(Optimiser& optimiser, RandomStream& stream, CostEvaluator& 
 
 }  // namespace
 
-double RunRepetitions(const char* name, ResultFile& file, RunSetup& setup,
-                      CostEvaluator& evaluator, RandomStream& stream, const RepetitionStart& start) {
+double RunRepetitions(const char* name, ResultFile& file, RunSetup& setup, CostEvaluator& evaluator,
+                      RandomStream& stream, const RepetitionStart& start) {
   int bestRep = 0;
   double bestRepCost = 0;
   ProgressLine progress(name, kRepetitions, setup.itMax);

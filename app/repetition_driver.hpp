@@ -20,8 +20,8 @@ using RepetitionStart = std::function<std::unique_ptr<Optimiser>(int r)>;
 // then runs itMax Ask/Evaluate/Tell iterations, writing the best point at
 // the checkpoints and at the end. Completes `file` with the best repetition
 // and returns its Cost. `name` labels the progress line.
-double RunRepetitions(const char* name, ResultFile& file, RunSetup& setup,
-                      CostEvaluator& evaluator, RandomStream& stream, const RepetitionStart& start);
+double RunRepetitions(const char* name, ResultFile& file, RunSetup& setup, CostEvaluator& evaluator,
+                      RandomStream& stream, const RepetitionStart& start);
 
 // Tracks the checkpoints 10, 100, 1000 ... that lie below itMax. 64-bit, so no
 // itMax a 32-bit integer can hold makes it overflow.

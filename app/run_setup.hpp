@@ -2,8 +2,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "model/parameters.hpp"
 #include "model/likelihood.hpp"
+#include "model/parameters.hpp"
 #include "numeric/random_stream.hpp"
 #include "numeric/vector_ops.hpp"
 
@@ -23,7 +23,7 @@ struct RunSetup {
   int n = 0;
   Vector lower;
   Vector upper;
-  std::int32_t repSeeds[kRepetitions + 1] = {0,     -100, -123, -765, -9684, -10000,
+  std::int32_t repSeeds[kRepetitions + 1] = {0,     -100, -123,   -765,  -9684, -10000,
                                              -8675, -11,  -24567, -3435, -1000};
   Matrix population;
   Vector candidateCosts;

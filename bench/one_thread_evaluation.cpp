@@ -1,8 +1,8 @@
 // The fast evaluator on the calling thread only, for instruction profiles:
 // callgrind runs threads one at a time, and a pool's worker watching for the
 // next batch would count as work.
-#include "evaluation/fast_cost_evaluator.hpp"
 #include "app/program.hpp"
+#include "evaluation/fast_cost_evaluator.hpp"
 
 namespace enfit {
 

@@ -44,7 +44,10 @@ struct Curve {
     double low = 0, high = std::log(1e12);
     for (int i = 0; i < 200; ++i) {
       const double mid = 0.5 * (low + high);
-      if (StrainAt(std::exp(mid)) > eps_a) low = mid; else high = mid;
+      if (StrainAt(std::exp(mid)) > eps_a)
+        low = mid;
+      else
+        high = mid;
     }
     return std::exp(0.5 * (low + high));
   }

@@ -134,7 +134,8 @@ Analysis Analyse(const AnalysisInput& input) {
   // them, is scored again here, and without one finite Cost there is no
   // region to search.
   if (best == 0 || !std::isfinite(analysis.refinedCost)) {
-    throw AnalysisError("the Cost is not a finite number at any repetition's final best or any refined optimum");
+    throw AnalysisError(
+        "the Cost is not a finite number at any repetition's final best or any refined optimum");
   }
   analysis.improved = input.fileCost - analysis.refinedCost > 1e-6 * std::fabs(input.fileCost);
   for (int i = 1; i <= kParameterCount; ++i) {
@@ -150,8 +151,8 @@ Analysis Analyse(const AnalysisInput& input) {
   // Without a minimum of finite Cost the region is centred on the refined
   // vector (the file's, or the best start).
   const bool centredOnMinimum = bestMinimum > 0;
-  const Working centre = centredOnMinimum ? Snapped(minima[bestMinimum - 1].w, bounds)
-                                          : ToWorking(analysis.refined);
+  const Working centre =
+      centredOnMinimum ? Snapped(minima[bestMinimum - 1].w, bounds) : ToWorking(analysis.refined);
   const Vector centreParameters = ToParameters(centre, bounds);
   const double centreCost = centredOnMinimum ? costs[bestMinimum] : analysis.refinedCost;
   const double smoothThreshold = cost.Value(centre, nullptr) + (analysis.threshold - centreCost);

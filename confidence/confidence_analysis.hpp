@@ -60,12 +60,12 @@ struct Analysis {
   double threshold = 0;  // refined Cost + quantile / 2
   Vector refined;
   double refinedCost = 0;
-  bool improved = false;     // lower than the file's by more than 1e-6 relative
+  bool improved = false;  // lower than the file's by more than 1e-6 relative
   // Local searches of the optimum that failed (their starts still count);
   // firstFailure says how the first of them failed.
   int failedSearches = 0;
   std::string firstFailure;
-  std::vector<int> onBound;  // 1-based parameter positions on a search bound
+  std::vector<int> onBound;                         // 1-based parameter positions on a search bound
   std::array<Interval, kParameterCount> intervals;  // sig_f, b, eps_f, c, BETA
   // lives[a][j]: bounds of the life at amplitudes[a], probabilities[j].
   std::vector<std::vector<Interval>> lives;

@@ -79,11 +79,16 @@ static_assert(LocalMinimum::kRoundoffLimited == nlopt::ROUNDOFF_LIMITED);
 
 const char* SearchFailure(int status) {
   switch (status) {
-    case nlopt::INVALID_ARGS: return "invalid arguments";
-    case nlopt::OUT_OF_MEMORY: return "out of memory";
-    case nlopt::FORCED_STOP: return "stopped";
-    case nlopt::ROUNDOFF_LIMITED: return "limited by roundoff";
-    default: return "no progress from its start";
+    case nlopt::INVALID_ARGS:
+      return "invalid arguments";
+    case nlopt::OUT_OF_MEMORY:
+      return "out of memory";
+    case nlopt::FORCED_STOP:
+      return "stopped";
+    case nlopt::ROUNDOFF_LIMITED:
+      return "limited by roundoff";
+    default:
+      return "no progress from its start";
   }
 }
 
@@ -168,7 +173,8 @@ Curvature CurvatureAt(const SmoothCost& cost, const Working& w, const SearchBoun
     if (!curvature.positiveDefinite) {
       // A coordinate without curvature may range over the whole box.
       const double diagonal = curvature.available ? symmetric(i, i) : 0;
-      curvature.covariance[i][i] = diagonal > 0 ? std::min(1 / diagonal, width * width) : width * width;
+      curvature.covariance[i][i] =
+          diagonal > 0 ? std::min(1 / diagonal, width * width) : width * width;
     }
   }
   return curvature;

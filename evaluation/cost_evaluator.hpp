@@ -18,7 +18,8 @@ class CostEvaluator {
 // Straightforward evaluation: one full likelihood pass per candidate.
 class PlainCostEvaluator : public CostEvaluator {
  public:
-  PlainCostEvaluator(const MeasurementTable& table, int n, double E) : table_(table), n_(n), E_(E) {}
+  PlainCostEvaluator(const MeasurementTable& table, int n, double E)
+      : table_(table), n_(n), E_(E) {}
   void EvaluateRows(const Matrix& rows, int count, Vector& costs) override {
     for (int j = 1; j <= count; ++j) costs[j] = Cost(table_, n_, E_, rows[j]);
   }

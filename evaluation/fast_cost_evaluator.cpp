@@ -86,7 +86,8 @@ void FastCostEvaluator::EvaluateBatch(int count) {
       std::copy(key, key + 4, entry->key);
       entry->p = p;
       if (Entry* old = Find(previous_, key)) {
-        std::copy_n(ScalesOf(previous_, *old) + 1, amplitudes_.count, ScalesOf(current_, *entry) + 1);
+        std::copy_n(ScalesOf(previous_, *old) + 1, amplitudes_.count,
+                    ScalesOf(current_, *entry) + 1);
         entry->solved = true;
         entry->costCount = old->costCount;
         entry->costNext = old->costNext;

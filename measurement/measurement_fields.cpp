@@ -66,8 +66,7 @@ FieldReading Refused(std::string problem) {
 }
 
 // The count of a runout, once its mark is taken off.
-FieldReading ReadRunoutCount(const std::string& token, const std::string& count,
-                             DecimalMark mark) {
+FieldReading ReadRunoutCount(const std::string& token, const std::string& count, DecimalMark mark) {
   if (count.empty()) {
     return Refused("runout mark '" + Printable(token) +
                    "' without its cycle count; write a runout as >N or N+, with no space.");

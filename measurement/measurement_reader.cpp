@@ -152,8 +152,8 @@ bool NextToken(CharSource& source, std::string& token) {
 // One line of a CSV file split at the separator, each field without the
 // blanks around it.
 struct CsvLine {
-  int number = 0;       // 1-based line of the file
-  int fieldCount = 0;   // separators + 1
+  int number = 0;        // 1-based line of the file
+  int fieldCount = 0;    // separators + 1
   int numberFields = 0;  // fields that look like numbers
   std::string fields[2];
 
@@ -265,8 +265,7 @@ void ReadPairs(CharSource& source, RecordList& records) {
 }
 
 void ReadCsv(CharSource& source, char separator, RecordList& records) {
-  const DecimalMark mark =
-      separator == ';' ? DecimalMark::PointOrStrayComma : DecimalMark::Point;
+  const DecimalMark mark = separator == ';' ? DecimalMark::PointOrStrayComma : DecimalMark::Point;
   CsvLine line;
   bool first = true;
   while (NextCsvLine(source, separator, line)) {
@@ -277,10 +276,9 @@ void ReadCsv(CharSource& source, char separator, RecordList& records) {
     if (header) continue;
     const std::string where = ", line " + std::to_string(line.number);
     if (line.fieldCount != 2) {
-      records.Refuse(where, std::to_string(line.fieldCount) +
-                                (line.fieldCount == 1 ? " field" : " fields") +
-                                " where two are expected, eps_a and N separated by one '" +
-                                separator + "'.");
+      records.Refuse(
+          where, std::to_string(line.fieldCount) + (line.fieldCount == 1 ? " field" : " fields") +
+                     " where two are expected, eps_a and N separated by one '" + separator + "'.");
     }
     const FieldReading strain = records.Accepted(ReadStrainAmplitude(line.fields[0], mark), where);
     records.Add(strain, records.Accepted(ReadLife(line.fields[1], mark), where));

@@ -41,7 +41,6 @@ void SolveScales(const AmplitudeTable& amplitudes, double E, double sig_f, doubl
 // LogLikelihood from solved scales: ln WeibullDensity (ln WeibullSurvival for
 // a runout) summed over the rows in table order, so the sum is rounded
 // exactly as the plain row-by-row pass.
-double LogLikelihoodFromScales(const AmplitudeTable& amplitudes, const double* scales,
-                               double BETA);
+double LogLikelihoodFromScales(const AmplitudeTable& amplitudes, const double* scales, double BETA);
 
 }  // namespace enfit

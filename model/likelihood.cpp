@@ -58,8 +58,8 @@ double ClampedRatio(double N, double ETA) {
   return S;
 }
 
-double LogLikelihood(const MeasurementTable& table, double E, double sig_f, double b,
-                     double eps_f, double c, double BETA, int n) {
+double LogLikelihood(const MeasurementTable& table, double E, double sig_f, double b, double eps_f,
+                     double c, double BETA, int n) {
   double sum = 0;
   for (int i = 1; i <= n; ++i) {
     const double s = SolveEta(table[i][1], E, sig_f, b, eps_f, c);

@@ -33,8 +33,8 @@ double WeibullSurvival(double N, double ETA, double BETA);
 // Sum over rows 1..n of the log-likelihood of the row's life at scale
 // SolveEta(eps_a, ...): ln WeibullDensity for a failure, ln WeibullSurvival
 // for a runout.
-double LogLikelihood(const MeasurementTable& table, double E, double sig_f, double b,
-                     double eps_f, double c, double BETA, int n);
+double LogLikelihood(const MeasurementTable& table, double E, double sig_f, double b, double eps_f,
+                     double c, double BETA, int n);
 
 // Cost of a parameter vector p (positions 1..5: sig_f, b, eps_f, c, BETA):
 // the negative log-likelihood. Lower is better.

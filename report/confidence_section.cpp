@@ -24,8 +24,7 @@ std::string OptimumText(const ResultSummary& winner, const ConfidenceReport& rep
       report.starts);
   text += Format("  %-6s %16s %16s\n", "", "file", "refined");
   for (int i = 1; i <= kParameterCount; ++i) {
-    text +=
-        Format("  %-6s %16e %16e\n", kParameters[i].name, winner.parameters[i], a.refined[i]);
+    text += Format("  %-6s %16e %16e\n", kParameters[i].name, winner.parameters[i], a.refined[i]);
   }
   text += Format("  %-6s %16s %16.9e\n", "Cost", winner.bestCostText.c_str(), a.refinedCost);
   for (int position : a.onBound) {
@@ -186,8 +185,8 @@ std::vector<std::string> MissingStatements(const ConfidenceReport& report) {
     for (const char* side : {"lower", "upper"}) {
       const confidence::End& end = side[0] == 'l' ? a.intervals[i].lower : a.intervals[i].upper;
       if (!end.computed) {
-        notes.push_back(Format("interval of %s: %s end not computed: %s", kParameters[i + 1].name, side,
-                               end.missing.c_str()));
+        notes.push_back(Format("interval of %s: %s end not computed: %s", kParameters[i + 1].name,
+                               side, end.missing.c_str()));
       }
     }
   }
@@ -197,8 +196,8 @@ std::vector<std::string> MissingStatements(const ConfidenceReport& report) {
         const confidence::Interval& bound = a.lives[k][j];
         const confidence::End& end = side[0] == 'l' ? bound.lower : bound.upper;
         if (!end.computed) {
-          notes.push_back(MissingLifeBound(side, report.probabilities[j], report.amplitudes[k],
-                                           end.missing));
+          notes.push_back(
+              MissingLifeBound(side, report.probabilities[j], report.amplitudes[k], end.missing));
         }
       }
     }

@@ -35,11 +35,13 @@ ConfidenceReport AnalyseConfidence(const std::vector<ResultSummary>& results,
 // The analysis as the report runs it: one that fails as a whole gives nothing
 // and a note of why in notes; one that fails in parts gives a note for each
 // statement it could not compute (see MissingStatements).
-std::optional<ConfidenceReport> TryAnalyseConfidence(
-    const std::vector<ResultSummary>& results, const ResultSummary& winner,
-    const MeasurementData& data, const std::vector<AmplitudeRow>& rows,
-    const std::vector<double>& probabilities, const std::vector<double>& bandAmplitudes,
-    double level, std::vector<std::string>& notes);
+std::optional<ConfidenceReport> TryAnalyseConfidence(const std::vector<ResultSummary>& results,
+                                                     const ResultSummary& winner,
+                                                     const MeasurementData& data,
+                                                     const std::vector<AmplitudeRow>& rows,
+                                                     const std::vector<double>& probabilities,
+                                                     const std::vector<double>& bandAmplitudes,
+                                                     double level, std::vector<std::string>& notes);
 
 // The line that stands for the analysis's sections when it failed as a whole.
 std::string AnalysisFailedText(const std::vector<std::string>& notes);

@@ -321,10 +321,9 @@ std::string LifeTableText(const MeasurementData& data, const std::vector<Amplitu
             continue;
           }
           line.push_back("-");
-          missing.push_back("  " +
-                            MissingLifeBound(side, probabilities[i], row.strainAmplitude,
-                                             end.missing) +
-                            "\n");
+          missing.push_back(
+              "  " + MissingLifeBound(side, probabilities[i], row.strainAmplitude, end.missing) +
+              "\n");
         }
       }
     }

@@ -18,9 +18,9 @@ ReportAnalysis AnalyseReport(std::vector<ResultSummary> results, MeasurementData
     // band across the plot's strain range.
     const std::vector<double> band =
         request.plot ? BandStrainAmplitudes(a.curve, a.data) : std::vector<double>();
-    a.confidence = TryAnalyseConfidence(a.results, a.Winner(), a.data, a.rows,
-                                        request.probabilities, band, request.confidenceLevel,
-                                        a.notes);
+    a.confidence =
+        TryAnalyseConfidence(a.results, a.Winner(), a.data, a.rows, request.probabilities, band,
+                             request.confidenceLevel, a.notes);
   }
   return a;
 }

@@ -171,7 +171,9 @@ void WriteOutput(const std::string& path, const char* what, const std::string& c
   std::ofstream file(path, std::ios::binary);
   if (file) file << content;
   file.close();
-  if (!file) throw ReportError(std::string("cannot write ") + what + " " + path + ": " + std::strerror(errno));
+  if (!file)
+    throw ReportError(std::string("cannot write ") + what + " " + path + ": " +
+                      std::strerror(errno));
 }
 
 }  // namespace
@@ -213,7 +215,8 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
       text += "\n";
     }
     if (!options.jsonFile.empty()) {
-      text += (options.svgFile.empty() ? "\n" : "") + ("JSON written to " + options.jsonFile + "\n");
+      text +=
+          (options.svgFile.empty() ? "\n" : "") + ("JSON written to " + options.jsonFile + "\n");
       WriteOutput(options.jsonFile, "JSON file", JsonReport(analysis));
     }
     Deliver(out, text);

@@ -27,7 +27,7 @@ struct ResultSummary {
   // Final par_best of repetition bestRep, 1-based: sig_f, b, eps_f, c, BETA;
   // position 0 unused.
   std::vector<double> parameters = std::vector<double>(6, 0.0);
-  double bestCost = 0;       // its cf_best, equal to cf_tot_best
+  double bestCost = 0;  // its cf_best, equal to cf_tot_best
   // Final par_best of every repetition, 1..repetitions (row 0 unused): the
   // starting points of a local refinement of the optimum.
   std::vector<std::vector<double>> finalParameters;

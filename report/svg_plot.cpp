@@ -313,7 +313,8 @@ Axes PlotAxes(const StrainLifeCurve& curve, const MeasurementData& data,
 // lives along the amplitudes and back along its lower lives, and the design
 // curve as a line.
 std::string BandSvg(const Axes& axes, const PlotBand& band) {
-  std::string svg = "<polygon class=\"band\" fill=\"#b22222\" fill-opacity=\"0.18\" stroke=\"none\" points=\"";
+  std::string svg =
+      "<polygon class=\"band\" fill=\"#b22222\" fill-opacity=\"0.18\" stroke=\"none\" points=\"";
   bool first = true;
   auto add = [&](double cycles, double strain) {
     svg += Format("%s%.2f,%.2f", first ? "" : " ", axes.X(2 * cycles), axes.Y(strain));
@@ -343,7 +344,8 @@ std::vector<std::pair<double, double>> DesignLine(const Axes& axes, const PlotBa
 
 }  // namespace
 
-std::vector<double> BandStrainAmplitudes(const StrainLifeCurve& curve, const MeasurementData& data) {
+std::vector<double> BandStrainAmplitudes(const StrainLifeCurve& curve,
+                                         const MeasurementData& data) {
   std::vector<PlottedPoint> points;
   std::size_t runouts = 0;
   const Axes axes = PlotAxes(curve, data, points, runouts);

@@ -42,19 +42,32 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ValidCase{"LongFlags",
                   {"t.dat", "--modulus", "202000", "--iterations", "150", "--method", "ga"},
-                  "t.dat", 202000, 150, 1},
+                  "t.dat",
+                  202000,
+                  150,
+                  1},
         ValidCase{"ShortFlagsFileLast",
-                  {"-E", "2.02e5", "-n", "0", "-m", "dasa", "t.dat"}, "t.dat", 202000, 0, 2},
+                  {"-E", "2.02e5", "-n", "0", "-m", "dasa", "t.dat"},
+                  "t.dat",
+                  202000,
+                  0,
+                  2},
         ValidCase{"EqualSigns",
                   {"--modulus=202000.5", "--iterations=2147483647", "--method=both", "d/t.dat"},
-                  "d/t.dat", 202000.5, 2147483647, 3},
-        ValidCase{"AttachedShortValues", {"t.dat", "-E208", "-n11", "-mboth"}, "t.dat", 208, 11,
+                  "d/t.dat",
+                  202000.5,
+                  2147483647,
                   3},
+        ValidCase{"AttachedShortValues", {"t.dat", "-E208", "-n11", "-mboth"}, "t.dat", 208, 11, 3},
         // Refused later, as a run failure, like the dialogue's answer.
-        ValidCase{"NegativeModulus", {"t.dat", "-E", "-5", "-n", "1", "-m", "ga"}, "t.dat", -5,
-                  1, 1},
-        ValidCase{"FileNameWithSpace", {"my tests.dat", "-E", "1e5", "-n", "1", "-m", "ga"},
-                  "my tests.dat", 100000, 1, 1}),
+        ValidCase{
+            "NegativeModulus", {"t.dat", "-E", "-5", "-n", "1", "-m", "ga"}, "t.dat", -5, 1, 1},
+        ValidCase{"FileNameWithSpace",
+                  {"my tests.dat", "-E", "1e5", "-n", "1", "-m", "ga"},
+                  "my tests.dat",
+                  100000,
+                  1,
+                  1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLineParsing, HelpAndVersion) {
@@ -67,10 +80,10 @@ TEST(CommandLineParsing, HelpAndVersion) {
 
 TEST(CommandLineParsing, HelpNamesEveryFlagTheFileFormatAndWhereResultsGo) {
   const std::string help = HelpText();
-  for (const char* part : {"--modulus", "-E,", "--iterations", "-n,", "--method", "-m,",
-                           "ga, dasa or both", "--help", "--version", ">2000000", "2000000+",
-                           "# eps_a", "0.004,5002", "beside the measurement file",
-                           "tests_GA_itMax150.txt", "Exit status"}) {
+  for (const char* part :
+       {"--modulus", "-E,", "--iterations", "-n,", "--method", "-m,", "ga, dasa or both", "--help",
+        "--version", ">2000000", "2000000+", "# eps_a", "0.004,5002", "beside the measurement file",
+        "tests_GA_itMax150.txt", "Exit status"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   // Fits an 80-column terminal.
@@ -116,12 +129,15 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MissingDataFile", {"-E", "202000", "-n", "150", "-m", "ga"}, "DATA_FILE"},
         UsageCase{"TwoDataFiles", With(kValid, {"u.dat"}), "u.dat"},
         UsageCase{"ModulusWord", {"t.dat", "-E", "abc", "-n", "1", "-m", "ga"}, "'abc'"},
-        UsageCase{"ModulusDecimalComma", {"t.dat", "-E", "202000,5", "-n", "1", "-m", "ga"},
+        UsageCase{"ModulusDecimalComma",
+                  {"t.dat", "-E", "202000,5", "-n", "1", "-m", "ga"},
                   "'202000,5' is not a number"},
-        UsageCase{"IterationsFraction", {"t.dat", "-E", "1", "-n", "1.5", "-m", "ga"},
+        UsageCase{"IterationsFraction",
+                  {"t.dat", "-E", "1", "-n", "1.5", "-m", "ga"},
                   "--iterations: '1.5'"},
         UsageCase{"IterationsNegative", {"t.dat", "-E", "1", "-n", "-5", "-m", "ga"}, "'-5'"},
-        UsageCase{"IterationsAbove32Bits", {"t.dat", "-E", "1", "-n", "2147483648", "-m", "ga"},
+        UsageCase{"IterationsAbove32Bits",
+                  {"t.dat", "-E", "1", "-n", "2147483648", "-m", "ga"},
                   "'2147483648'"},
         UsageCase{"UnknownMethod", {"t.dat", "-E", "1", "-n", "1", "-m", "genetic"}, "genetic"},
         UsageCase{"MethodNumber", {"t.dat", "-E", "1", "-n", "1", "-m", "3"}, "--method"},

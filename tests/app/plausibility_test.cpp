@@ -93,10 +93,12 @@ INSTANTIATE_TEST_SUITE_P(
     Tables, StrainAmplitudes,
     ::testing::Values(
         StrainCase{"Fractions", {0.02, 0.0999, 0.002}, ""},
-        StrainCase{"OneAtTheLimit", {0.02, 0.1, 0.002},
+        StrainCase{"OneAtTheLimit",
+                   {0.02, 0.1, 0.002},
                    "Warning: measurement file t.dat, record 2: strain amplitude 0.1 is 0.1 or "
                    "more; was it given in percent?"},
-        StrainCase{"AllInPercent", {0.5, 0.4, 2},
+        StrainCase{"AllInPercent",
+                   {0.5, 0.4, 2},
                    "Warning: measurement file t.dat: 3 strain amplitudes are 0.1 or more (the "
                    "first 0.5, record 1); were they given in percent?"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -18,7 +18,6 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-
 class ReplacementFileTest : public ::testing::Test {
  protected:
   std::string Final() const { return (dir.path() / "tests_GA_itMax5.txt").string(); }

@@ -185,7 +185,8 @@ struct BlockCase {
 
 void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
 
-class CheckpointBlocks : public ResultFileContent, public ::testing::WithParamInterface<BlockCase> {};
+class CheckpointBlocks : public ResultFileContent,
+                         public ::testing::WithParamInterface<BlockCase> {};
 
 TEST_P(CheckpointBlocks, EachRepetitionHasItsCheckpointsAndOneFinalBlock) {
   const BlockCase& c = GetParam();
@@ -205,15 +206,16 @@ TEST_P(CheckpointBlocks, EachRepetitionHasItsCheckpointsAndOneFinalBlock) {
   EXPECT_EQ(numIter, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ItMax, CheckpointBlocks,
-    ::testing::Values(BlockCase{"Negative", -5, {}, 74}, BlockCase{"Zero", 0, {}, 74},
-                      BlockCase{"Ten", 10, {}, 74}, BlockCase{"Eleven", 11, {10}, 114},
-                      BlockCase{"Hundred", 100, {10}, 114},
-                      BlockCase{"HundredFifty", 150, {10, 100}, 154},
-                      BlockCase{"Thousand", 1000, {10, 100}, 154},
-                      BlockCase{"ThousandAndOne", 1001, {10, 100, 1000}, 194}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ItMax, CheckpointBlocks,
+                         ::testing::Values(BlockCase{"Negative", -5, {}, 74},
+                                           BlockCase{"Zero", 0, {}, 74},
+                                           BlockCase{"Ten", 10, {}, 74},
+                                           BlockCase{"Eleven", 11, {10}, 114},
+                                           BlockCase{"Hundred", 100, {10}, 114},
+                                           BlockCase{"HundredFifty", 150, {10, 100}, 154},
+                                           BlockCase{"Thousand", 1000, {10, 100}, 154},
+                                           BlockCase{"ThousandAndOne", 1001, {10, 100, 1000}, 194}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CheckpointsClass, LargestItMaxReachesTenToTheNineWithoutOverflow) {
   Checkpoints checkpoints(INT32_MAX);

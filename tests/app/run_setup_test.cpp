@@ -70,7 +70,8 @@ TEST_F(RunSetupFixture, ShakeWithTheInitialSeedMovesEveryValueByAnEighthOfItsRan
   const std::vector<double> u = UniformsAfterRestart(-100, 100);
   DrawInitialPopulation(setup, stream);
   stream.SetSeed(-100);
-  for (int m = 1; m <= 20; ++m) PerturbMember(stream, setup.population[m], setup.lower, setup.upper);
+  for (int m = 1; m <= 20; ++m)
+    PerturbMember(stream, setup.population[m], setup.lower, setup.upper);
   EXPECT_EQ(stream.draws(), 200);
   int clamped = 0;
   for (int m = 1; m <= 20; ++m) {
@@ -96,7 +97,8 @@ TEST_F(RunSetupFixture, ShakeDrawsFivePerMemberAndEndsOnABoundWhenItCrossesOne) 
   EXPECT_EQ(member[0], -7.0) << "position 0 lies outside the vector";
   const Vector start{-7.0, 10000, -1, 10, -0.01, 0.50001};
   for (int i = 1; i <= 5; ++i) {
-    const double moved = start[i] + (u[i - 1] - 0.5) * 0.25 * std::fabs(setup.upper[i] - setup.lower[i]);
+    const double moved =
+        start[i] + (u[i - 1] - 0.5) * 0.25 * std::fabs(setup.upper[i] - setup.lower[i]);
     const double expected = std::min(std::max(moved, setup.lower[i]), setup.upper[i]);
     EXPECT_EQ(member[i], expected) << "parameter " << i << ", u " << u[i - 1];
   }

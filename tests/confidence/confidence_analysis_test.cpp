@@ -4,8 +4,8 @@
 // numerical Hessian must agree with the profile intervals.
 #include "confidence/confidence_analysis.hpp"
 
-#include <Eigen/Dense>
 #include <gtest/gtest.h>
+#include <Eigen/Dense>
 
 #include <cmath>
 #include <cstdint>

@@ -74,8 +74,8 @@ TEST(DasaConstructSolutions, OneMultiplierPerAntFromItsDrawsInterval) {
     for (int d = 0; d < kParms * kAnts; ++d) stream.Ran1();
     for (int j = 1; j <= kAnts; ++j, ++n) {
       const double u = stream.Ran1();
-      EXPECT_EQ(multipliers[n], MultiplierOnItsInterval(u)) << "call " << call << ", ant " << j
-                                                            << ", u " << u;
+      EXPECT_EQ(multipliers[n], MultiplierOnItsInterval(u))
+          << "call " << call << ", ant " << j << ", u " << u;
       seen.insert(multipliers[n]);
     }
   }
@@ -179,8 +179,8 @@ struct BoundCase {
 // From the start point (5000, -0.5, 1, -0.5, 2) every multiple of these
 // offsets passes the bound.
 const BoundCase kBoundCases[] = {
-    {"SigFFirstPosition", 1, 1, false},   {"SigFLastPosition", 1, 21, true},
-    {"ExponentBLastPosition", 2, 13, true}, {"EpsFFirstPosition", 3, 1, false},
+    {"SigFFirstPosition", 1, 1, false},      {"SigFLastPosition", 1, 21, true},
+    {"ExponentBLastPosition", 2, 13, true},  {"EpsFFirstPosition", 3, 1, false},
     {"ExponentCFirstPosition", 4, 1, false}, {"BetaLastPosition", 5, 15, true},
 };
 

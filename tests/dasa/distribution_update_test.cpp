@@ -129,12 +129,9 @@ struct SlideCase {
 };
 
 const SlideCase kSlideCases[] = {
-    {"UpperSide", 15, 15, 14.2, 11 + 0.64 * 4},
-    {"LowerSide", 7, 7, 7.8, 11 - 0.64 * 4},
-    {"BestPathOnMiddle", 11, 15, 11, 11},
-    {"CentreOnMiddle", 15, 11, 11, 11},
-    {"CentreOnFarSide", 15, 8, 11, 11},
-    {"CentreOnFarSideOfLowerPath", 7, 13.5, 11, 11},
+    {"UpperSide", 15, 15, 14.2, 11 + 0.64 * 4}, {"LowerSide", 7, 7, 7.8, 11 - 0.64 * 4},
+    {"BestPathOnMiddle", 11, 15, 11, 11},       {"CentreOnMiddle", 15, 11, 11, 11},
+    {"CentreOnFarSide", 15, 8, 11, 11},         {"CentreOnFarSideOfLowerPath", 7, 13.5, 11, 11},
 };
 
 TEST(DasaDistributionUpdate, CentreSlidesTowardsTheMiddleWithoutImprovement) {

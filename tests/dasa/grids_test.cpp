@@ -29,7 +29,7 @@ struct GridCase {
 
 // b and c span 0.99, whose decimal logarithm lies just below 0: upperExp 0.
 const GridCase kGridCases[] = {
-    {"sig_f", 1, -5, 4, 10, 21, 11}, {"b", 2, -5, 0, 6, 13, 7},   {"eps_f", 3, -5, 1, 7, 15, 8},
+    {"sig_f", 1, -5, 4, 10, 21, 11}, {"b", 2, -5, 0, 6, 13, 7},    {"eps_f", 3, -5, 1, 7, 15, 8},
     {"c", 4, -5, 0, 6, 13, 7},       {"BETA", 5, -5, 1, 7, 15, 8},
 };
 

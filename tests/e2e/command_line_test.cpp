@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         FlagRun{"EqualSignsBoth",
                 "itMax150-method3",
                 {kData, "--modulus=202000", "--iterations=150", "--method=both"}},
-        FlagRun{"AttachedValuesNoIterations", "itMax0-method3", {kData, "-E202000", "-n0", "-mboth"}},
+        FlagRun{
+            "AttachedValuesNoIterations", "itMax0-method3", {kData, "-E202000", "-n0", "-mboth"}},
         FlagRun{"ModulusInExponentForm",
                 "itMax11-method3",
                 {"--method", "both", "-n", "11", "--modulus", "2.02e5", kData}}),
@@ -132,8 +133,7 @@ FailedRun Failure(const char* name, Args args, std::string line) {
 INSTANTIATE_TEST_SUITE_P(
     UsageErrors, FailedRuns,
     ::testing::Values(
-        Usage("UnknownFlag", {kData, "-E", "202000", "-n", "0", "-m", "ga", "--speed"},
-              "--speed"),
+        Usage("UnknownFlag", {kData, "-E", "202000", "-n", "0", "-m", "ga", "--speed"}, "--speed"),
         Usage("MissingValue", {kData, "-n", "0", "-m", "ga", "-E"}, "--modulus"),
         Usage("ModulusWord", Fit(kData, "abc", "0", "ga"), "'abc' is not a number"),
         Usage("IterationsFraction", Fit(kData, "202000", "1.5", "ga"), "'1.5'"),
@@ -211,15 +211,18 @@ TEST_P(FullStandardOutput, EndsWithStatusOneAndAMessage) {
   EXPECT_EQ(FilesIn(dir.path()), files);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BothForms, FullStandardOutput,
-    ::testing::Values(
-        FullOutputCase{"Dialogue", {}, kData + "\n202000\n0\n1\n", {"steel-synthetic_GA_itMax0.txt"}},
-        FullOutputCase{"CommandLine", Fit(kData, "202000", "0", "ga"), "",
-                       {"steel-synthetic_GA_itMax0.txt"}},
-        FullOutputCase{"Help", {"--help"}, "", {}},
-        FullOutputCase{"Version", {"--version"}, "", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BothForms, FullStandardOutput,
+                         ::testing::Values(FullOutputCase{"Dialogue",
+                                                          {},
+                                                          kData + "\n202000\n0\n1\n",
+                                                          {"steel-synthetic_GA_itMax0.txt"}},
+                                           FullOutputCase{"CommandLine",
+                                                          Fit(kData, "202000", "0", "ga"),
+                                                          "",
+                                                          {"steel-synthetic_GA_itMax0.txt"}},
+                                           FullOutputCase{"Help", {"--help"}, "", {}},
+                                           FullOutputCase{"Version", {"--version"}, "", {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A dialogue failure on a full standard output still reaches the user, in
 // plain words.
@@ -273,8 +276,8 @@ TEST_P(UnitWarnings, AreOneLineEachAndChangeNothingElse) {
   std::string out = dialogue.out;
   std::string usualOut = usual.out;
   for (std::string* text : {&out, &usualOut}) {
-    text->erase(text->find("Better solution"), text->find(".\n", text->find("Better")) -
-                                                    text->find("Better solution"));
+    text->erase(text->find("Better solution"),
+                text->find(".\n", text->find("Better")) - text->find("Better solution"));
   }
   EXPECT_EQ(out, usualOut);
   for (const std::string& file : FilesIn(warned.path())) {

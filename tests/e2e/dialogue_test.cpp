@@ -53,8 +53,8 @@ class MenuWithoutMethod : public ::testing::TestWithParam<int> {};
 TEST_P(MenuWithoutMethod, ClosingLineFollowsTheMenuAnswerAndNoFileIsWritten) {
   TempDir dir;
   CopyExample(dir.path());
-  const auto result =
-      RunEnfit(dir.path(), "steel-synthetic.dat\n202000\n150\n" + std::to_string(GetParam()) + "\n");
+  const auto result = RunEnfit(
+      dir.path(), "steel-synthetic.dat\n202000\n150\n" + std::to_string(GetParam()) + "\n");
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.out, kBanner + kPrompts + kClosing);
   EXPECT_EQ(result.err, "");
@@ -81,21 +81,19 @@ class MissingInputFile : public ::testing::TestWithParam<MissingCase> {};
 TEST_P(MissingInputFile, NamesTheFileAsTypedAndFailsWithoutWriting) {
   const MissingCase& c = GetParam();
   TempDir dir;
-  const auto result =
-      RunEnfit(dir.path(), std::string(c.typed) + "\n202000\n150\n" + std::to_string(c.method) + "\n");
+  const auto result = RunEnfit(
+      dir.path(), std::string(c.typed) + "\n202000\n150\n" + std::to_string(c.method) + "\n");
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.out,
-            kBanner + kPrompts + "\nNapaka pri odpiranju datoteke " + c.typed + "!\n");
+  EXPECT_EQ(result.out, kBanner + kPrompts + "\nNapaka pri odpiranju datoteke " + c.typed + "!\n");
   EXPECT_TRUE(FilesIn(dir.path()).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, MissingInputFile,
-    ::testing::Values(MissingCase{"GA", "no-such-file.dat", 1},
-                      MissingCase{"Both", "no-such-file.dat", 3},
-                      MissingCase{"InAMissingFolder", "missing/tests.dat", 2},
-                      MissingCase{"NoMethod", "no-such-file.dat", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, MissingInputFile,
+                         ::testing::Values(MissingCase{"GA", "no-such-file.dat", 1},
+                                           MissingCase{"Both", "no-such-file.dat", 3},
+                                           MissingCase{"InAMissingFolder", "missing/tests.dat", 2},
+                                           MissingCase{"NoMethod", "no-such-file.dat", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Feeds the answers through a real pipe, as a script would, under a time
 // limit: with no terminal there is no key to wait for.
@@ -124,7 +122,8 @@ TEST(DialogueThroughAPipe, EndsRightAfterTheClosingLine) {
     std::vector<std::string> files;
   };
   const Case cases[] = {
-      {"GA run", "steel-synthetic.dat\n202000\n2\n1\n",
+      {"GA run",
+       "steel-synthetic.dat\n202000\n2\n1\n",
        {"steel-synthetic.dat", "steel-synthetic_GA_itMax2.txt"}},
       {"no method", "steel-synthetic.dat\n202000\n2\n0\n", {"steel-synthetic.dat"}},
       // Answers on one line, no line end after the last one.

@@ -59,26 +59,23 @@ TEST_P(GoldenRun, PlainEvaluationWritesTheGoldenFilesAndOutput) {
 }
 #endif
 
-INSTANTIATE_TEST_SUITE_P(ExampleData, GoldenRun,
-                         ::testing::Values(GoldenCase{"itMax150-method1", 150, 1},
-                                           GoldenCase{"itMax150-method2", 150, 2},
-                                           GoldenCase{"itMax150-method3", 150, 3},
-                                           GoldenCase{"itMax0-method3", 0, 3},
-                                           GoldenCase{"itMax11-method3", 11, 3},
-                                           // Seven of the 32 lives are runouts.
-                                           GoldenCase{"runouts-itMax50-method1", 50, 1,
-                                                      "steel-runouts.dat", "205000"},
-                                           GoldenCase{"runouts-itMax50-method2", 50, 2,
-                                                      "steel-runouts.dat", "205000"},
-                                           GoldenCase{"runouts-itMax50-method3", 50, 3,
-                                                      "steel-runouts.dat", "205000"}),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
-                           for (char& ch : n) {
-                             if (ch == '-') ch = '_';
-                           }
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    ExampleData, GoldenRun,
+    ::testing::Values(GoldenCase{"itMax150-method1", 150, 1},
+                      GoldenCase{"itMax150-method2", 150, 2},
+                      GoldenCase{"itMax150-method3", 150, 3}, GoldenCase{"itMax0-method3", 0, 3},
+                      GoldenCase{"itMax11-method3", 11, 3},
+                      // Seven of the 32 lives are runouts.
+                      GoldenCase{"runouts-itMax50-method1", 50, 1, "steel-runouts.dat", "205000"},
+                      GoldenCase{"runouts-itMax50-method2", 50, 2, "steel-runouts.dat", "205000"},
+                      GoldenCase{"runouts-itMax50-method3", 50, 3, "steel-runouts.dat", "205000"}),
+    [](const auto& info) {
+      std::string n = info.param.name;
+      for (char& ch : n) {
+        if (ch == '-') ch = '_';
+      }
+      return n;
+    });
 
 TEST(Reproducibility, TwoRunsOfEveryMethodWriteIdenticalFiles) {
   for (int method : {1, 2, 3}) {

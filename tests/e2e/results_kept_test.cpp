@@ -24,7 +24,6 @@ using Args = std::vector<std::string>;
 
 const std::string kData = "steel-synthetic.dat";
 
-
 // A complete result file from an earlier run of the same data and itMax.
 std::string EarlierResult() {
   return ReadFile(fs::path(ENFIT_GOLDEN_DIR) / "itMax150-method3" /
@@ -74,8 +73,8 @@ bool TemporaryFileAppears(const fs::path& dir) {
 struct InterruptCase {
   const char* name;
   int signal;
-  Args args;          // empty: the dialogue
-  std::string input;  // answers of the dialogue
+  Args args;            // empty: the dialogue
+  std::string input;    // answers of the dialogue
   std::string earlier;  // name of the earlier result file the re-run replaces
 };
 
@@ -119,13 +118,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         InterruptCase{"DialogueSigint", SIGINT, {}, kData + "\n202000\n1000000\n1\n", kGaLong},
         InterruptCase{"DialogueSigterm", SIGTERM, {}, kData + "\n202000\n1000000\n3\n", kGaLong},
-        InterruptCase{"CommandLineSigint", SIGINT,
-                      {kData, "-E", "202000", "-n", "1000000", "-m", "dasa"}, "", kDasaLong},
-        InterruptCase{"CommandLineSigterm", SIGTERM,
-                      {kData, "-E", "202000", "-n", "1000000", "-m", "both"}, "", kGaLong},
+        InterruptCase{"CommandLineSigint",
+                      SIGINT,
+                      {kData, "-E", "202000", "-n", "1000000", "-m", "dasa"},
+                      "",
+                      kDasaLong},
+        InterruptCase{"CommandLineSigterm",
+                      SIGTERM,
+                      {kData, "-E", "202000", "-n", "1000000", "-m", "both"},
+                      "",
+                      kGaLong},
         // The terminal window closed under the run.
-        InterruptCase{"CommandLineSighup", SIGHUP,
-                      {kData, "-E", "202000", "-n", "1000000", "-m", "ga"}, "", kGaLong}),
+        InterruptCase{"CommandLineSighup",
+                      SIGHUP,
+                      {kData, "-E", "202000", "-n", "1000000", "-m", "ga"},
+                      "",
+                      kGaLong}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Writes limited to 2048 bytes per file (below the size of a result file of
@@ -171,12 +179,18 @@ TEST_P(FullDisk, LeavesTheEarlierFileAndNoTemporaryFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     BothForms, FullDisk,
-    ::testing::Values(
-        FullDiskCase{"Dialogue", {}, kData + "\n202000\n150\n3\n",
-                     "\nError writing result file steel-synthetic_GA_itMax150.txt.\n", ""},
-        FullDiskCase{"CommandLine", {kData, "-E", "202000", "-n", "150", "-m", "both"}, "", "",
-                     "enfit: Error writing result file steel-synthetic_GA_itMax150.txt: File "
-                     "too large.\n"}),
+    ::testing::Values(FullDiskCase{"Dialogue",
+                                   {},
+                                   kData + "\n202000\n150\n3\n",
+                                   "\nError writing result file steel-synthetic_GA_itMax150.txt.\n",
+                                   ""},
+                      FullDiskCase{
+                          "CommandLine",
+                          {kData, "-E", "202000", "-n", "150", "-m", "both"},
+                          "",
+                          "",
+                          "enfit: Error writing result file steel-synthetic_GA_itMax150.txt: File "
+                          "too large.\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A refused input leaves the earlier file as it was, in either form.
@@ -186,9 +200,10 @@ TEST(RefusedInput, LeavesTheEarlierFile) {
   const std::string earlier = "bad_GA_itMax150.txt";
   WriteFile(dir.path() / earlier, EarlierResult());
   EXPECT_EQ(RunIn(dir.path(), ENFIT_BINARY, "bad.dat\n202000\n150\n1\n").exitStatus, 1);
-  EXPECT_EQ(RunIn(dir.path(), ENFIT_BINARY, "", {"bad.dat", "-E", "202000", "-n", "150", "-m",
-                                                  "ga"}).exitStatus,
-            1);
+  EXPECT_EQ(
+      RunIn(dir.path(), ENFIT_BINARY, "", {"bad.dat", "-E", "202000", "-n", "150", "-m", "ga"})
+          .exitStatus,
+      1);
   EXPECT_EQ(RunIn(dir.path(), ENFIT_BINARY, "", {"bad.dat", "-E", "0", "-n", "150", "-m", "ga"})
                 .exitStatus,
             1);

@@ -23,10 +23,10 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // The GA with its state and steps opened to the tests.
 class GaProbe : public RVGA_Base {
  public:
-  using RVGA_Base::RVGA_Base;
   using RVGA_Base::Generation;
   using RVGA_Base::Mutate;
   using RVGA_Base::Reproduce;
+  using RVGA_Base::RVGA_Base;
   using RVGA_Base::SelectionWeights;
   using RVGA_Base::SetInitialCosts;
   using RVGA_Base::UpdateCosts;
@@ -64,8 +64,8 @@ RVGA_Settings Settings(double probCrossover = 0.6, double fractLinCrossover = 0.
 
 std::unique_ptr<GaProbe> MakeGa(double probCrossover = 0.6, double fractLinCrossover = 0.5,
                                 double probMutation = 0.05) {
-  return std::make_unique<GaProbe>(Settings(probCrossover, fractLinCrossover, probMutation),
-                                   kLower, kUpper);
+  return std::make_unique<GaProbe>(Settings(probCrossover, fractLinCrossover, probMutation), kLower,
+                                   kUpper);
 }
 
 // A stream restarted with `seed`, as every repetition starts.
@@ -143,13 +143,14 @@ TEST_P(NumCross, IsTheRoundedShareOfTwentyMadeEvenAndCapped) {
   EXPECT_EQ(MakeGa(GetParam().probCrossover)->numCross, GetParam().numCross);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, NumCross,
-    ::testing::Values(CrossCase{"P0_6", 0.6, 12}, CrossCase{"P0_65LoweredToEven", 0.65, 12},
-                      CrossCase{"P0_97LoweredToEven", 0.97, 18}, CrossCase{"P1_0", 1.0, 20},
-                      CrossCase{"P0_02", 0.02, 0}, CrossCase{"P0_05OneLoweredToZero", 0.05, 0},
-                      CrossCase{"P1_2CappedAtTwenty", 1.2, 20}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Settings, NumCross,
+                         ::testing::Values(CrossCase{"P0_6", 0.6, 12},
+                                           CrossCase{"P0_65LoweredToEven", 0.65, 12},
+                                           CrossCase{"P0_97LoweredToEven", 0.97, 18},
+                                           CrossCase{"P1_0", 1.0, 20}, CrossCase{"P0_02", 0.02, 0},
+                                           CrossCase{"P0_05OneLoweredToZero", 0.05, 0},
+                                           CrossCase{"P1_2CappedAtTwenty", 1.2, 20}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RvgaConstruction, StoresSettingsAndASixteenthOfEachRangeAsMutationStep) {
   const GaProbe ga(RVGA_Settings{}, kLower, kUpper);
@@ -160,8 +161,8 @@ TEST(RvgaConstruction, StoresSettingsAndASixteenthOfEachRangeAsMutationStep) {
   EXPECT_EQ(ga.probMutation, 0.05);
   EXPECT_EQ(ga.momWeight, 1.0);
   EXPECT_EQ(ga.momThresh, 2.0);
-  const double steps[6] = {0, (10000 - 100) / 16.0, 0.99 / 16, (10 - 0.0001) / 16, 0.99 / 16,
-                           (10 - 0.50001) / 16};
+  const double steps[6] = {0,         (10000 - 100) / 16.0, 0.99 / 16, (10 - 0.0001) / 16,
+                           0.99 / 16, (10 - 0.50001) / 16};
   for (int j = 1; j <= 5; ++j) {
     EXPECT_EQ(ga.lowerBound[j], kLower[j]) << j;
     EXPECT_EQ(ga.upperBound[j], kUpper[j]) << j;
@@ -208,21 +209,27 @@ TEST_P(SelectionWeightsTable, GiveLowerCostsLargerWeightsSummingToOne) {
 const double kMx = -1e6;
 INSTANTIATE_TEST_SUITE_P(
     Costs, SelectionWeightsTable,
-    ::testing::Values(
-        WeightCase{"OneMember", {7.0}, {1.0}},
-        // Reference point a = 3.000003: distances 2.000003, 1.000003, 0.000003.
-        WeightCase{"OneTwoThree", {1, 2, 3}, {2.000003 / 3.000009, 1.000003 / 3.000009, 0.000003 / 3.000009}},
-        // a = 400.0004: close to 6/15, 5/15, 4/15 and a few ten-millionths.
-        WeightCase{"HundredToFourHundred",
-                   {100, 150, 200, 400},
-                   {300.0004 / 750.0016, 250.0004 / 750.0016, 200.0004 / 750.0016, 0.0004 / 750.0016}},
-        WeightCase{"ScrambledOrder", {3, 1, 2}, {0.000003 / 3.000009, 2.000003 / 3.000009, 1.000003 / 3.000009}},
-        // a = -1.000001 lies just below the largest Cost.
-        WeightCase{"NegativeCosts", {-3, -2, -1}, {1.999999 / 2.999999, 0.999999 / 2.999999, 0.000001 / 2.999999}},
-        WeightCase{"EqualNonZero", {5, 5, 5, 5}, {0.25, 0.25, 0.25, 0.25}},
-        // The reference point equals the smallest Cost: no Cost is better.
-        WeightCase{"AllZero", {0, 0, 0}, {1.0 / 3, 1.0 / 3, 1.0 / 3}},
-        WeightCase{"SmallestIsTheReferencePoint", {kMx * 1.000001, kMx}, {0.5, 0.5}}),
+    ::testing::Values(WeightCase{"OneMember", {7.0}, {1.0}},
+                      // Reference point a = 3.000003: distances 2.000003, 1.000003, 0.000003.
+                      WeightCase{"OneTwoThree",
+                                 {1, 2, 3},
+                                 {2.000003 / 3.000009, 1.000003 / 3.000009, 0.000003 / 3.000009}},
+                      // a = 400.0004: close to 6/15, 5/15, 4/15 and a few ten-millionths.
+                      WeightCase{"HundredToFourHundred",
+                                 {100, 150, 200, 400},
+                                 {300.0004 / 750.0016, 250.0004 / 750.0016, 200.0004 / 750.0016,
+                                  0.0004 / 750.0016}},
+                      WeightCase{"ScrambledOrder",
+                                 {3, 1, 2},
+                                 {0.000003 / 3.000009, 2.000003 / 3.000009, 1.000003 / 3.000009}},
+                      // a = -1.000001 lies just below the largest Cost.
+                      WeightCase{"NegativeCosts",
+                                 {-3, -2, -1},
+                                 {1.999999 / 2.999999, 0.999999 / 2.999999, 0.000001 / 2.999999}},
+                      WeightCase{"EqualNonZero", {5, 5, 5, 5}, {0.25, 0.25, 0.25, 0.25}},
+                      // The reference point equals the smallest Cost: no Cost is better.
+                      WeightCase{"AllZero", {0, 0, 0}, {1.0 / 3, 1.0 / 3, 1.0 / 3}},
+                      WeightCase{"SmallestIsTheReferencePoint", {kMx * 1.000001, kMx}, {0.5, 0.5}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // -------------------------------------------------------------------- roulette
@@ -403,20 +410,19 @@ const std::vector<double> kAllZero(20, 0.0);
 
 INSTANTIATE_TEST_SUITE_P(
     Parents, ReproduceDraws,
-    ::testing::Values(
-        BreedCase{"DriverSettings", 0.6, 0.5, VariedCosts(), 0.0, -100},
-        BreedCase{"DriverSettingsOtherSeed", 0.6, 0.5, VariedCosts(), 0.0, -24567},
-        BreedCase{"TiedLowestCosts", 0.6, 0.5, TiedLowestCosts(), 0.0, -765},
-        BreedCase{"BestLeftTheParents", 0.6, 0.5, TiedLowestCosts(), -1.0, -9684},
-        // Every draw lies below 1 and none below 0: all linear, all one-point.
-        BreedCase{"AllLinear", 0.6, 1.0, VariedCosts(), 0.0, -11},
-        BreedCase{"AllOnePoint", 0.6, 0.0, VariedCosts(), 0.0, -11},
-        BreedCase{"NoCrossover", 0.02, 0.5, VariedCosts(), 0.0, -123},
-        BreedCase{"NineteenFromPairs", 0.97, 0.5, VariedCosts(), 0.0, -3435},
-        BreedCase{"AllFromPairs", 1.0, 0.5, VariedCosts(), 0.0, -1000},
-        // Costs that are not numbers: every draw falls back to its default.
-        BreedCase{"CostsNotNumbers", 0.6, 0.5, kAllNaN, kNaN, -100},
-        BreedCase{"AllCostsZero", 0.6, 0.5, kAllZero, 0.0, -8675}),
+    ::testing::Values(BreedCase{"DriverSettings", 0.6, 0.5, VariedCosts(), 0.0, -100},
+                      BreedCase{"DriverSettingsOtherSeed", 0.6, 0.5, VariedCosts(), 0.0, -24567},
+                      BreedCase{"TiedLowestCosts", 0.6, 0.5, TiedLowestCosts(), 0.0, -765},
+                      BreedCase{"BestLeftTheParents", 0.6, 0.5, TiedLowestCosts(), -1.0, -9684},
+                      // Every draw lies below 1 and none below 0: all linear, all one-point.
+                      BreedCase{"AllLinear", 0.6, 1.0, VariedCosts(), 0.0, -11},
+                      BreedCase{"AllOnePoint", 0.6, 0.0, VariedCosts(), 0.0, -11},
+                      BreedCase{"NoCrossover", 0.02, 0.5, VariedCosts(), 0.0, -123},
+                      BreedCase{"NineteenFromPairs", 0.97, 0.5, VariedCosts(), 0.0, -3435},
+                      BreedCase{"AllFromPairs", 1.0, 0.5, VariedCosts(), 0.0, -1000},
+                      // Costs that are not numbers: every draw falls back to its default.
+                      BreedCase{"CostsNotNumbers", 0.6, 0.5, kAllNaN, kNaN, -100},
+                      BreedCase{"AllCostsZero", 0.6, 0.5, kAllZero, 0.0, -8675}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ShapeCase {
@@ -528,8 +534,9 @@ class MutateDraws : public ::testing::TestWithParam<MutationCase> {};
 TEST_P(MutateDraws, OneTestDrawPerParameterThenAGaussianStepForThoseThatMutate) {
   const MutationCase& c = GetParam();
   std::unique_ptr<GaProbe> ga =
-      c.fixedWeights ? std::make_unique<FixedWeightsGa>(Settings(0.6, 0.5, c.probMutation), kLower, kUpper)
-                     : MakeGa(0.6, 0.5, c.probMutation);
+      c.fixedWeights
+          ? std::make_unique<FixedWeightsGa>(Settings(0.6, 0.5, c.probMutation), kLower, kUpper)
+          : MakeGa(0.6, 0.5, c.probMutation);
   LoadCurrent(*ga);
   Vector weights = MakeVector(20);
   ga->SelectionWeights(ga->parentCost, 20, weights);
@@ -565,8 +572,8 @@ TEST_P(MutateDraws, OneTestDrawPerParameterThenAGaussianStepForThoseThatMutate) 
       // A weight at the threshold gets the momentum term; above it, none.
       const bool withMomentum = !(threshold < weights[i]);
       momentumBranch += withMomentum;
-      double moved = withMomentum ? g * ga->mutStep[j] + (oldMom[i][j] * 1.0 + old)
-                                  : g * ga->mutStep[j] + old;
+      double moved =
+          withMomentum ? g * ga->mutStep[j] + (oldMom[i][j] * 1.0 + old) : g * ga->mutStep[j] + old;
       if (moved > kUpper[j]) moved = kUpper[j], ++onUpper;
       if (moved < kLower[j]) moved = kLower[j], ++onLower;
       EXPECT_EQ(ga->currentPop[i][j], moved) << "row " << i << ", parameter " << j;

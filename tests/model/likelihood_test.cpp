@@ -147,8 +147,11 @@ TEST(LogLikelihood, SumsTheLogDensitiesOfRowsOneToNAndCostIsItsNegative) {
 // A runout row adds ln S(N) in its place in file order, a failure row ln f(N);
 // a table without runouts gives the sum of the log densities, as always.
 TEST(LogLikelihood, RunoutRowsAddTheLogOfTheirSurvival) {
-  MeasurementTable table{{0.0, 0.0, 0.0}, {0.0, 0.01, 300.0}, {0.0, 2e-3, 30000.0},
-                         {0.0, 1e-3, 5e6}, {0.0, 2e-3, 1e30}};
+  MeasurementTable table{{0.0, 0.0, 0.0},
+                         {0.0, 0.01, 300.0},
+                         {0.0, 2e-3, 30000.0},
+                         {0.0, 1e-3, 5e6},
+                         {0.0, 2e-3, 1e30}};
   const double beta = 2.5;
   double eta[5];
   for (int i = 1; i <= 4; ++i) eta[i] = SolveEta(table[i][1], kE, kSigF, kB, kEpsF, kC);
@@ -182,8 +185,8 @@ TEST(LogLikelihood, RunoutRowsAddTheLogOfTheirSurvival) {
 // NaN and a failure's NaN may differ in sign.
 TEST(LogLikelihood, NotANumberIsTheFirstSuchTermBitForBit) {
   const double nan = std::nan("");
-  MeasurementTable table{{0.0, 0.0, 0.0}, {0.0, 0.01, 300.0}, {0.0, 0.01, nan},
-                         {0.0, 0.01, nan}, {0.0, 0.01, 500.0}};
+  MeasurementTable table{
+      {0.0, 0.0, 0.0}, {0.0, 0.01, 300.0}, {0.0, 0.01, nan}, {0.0, 0.01, nan}, {0.0, 0.01, 500.0}};
   table[2].runout = true;
   const double beta = 2.5;
   const double eta = SolveEta(0.01, kE, kSigF, kB, kEpsF, kC);

@@ -98,8 +98,12 @@ std::vector<DataCase> DataCases() {
   cases.push_back({"runouts", t, n, 205000});
   std::shuffle(t.begin() + 1, t.begin() + 1 + n, engine);
   cases.push_back({"runouts_shuffled", t, n, 205000});
-  t = WithRunouts(FromPairs({{0.004, 9000}, {0.004, 1e-30}, {std::nan(""), 100}, {0.004, 1e30},
-                             {0.002, 2e6}, {0.002, 2e6}},
+  t = WithRunouts(FromPairs({{0.004, 9000},
+                             {0.004, 1e-30},
+                             {std::nan(""), 100},
+                             {0.004, 1e30},
+                             {0.002, 2e6},
+                             {0.002, 2e6}},
                             n),
                   {2, 3, 4, 6});
   cases.push_back({"runouts_at_the_clamps", t, n, 200000});
@@ -232,14 +236,13 @@ TEST(FastCost, ReusedScalesAndCostsEqualPlainOverBatchesWithRepeats) {
         }
         Vector actual = enfit::MakeVector(20);
         fast.EvaluateRows(rows, 20, actual);
-        ExpectSameBits(PlainCosts(data, rows, 20), actual, rows, 20,
-                       std::string(tc.name) + ", " + data.name + ", batch " +
-                           std::to_string(batch));
+        ExpectSameBits(
+            PlainCosts(data, rows, 20), actual, rows, 20,
+            std::string(tc.name) + ", " + data.name + ", batch " + std::to_string(batch));
         if (batch % 7 == 0) {
           const Vector& single = rows[engine() % 20 + 1];
-          EXPECT_EQ(Bits(fast.EvaluateOne(single)), Bits(PlainCostEvaluator(data.table, data.n,
-                                                                             data.E)
-                                                             .EvaluateOne(single)))
+          EXPECT_EQ(Bits(fast.EvaluateOne(single)),
+                    Bits(PlainCostEvaluator(data.table, data.n, data.E).EvaluateOne(single)))
               << tc.name << ", " << data.name << ", single after batch " << batch;
         }
         previous = rows;

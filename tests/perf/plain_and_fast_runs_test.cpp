@@ -22,8 +22,8 @@ TEST(PlainAndFastRuns, WriteIdenticalFilesOnTheReplicateSeries) {
     std::size_t files;  // the data file and the result files
   };
   const Case cases[] = {
-      {"method 3, 60 iterations", "steel-replicates.dat",
-       "steel-replicates.dat\n200000\n60\n3\n", 3},
+      {"method 3, 60 iterations", "steel-replicates.dat", "steel-replicates.dat\n200000\n60\n3\n",
+       3},
       // The smallest positive modulus is taken (with a warning) and makes
       // every Cost NaN, as a modulus of 0 did before it was refused.
       {"method 2, E 4.9e-324 (NaN Costs)", "steel-replicates.dat",

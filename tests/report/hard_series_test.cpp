@@ -36,10 +36,9 @@ TEST_P(HardSeriesReport, IsCompleteWithEveryStatementComputed) {
       RunIn(dir.path(), ENFIT_BINARY, "", {data, "-E", series.E, "-n", "150", "-m", "both"});
   ASSERT_EQ(fit.exitStatus, 0) << fit.err;
   const std::string stem = series.name;
-  const RunResult r =
-      RunIn(dir.path(), ENFIT_REPORT_BINARY, "",
-            {stem + "_GA_itMax150.txt", stem + "_DASA_itMax150.txt", "--data", data, "--svg",
-             "plot.svg", "--json", "report.json"});
+  const RunResult r = RunIn(dir.path(), ENFIT_REPORT_BINARY, "",
+                            {stem + "_GA_itMax150.txt", stem + "_DASA_itMax150.txt", "--data", data,
+                             "--svg", "plot.svg", "--json", "report.json"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.err, "");
   for (const char* section : {"Optimum of the Cost", "95 % confidence intervals", "Design curve"}) {

@@ -361,8 +361,8 @@ TEST_F(DemoFolder, ParametersInsideTheBoundsAndATestedTransitionAreNotFlagged) {
 }
 
 TEST_F(DemoFolder, AtAddsRowsMarkedNotTested) {
-  const RunResult r = Report(
-      {kDASA, "--data", "steel-synthetic.dat", "--at", "0.001,0.02,0.0015", "--confidence", "none"});
+  const RunResult r = Report({kDASA, "--data", "steel-synthetic.dat", "--at", "0.001,0.02,0.0015",
+                              "--confidence", "none"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   // 0.02 was tested: its row stays the measured one; the others join in order
   // of amplitude, after the lowest tested one.
