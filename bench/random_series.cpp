@@ -6,60 +6,19 @@
 //
 //   random_series SEED OUT.dat    prints the modulus E to type in
 //
-// The same seed gives the same file on every machine: the draws come from a
-// 64-bit Mersenne twister and are turned into numbers here, not by the
-// library's distributions, whose algorithms differ between implementations.
+// The same seed gives the same file on every machine (bench/series_draws.hpp).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
-namespace {
+#include "bench/series_draws.hpp"
 
-class Draws {
- public:
-  explicit Draws(unsigned long long seed) : engine_(seed) {}
-  // Uniform on (0, 1), never 0.
-  double Unit() { return (static_cast<double>(engine_() >> 11) + 0.5) * 0x1.0p-53; }
-  double Between(double low, double high) { return low + (high - low) * Unit(); }
-  int Integer(int low, int high) {  // low..high, both included
-    return low + static_cast<int>(Unit() * (high - low + 1));
-  }
-
- private:
-  std::mt19937_64 engine_;
-};
-
-struct Curve {
-  double E, sig_f, b, eps_f, c, BETA;
-  double StrainAt(double cycles) const {
-    const double reversals = 2 * cycles;
-    return sig_f / E * std::pow(reversals, b) + eps_f * std::pow(reversals, b + c);
-  }
-  // The scale ETA at eps_a: the strain falls with the life, so bisection on
-  // ln N brackets it between 1 and 1e12 cycles.
-  double ScaleAt(double eps_a) const {
-    double low = 0, high = std::log(1e12);
-    for (int i = 0; i < 200; ++i) {
-      const double mid = 0.5 * (low + high);
-      if (StrainAt(std::exp(mid)) > eps_a)
-        low = mid;
-      else
-        high = mid;
-    }
-    return std::exp(0.5 * (low + high));
-  }
-};
-
-double Rounded(double x, int digits) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*g", digits, x);
-  return std::strtod(text, nullptr);
-}
-
-}  // namespace
+using enfit::bench::Curve;
+using enfit::bench::Draws;
+using enfit::bench::Rounded;
 
 int main(int argc, char** argv) {
   if (argc != 3) {
