@@ -1,6 +1,7 @@
 # `make fuzz`: builds the libFuzzer targets with clang in their own folder and
-# fuzzes the measurement reader and then the console answers, about a minute
-# in all, starting from the committed seeds in fuzz/corpus. Any
+# fuzzes the measurement reader, the console answers and then the report's
+# whole analysis of small series, about a minute and a half in all, starting
+# from the committed seeds in fuzz/corpus. Any
 # finding (a crash, a sanitizer report, a broken check, a hang, runaway memory)
 # fails the target; the input that caused it is left in $(FUZZ_BUILD)/findings.
 FUZZ_BUILD ?= build-fuzz
@@ -8,17 +9,23 @@ FUZZ_CXX ?= clang++
 # The reader has more to explore than the answers.
 FUZZ_READER_SECONDS ?= 40
 FUZZ_ANSWER_SECONDS ?= 20
+# An input of the report's analysis takes a tenth of a second to a second.
+FUZZ_REPORT_SECONDS ?= 30
 FUZZ_ARGS = -max_len=8192 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
             -artifact_prefix=$(FUZZ_BUILD)/findings/
 
 .PHONY: fuzz
 fuzz:
 	cmake --preset fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX)
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_measurement_reader fuzz_answers
-	mkdir -p $(FUZZ_BUILD)/findings $(FUZZ_BUILD)/corpus/measurement_reader $(FUZZ_BUILD)/corpus/answers
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_measurement_reader fuzz_answers \
+	  fuzz_report_analysis
+	mkdir -p $(FUZZ_BUILD)/findings $(FUZZ_BUILD)/corpus/measurement_reader $(FUZZ_BUILD)/corpus/answers \
+	  $(FUZZ_BUILD)/corpus/report_analysis
 	$(FUZZ_BUILD)/fuzz/fuzz_measurement_reader $(FUZZ_ARGS) -max_total_time=$(FUZZ_READER_SECONDS) \
 	  $(FUZZ_BUILD)/corpus/measurement_reader fuzz/corpus/measurement_reader
 	$(FUZZ_BUILD)/fuzz/fuzz_answers $(FUZZ_ARGS) -max_total_time=$(FUZZ_ANSWER_SECONDS) \
 	  $(FUZZ_BUILD)/corpus/answers fuzz/corpus/answers
+	$(FUZZ_BUILD)/fuzz/fuzz_report_analysis $(FUZZ_ARGS) -max_total_time=$(FUZZ_REPORT_SECONDS) \
+	  $(FUZZ_BUILD)/corpus/report_analysis fuzz/corpus/report_analysis
 
 CI_EXTRAS += fuzz

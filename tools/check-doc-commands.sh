@@ -45,7 +45,7 @@ for dir in "$@"; do bin_path="$bin_path$(cd "$dir" && pwd):"; done
 
 # Make targets a document may show without this check running them: each is
 # run by `make demo`, by `make test`, by CI or is a benchmark.
-allowed_targets=" demo test build sanitize fuzz repro bench profile sweep deps format format-check "
+allowed_targets=" demo test build sanitize fuzz repro bench profile sweep coverage deps format format-check "
 command_timeout=${DOC_COMMAND_TIMEOUT:-120}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/enfit-doc-commands-XXXXXX")
