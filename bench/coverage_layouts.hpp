@@ -25,7 +25,8 @@ inline const std::vector<CoverageLayout>& CoverageLayouts() {
   Curve wide = steel;
   wide.BETA = 1.5;
   static const std::vector<CoverageLayout> layouts = {
-      {"example-21", "21 tests, 7 amplitudes x 3 (the layout of examples/steel-synthetic.dat)",
+      {"example-21",
+       "21 tests, 7 amplitudes x 3 (the layout of examples/steel-synthetic.dat)",
        steel,
        {0.02, 0.01, 0.008, 0.006, 0.004, 0.003, 0.002},
        3,
@@ -43,8 +44,12 @@ inline const std::vector<CoverageLayout>& CoverageLayouts() {
        {0.02, 0.01, 0.006, 0.004, 0.003, 0.002, 0.0017, 0.0015},
        3,
        1e5},
-      {"wide-15", "15 tests, 5 amplitudes x 3, wide scatter (BETA = 1.5)", wide,
-       {0.02, 0.008, 0.004, 0.003, 0.002}, 3, 0},
+      {"wide-15",
+       "15 tests, 5 amplitudes x 3, wide scatter (BETA = 1.5)",
+       wide,
+       {0.02, 0.008, 0.004, 0.003, 0.002},
+       3,
+       0},
   };
   return layouts;
 }

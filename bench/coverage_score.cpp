@@ -45,8 +45,7 @@ bool IsNumber(const json& object, const char* key) {
 
 // Where `truth` lies with respect to [lower, upper]; a side that is null
 // makes the statement missing.
-const char* Outcome(const json& object, const char* lowerKey, const char* upperKey,
-                    double truth) {
+const char* Outcome(const json& object, const char* lowerKey, const char* upperKey, double truth) {
   const bool hasLower = lowerKey == nullptr || IsNumber(object, lowerKey);
   const bool hasUpper = upperKey == nullptr || IsNumber(object, upperKey);
   if (!hasLower || !hasUpper) return "missing";
@@ -178,8 +177,7 @@ int Tally(int argc, char** argv) {
   for (std::size_t c = 0; c < columns.size(); ++c)
     std::printf(" | %6s %5s %6s %6s %5s %3s", "rate", "s.e.", "low", "high", "n", "ok");
   std::printf("\n");
-  std::vector<int> within(columns.size(), 0), judged(columns.size(), 0),
-      missing(columns.size(), 0);
+  std::vector<int> within(columns.size(), 0), judged(columns.size(), 0), missing(columns.size(), 0);
   for (const std::string& statement : order) {
     const double level = nominal[statement];
     std::printf("%-*s %7s", static_cast<int>(width), statement.c_str(),
@@ -248,7 +246,6 @@ int main(int argc, char** argv) {
     return Score(*layout, argv[3]);
   }
   if (mode == "tally" && argc > 2) return Tally(argc - 2, argv + 2);
-  std::fprintf(stderr,
-               "usage: coverage_score score LAYOUT REPORT.json | tally LABEL=SCORES...\n");
+  std::fprintf(stderr, "usage: coverage_score score LAYOUT REPORT.json | tally LABEL=SCORES...\n");
   return 2;
 }

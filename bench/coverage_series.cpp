@@ -23,8 +23,7 @@ using enfit::bench::Draws;
 namespace {
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: coverage_series list | describe LAYOUT | LAYOUT SEED OUT.dat\n");
+  std::fprintf(stderr, "usage: coverage_series list | describe LAYOUT | LAYOUT SEED OUT.dat\n");
   return 2;
 }
 
@@ -73,9 +72,8 @@ int main(int argc, char** argv) {
       std::printf("%s\n", layout.name.c_str());
     return 0;
   }
-  const CoverageLayout* layout = argc >= 3 ? enfit::bench::FindCoverageLayout(
-                                                 argv[argc == 3 ? 2 : 1])
-                                           : nullptr;
+  const CoverageLayout* layout =
+      argc >= 3 ? enfit::bench::FindCoverageLayout(argv[argc == 3 ? 2 : 1]) : nullptr;
   if (argc == 3 && std::string(argv[1]) == "describe" && layout != nullptr) {
     std::printf("%s\n", layout->description.c_str());
     return 0;
