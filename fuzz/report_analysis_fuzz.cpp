@@ -121,8 +121,8 @@ bool WriteFile(const std::string& path, const std::string& text) {
 ResultSummary Result(FuzzedDataProvider& bytes, const MeasurementData& data, double E,
                      enfit::report::Optimiser optimiser, const std::vector<double>& first) {
   ResultSummary result;
-  result.path = optimiser == enfit::report::Optimiser::GA ? "fuzz_GA_itMax150.txt"
-                                                           : "fuzz_DASA_itMax150.txt";
+  result.path =
+      optimiser == enfit::report::Optimiser::GA ? "fuzz_GA_itMax150.txt" : "fuzz_DASA_itMax150.txt";
   result.optimiser = optimiser;
   result.E = E;
   result.itMax = 150;
@@ -156,10 +156,12 @@ ResultSummary Result(FuzzedDataProvider& bytes, const MeasurementData& data, dou
 enfit::report::ReportRequest Request(FuzzedDataProvider& bytes) {
   enfit::report::ReportRequest request;
   request.probabilities.clear();
-  const int count = bytes.ConsumeIntegralInRange(0, 7) == 7 ? bytes.ConsumeIntegralInRange(2, 3) : 1;
+  const int count =
+      bytes.ConsumeIntegralInRange(0, 7) == 7 ? bytes.ConsumeIntegralInRange(2, 3) : 1;
   for (int i = 0; i < count; ++i)
     request.probabilities.push_back(bytes.ConsumeBool() ? Between(bytes, 0.001, 0.999) : 0.1);
-  const int untested = bytes.ConsumeIntegralInRange(0, 7) == 7 ? bytes.ConsumeIntegralInRange(1, 2) : 0;
+  const int untested =
+      bytes.ConsumeIntegralInRange(0, 7) == 7 ? bytes.ConsumeIntegralInRange(1, 2) : 0;
   for (int i = 0; i < untested; ++i)
     request.untestedAmplitudes.push_back(std::pow(10.0, Between(bytes, -4.0, -1.0)));
   for (std::vector<double>* list : {&request.probabilities, &request.untestedAmplitudes}) {
