@@ -96,7 +96,8 @@ int Score(const enfit::bench::CoverageLayout& layout, const char* path) {
     for (const json& point : design.value("points", json::array())) {
       const double eps_a = point["eps_a"].get<double>();
       bool inTable = false;
-      for (double amplitude : tableAmplitudes) inTable = inTable || amplitude == eps_a;
+      for (double amplitude : tableAmplitudes)
+        inTable = inTable || std::fabs(amplitude - eps_a) <= 1e-9 * amplitude;
       if (!inTable) continue;  // the grid across the tested range: not scored
       Line(name + ": N(" + Number(100 * p) + "%) at " + Number(eps_a) + " above its design life",
            Number(C), Outcome(point, "life", nullptr, truth.LifeAt(eps_a, p)));
