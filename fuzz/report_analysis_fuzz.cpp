@@ -190,8 +190,10 @@ enfit::report::ReportRequest Request(FuzzedDataProvider& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char folder[] = "/tmp/enfit-report-fuzz-XXXXXX";
-  if (mkdtemp(folder) == nullptr) Finding("cannot make a folder for the series");
+  const char* temporary = std::getenv("TMPDIR");
+  std::string folder =
+      std::string(temporary != nullptr ? temporary : "/tmp") + "/enfit-report-fuzz-XXXXXX";
+  if (mkdtemp(folder.data()) == nullptr) Finding("cannot make a folder for the series");
   seriesFolder = folder;
   seriesPath = seriesFolder + "/series.dat";
   std::atexit(RemoveSeries);
