@@ -300,7 +300,7 @@ LocalMinimum Profile(const SmoothCost& cost, const Target& target, double value,
 
 Working ConstrainedExtreme(const SmoothCost& cost, const Target& target, int direction,
                            double threshold, const Working& centre, const Curvature& curvature,
-                           const SearchBounds& bounds) {
+                           const SearchBounds& bounds, const Working* from) {
   // The end is where the profile of the target crosses the threshold. Near
   // the optimum the profile rises as (x - x0)^2 / (2 sd^2), so
   // f(x) = sqrt(2 (profile - minimum)) - sqrt(2 (threshold - minimum)) is
@@ -330,6 +330,22 @@ Working ConstrainedExtreme(const SmoothCost& cost, const Target& target, int dir
   double xOut = 0, fOut = 0;
   bool bracketed = false;
   double x = x0 + direction * goal * deviation;
+  if (from != nullptr) {
+    // A vector of the region known to lie further out than the centre's
+    // neighbourhood (another search's end): the search goes on from there,
+    // in its basin, instead of from the centre.
+    const double xFrom = target.Value(cost, *from, nullptr);
+    const double costFrom = cost.Value(*from, nullptr);
+    if (std::isfinite(xFrom) && std::isfinite(costFrom) && direction * (xFrom - x0) > 0 &&
+        direction * (xFrom - limit) < 0) {
+      inside = *from;
+      xIn = xFrom;
+      fIn = std::min(0.0, std::sqrt(std::max(0.0, 2 * (costFrom - baseCost))) - goal);
+      const double distance = std::fabs(xIn - x0);
+      double reach = fIn < 0 ? distance * goal / (goal + fIn) : 1.2 * distance;
+      x = x0 + direction * std::min(4 * distance, std::max(1.2 * distance, reach));
+    }
+  }
   if (direction * (x - limit) > 0) x = limit;
   int sideKept = 0;  // Illinois: which end survived the last steps
   for (int iteration = 0; iteration < 60; ++iteration) {

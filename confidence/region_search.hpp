@@ -67,9 +67,13 @@ LocalMinimum Profile(const SmoothCost& cost, const Target& target, double value,
 // its value at the centre: where the Cost is flat in some direction (a
 // parameter the data do not fix) a life can otherwise run to overflow, and a
 // bound that far out says only that the data do not bound the life.
+//
+// from, when given, is a vector of the region whose target lies beyond the
+// centre's in the search's direction: the search then continues from it, so
+// that an end found from another start is never given up for a nearer one.
 inline constexpr double kLifeSearchReach = 92.10340371976183;  // ln 1e40
 Working ConstrainedExtreme(const SmoothCost& cost, const Target& target, int direction,
                            double threshold, const Working& centre, const Curvature& curvature,
-                           const SearchBounds& bounds);
+                           const SearchBounds& bounds, const Working* from = nullptr);
 
 }  // namespace enfit::confidence

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "report/report_analysis.hpp"
+
 namespace enfit::report {
 
 struct ReportOptions {
@@ -13,8 +15,16 @@ struct ReportOptions {
   std::vector<double> untestedAmplitudes;  // --at: extra rows of the life table
   double confidenceLevel = 0.95;           // --confidence; 0 for none
   std::string jsonFile;                    // empty: no JSON
+  // --design: (R, C) of each design curve, as given; R90C95 by default.
+  std::vector<confidence::DesignRequest> designs{{0.9, 0.95}};
+  int calibrationSeries = kDefaultCalibrationSeries;  // --calibrate
+  bool refine = true;                                 // false with --no-refine
   bool help = false;
 };
+
+// One design curve named as design rules name them: "R90C95" is reliability
+// 90 % at one-sided confidence 95 %. Throws ReportError for anything else.
+confidence::DesignRequest ParseDesignName(const std::string& name);
 
 // Reads the arguments after the program name. Throws ReportError for an
 // unknown option, a missing value, a probability outside (0, 1), a strain
