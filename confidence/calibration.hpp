@@ -23,10 +23,10 @@ struct CalibrationInput {
   const MeasurementTable* table = nullptr;
   int n = 0;
   double E = 0;
-  Vector estimate;  // 1-based sig_f, b, eps_f, c, BETA: the truth of the simulation
-  int series = 0;   // number of simulated series
+  Vector estimate;                 // 1-based sig_f, b, eps_f, c, BETA: the truth of the simulation
+  int series = 0;                  // number of simulated series
   std::vector<Target> statements;  // representative statements
-  int threads = 2;  // counts the calling thread; the answer does not depend on it
+  int threads = 2;                 // counts the calling thread; the answer does not depend on it
 };
 
 struct Calibration {

@@ -143,24 +143,26 @@ std::string CalibrationText(const ReportAnalysis& r, const ConfidenceReport& rep
   const confidence::Calibration& c = a.calibration;
   std::string text = "\nThresholds of the intervals, bounds and design curves\n";
   if (c.series == 0) {
-    text +=
-        "  Not calibrated (--calibrate 0): the large-sample chi-square quantiles, whose levels\n"
-        "  hold only approximately in series of a few tens of tests.\n";
+    text += Wrapped(
+        "Not calibrated (--calibrate 0): the large-sample chi-square quantiles, whose levels "
+        "hold only approximately in series of a few tens of tests.",
+        "  ", "  ");
   } else {
     const int runouts = r.data.Runouts();
-    text += Format(
-        "  Calibrated for the sample size by a parametric bootstrap: %d series of %d tests at\n"
-        "  the tested strain amplitudes drawn from the estimate (%s), each refitted by a\n"
-        "  local search (%d gave a finite Cost). The mean profile likelihood-ratio statistic of\n"
-        "  the shape BETA and of lives across the tested range, at their true values, was\n"
-        "  %.4g against 1 in large samples",
+    std::string sentence = Format(
+        "Calibrated for the sample size by a parametric bootstrap: %d series of %d tests at the "
+        "tested strain amplitudes drawn from the estimate (%s), each refitted by a local search "
+        "(%d gave a finite Cost). The mean profile likelihood-ratio statistic of the shape BETA "
+        "and of lives across the tested range, at their true values, was %.4g against 1 in large "
+        "samples, ",
         c.series, r.data.n, runouts > 0 ? "censored at the largest runout count" : "uncensored",
         c.used, c.meanStatistic);
-    text += c.factor > 1 ? Format(
-                               ",\n  so every chi-square quantile is scaled by %.4g (a "
-                               "Bartlett-type correction).\n",
-                               c.factor)
-                         : ",\n  not above it: the chi-square quantiles stand.\n";
+    sentence += c.factor > 1 ? Format(
+                                   "so every chi-square quantile is scaled by %.4g (a "
+                                   "Bartlett-type correction).",
+                                   c.factor)
+                             : std::string("not above 1: the chi-square quantiles stand.");
+    text += Wrapped(sentence, "  ", "  ");
   }
   text += Format("  %-22s %18s %18s\n", "statement", "Cost threshold", "chi-square only");
   text += Format("  %-22s %18.10g %18.10g\n", (LevelText(a.level) + " two-sided").c_str(),

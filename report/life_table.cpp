@@ -260,11 +260,11 @@ std::string FileSectionText(const ReportAnalysis& a) {
   const double above = winner.bestCost - a.estimate.cost;
   std::string text = Format("\nThe optimiser's result (%s, %s, repetition %d)\n",
                             OptimiserName(winner.optimiser), winner.path.c_str(), winner.bestRep);
-  text += Format("  Cost %s, %.4g above the optimum (%.2g relative)", winner.bestCostText.c_str(),
+  text += Format("  Cost %s, %.4g above the optimum (%.2g relative)\n", winner.bestCostText.c_str(),
                  above, above / std::fabs(a.estimate.cost));
   text += a.optimum && a.optimum->improved
-              ? ": it stopped short of the optimum;\n  a larger itMax would get closer\n"
-              : ": the optimum within 1e-6 relative\n";
+              ? "  The optimiser stopped short of the optimum; a larger itMax would get closer.\n"
+              : "  The optimum within 1e-6 relative.\n";
   for (int i = 1; i <= kParameterCount; ++i) {
     text += Format("  %-6s %14e\n", kParameters[i].name, winner.parameters[i]);
   }
@@ -406,8 +406,8 @@ std::string ReportText(const ReportAnalysis& a) {
   text +=
       "  eps_a = (sig_f/E)*(2*ETA)^b + eps_f*(2*ETA)^(b+c); the lives at one eps_a are\n"
       "  Weibull distributed with scale ETA (cycles) and shape BETA\n";
-  text += ParameterLines(
-      a.curve, a.estimate.refined ? Format("%.9e", a.estimate.cost) : winner.bestCostText);
+  text += ParameterLines(a.curve,
+                         a.estimate.refined ? Format("%e", a.estimate.cost) : winner.bestCostText);
   for (const std::string& why : a.weakData) text += Wrapped(why, "  Note: ", "    ");
   if (a.estimate.refined) text += FileSectionText(a);
   text += TransitionText(a.curve, a.data);

@@ -382,10 +382,9 @@ std::string SvgPlot(const ReportAnalysis& a, int* plotted) {
     }
   }
   const std::string caption =
-      a.estimate.refined
-          ? Format("maximum-likelihood estimate refined from %d repetitions, Cost %.9e", a.starts,
-                   a.estimate.cost)
-          : std::string();
+      a.estimate.refined ? Format("maximum-likelihood estimate from %d repetitions, Cost %e",
+                                  a.starts, a.estimate.cost)
+                         : std::string();
   return SvgPlot(a.Winner(), a.curve, a.data, a.request.probabilities, plotted,
                  confidence != nullptr ? &band : nullptr, caption);
 }
@@ -417,8 +416,9 @@ std::string SvgPlot(const ResultSummary& winner, const StrainLifeCurve& curve,
       "viewBox=\"0 0 %.0f %.0f\" font-family=\"DejaVu Sans, Arial, Helvetica, sans-serif\" "
       "font-size=\"13\">\n",
       kWidth, kHeight, kWidth, kHeight);
-  const std::string title =
-      "E-N curve of " + data.path + ", " + OptimiserName(winner.optimiser) + " fit";
+  const std::string title = "E-N curve of " + data.path + ", " +
+                            (caption.empty() ? OptimiserName(winner.optimiser) + std::string(" fit")
+                                             : std::string("maximum-likelihood estimate"));
   svg += "<title>" + XmlEscaped(title) + "</title>\n";
   svg += Format("<rect width=\"%.0f\" height=\"%.0f\" fill=\"#ffffff\"/>\n", kWidth, kHeight);
   svg += Format(
