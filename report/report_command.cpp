@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "report/compare_command.hpp"
 #include "report/confidence_section.hpp"
 #include "report/data_check.hpp"
 #include "report/json_report.hpp"
@@ -69,6 +70,8 @@ std::string UsageText() {
   return "Usage: enfit-report RESULT_FILE... --data MEASUREMENT_FILE [--svg OUT.svg]\n"
          "                    [--p 0.1,0.5,0.9] [--at 0.0015,0.001]\n"
          "                    [--confidence 0.95|none] [--json OUT.json]\n"
+         "       enfit-report compare --series DATA RESULT_FILE... --series DATA RESULT_FILE...\n"
+         "                    [--at LIST] [--svg OUT.svg] [--json OUT.json]\n"
          "\n"
          "Reports the E-N curve that a run of enfit fitted: the five parameters of the\n"
          "best repetition, its Cost, the transition life, and per strain amplitude of\n"
@@ -179,6 +182,9 @@ void WriteOutput(const std::string& path, const char* what, const std::string& c
 }  // namespace
 
 int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (!args.empty() && args.front() == "compare") {
+    return RunCompare(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+  }
   try {
     const ReportOptions options = ParseCommandLine(args);
     if (options.help) {
