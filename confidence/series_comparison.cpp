@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <boost/math/distributions/chi_squared.hpp>
-#include <cmath>
 #include <boost/math/tools/minima.hpp>
+#include <cmath>
 #include <nlopt.hpp>
 
 #include "confidence/confidence_analysis.hpp"
@@ -192,9 +192,9 @@ struct RatioProfile {
   const SmoothCost* other;
   double eps_a = 0;
   SearchBounds bounds;
-  Working c1{}, cg{};       // the separate optima
-  double s1 = 0, sg = 0;    // their log medians
-  Working at1{}, atg{};     // the minimisers of the last Value
+  Working c1{}, cg{};     // the separate optima
+  double s1 = 0, sg = 0;  // their log medians
+  Working at1{}, atg{};   // the minimisers of the last Value
 
   double Value(double t) {
     const Target target = Target::LogLife(eps_a, 0.5);
@@ -416,10 +416,10 @@ Comparison CompareSeries(const ComparisonInput& input) {
       ratio.series = static_cast<int>(g);
       ratio.ratio = std::exp(series.costs[g].LogLife(eps_a, 0.5, ToWorking(pg), nullptr) -
                              series.costs[0].LogLife(eps_a, 0.5, ToWorking(p1), nullptr));
-      const RatioEnd lower = FindRatioEnd(series, g, eps_a, -1, p1, pg, fitThreshold,
-                                          result.quantile);
-      const RatioEnd upper = FindRatioEnd(series, g, eps_a, +1, p1, pg, fitThreshold,
-                                          result.quantile);
+      const RatioEnd lower =
+          FindRatioEnd(series, g, eps_a, -1, p1, pg, fitThreshold, result.quantile);
+      const RatioEnd upper =
+          FindRatioEnd(series, g, eps_a, +1, p1, pg, fitThreshold, result.quantile);
       ratio.lower = std::exp(lower.logRatio);
       ratio.upper = std::exp(upper.logRatio);
       ratio.lowerComputed = lower.computed;

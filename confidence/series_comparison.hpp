@@ -21,8 +21,8 @@ struct SeriesInput {
 struct ComparisonInput {
   std::vector<SeriesInput> series;  // two or more, all of one modulus
   double E = 0;
-  double level = 0.95;              // of the intervals of the ratios
-  std::vector<double> amplitudes;   // where the median lives are compared
+  double level = 0.95;             // of the intervals of the ratios
+  std::vector<double> amplitudes;  // where the median lives are compared
 };
 
 // A fit of one model to all series: a parameter vector per series (equal in

@@ -114,7 +114,8 @@ CompareOptions ParseCompareCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (options.series.size() < 2) {
-    throw ReportError("a comparison needs two or more series, each given with --series (see --help)");
+    throw ReportError(
+        "a comparison needs two or more series, each given with --series (see --help)");
   }
   return options;
 }
@@ -143,7 +144,8 @@ int RunCompare(const std::vector<std::string>& args, std::ostream& out, std::ost
       }
       if (!options.jsonFile.empty()) {
         WriteOutput(options.jsonFile, "JSON file", CompareJson(analysis));
-        text += (options.svgFile.empty() ? "\n" : "") + ("JSON written to " + options.jsonFile + "\n");
+        text +=
+            (options.svgFile.empty() ? "\n" : "") + ("JSON written to " + options.jsonFile + "\n");
       }
     }
     errno = 0;

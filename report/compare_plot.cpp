@@ -51,8 +51,9 @@ std::string Mark(std::size_t g, double x, double y, const char* colour, bool ope
 
 std::string Line(const std::vector<std::pair<double, double>>& points, const char* colour,
                  double width, const char* dash, const char* role) {
-  std::string svg = Format("<polyline class=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"%.1f\"",
-                           role, colour, width);
+  std::string svg =
+      Format("<polyline class=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"%.1f\"", role,
+             colour, width);
   if (dash != nullptr) svg += Format(" stroke-dasharray=\"%s\"", dash);
   svg += " points=\"";
   for (std::size_t i = 0; i < points.size(); ++i) {
@@ -116,7 +117,8 @@ std::string ComparePlot(const CompareAnalysis& a) {
       "height=\"%.2f\"/></clipPath></defs>\n",
       kLeft, kTop, kRight - kLeft, kBottom - kTop);
   svg += Format(
-      "<text x=\"%.2f\" y=\"30\" text-anchor=\"middle\" font-size=\"16\" fill=\"#222222\">%s</text>\n",
+      "<text x=\"%.2f\" y=\"30\" text-anchor=\"middle\" font-size=\"16\" "
+      "fill=\"#222222\">%s</text>\n",
       kWidth / 2, XmlEscaped(title).c_str());
 
   // Decade grid and labels.

@@ -50,7 +50,8 @@ std::string Verdict(const confidence::LikelihoodRatio& test, const char* rejecte
 CompareAnalysis AnalyseComparison(std::vector<ComparedSeries> series, const std::vector<double>& at,
                                   double level) {
   if (series.size() < 2) {
-    throw ReportError("a comparison needs two or more series, each given with --series (see --help)");
+    throw ReportError(
+        "a comparison needs two or more series, each given with --series (see --help)");
   }
   CompareAnalysis a;
   // Names from the file names, numbered where two would be the same.
@@ -69,9 +70,9 @@ CompareAnalysis AnalyseComparison(std::vector<ComparedSeries> series, const std:
   for (const ComparedSeries& s : series) {
     const ResultSummary& first = series[0].Winner();
     if (s.Winner().E != first.E) {
-      throw ReportError(Format(
-          "the series must share one modulus E: %s was fitted with E = %g, %s with E = %g",
-          first.path.c_str(), first.E, s.Winner().path.c_str(), s.Winner().E));
+      throw ReportError(
+          Format("the series must share one modulus E: %s was fitted with E = %g, %s with E = %g",
+                 first.path.c_str(), first.E, s.Winner().path.c_str(), s.Winner().E));
     }
   }
   a.E = series[0].Winner().E;
@@ -136,8 +137,8 @@ std::string CompareText(const CompareAnalysis& a) {
   std::string text = Format("Comparison of %d series fitted with E = %g\n", G, a.E);
   for (std::size_t g = 0; g < a.series.size(); ++g) {
     const ComparedSeries& s = a.series[g];
-    text += Format("  %zu %-12s %s: %d tests (%d runouts); %s fit from %s\n", g + 1,
-                   s.name.c_str(), s.data.path.c_str(), s.data.n, s.data.Runouts(),
+    text += Format("  %zu %-12s %s: %d tests (%d runouts); %s fit from %s\n", g + 1, s.name.c_str(),
+                   s.data.path.c_str(), s.data.n, s.data.Runouts(),
                    OptimiserName(s.Winner().optimiser), s.Winner().path.c_str());
   }
 
@@ -145,19 +146,19 @@ std::string CompareText(const CompareAnalysis& a) {
       "\nMaximum-likelihood fits (each series refined from every repetition's final best;\n"
       "pooled: one curve and one shape for all tests together)\n";
   text += Format("  %-6s", "");
-  for (const ComparedSeries& s : a.series) text += Format(" %14.14s", s.name.c_str());
-  text += Format(" %14s\n", "pooled");
+  for (const ComparedSeries& s : a.series) text += Format(" %16.16s", s.name.c_str());
+  text += Format(" %16s\n", "pooled");
   for (int i = 1; i <= kParameterCount; ++i) {
     text += Format("  %-6s", kParameters[i].name);
-    for (const Vector& p : c.separate.parameters) text += Format(" %14e", p[i]);
-    text += Format(" %14e\n", c.pooled.parameters[0][i]);
+    for (const Vector& p : c.separate.parameters) text += Format(" %16e", p[i]);
+    text += Format(" %16e\n", c.pooled.parameters[0][i]);
   }
   text += Format("  %-6s", "Cost");
   for (std::size_t g = 0; g < a.series.size(); ++g) {
     const MeasurementData& d = a.series[g].data;
-    text += Format(" %14.7e", Cost(d.table, d.n, a.E, c.separate.parameters[g]));
+    text += Format(" %16.7e", Cost(d.table, d.n, a.E, c.separate.parameters[g]));
   }
-  text += Format(" %14.7e\n", c.pooled.cost);
+  text += Format(" %16.7e\n", c.pooled.cost);
   if (c.improvedByJoint > 0) {
     text += Format(
         "  %d of the separate fits were improved from a joint model's optimum: the local\n"

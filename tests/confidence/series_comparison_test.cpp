@@ -32,9 +32,9 @@ const Base& Synthetic() {
   static const Base base = [] {
     Base b;
     b.table = testing::ReadTable(kData, b.n);
-    b.fit = testing::InputFor(b.table, b.n,
-                              {kRun + "steel-synthetic_GA_itMax150.txt",
-                               kRun + "steel-synthetic_DASA_itMax150.txt"});
+    b.fit = testing::InputFor(
+        b.table, b.n,
+        {kRun + "steel-synthetic_GA_itMax150.txt", kRun + "steel-synthetic_DASA_itMax150.txt"});
     return b;
   }();
   return base;
