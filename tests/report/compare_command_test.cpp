@@ -26,8 +26,8 @@ class CompareFolder : public DemoFolder {
                        {0, 8452, -0.2459, 9.99, -0.8868, 5.636});
   }
   std::vector<std::string> TwoSeries() {
-    return {"compare", "--series", "steel-synthetic.dat", kGA, kDASA,
-            "--series", "steel-treated.dat", treated};
+    return {"compare", "--series", "steel-synthetic.dat", kGA,
+            kDASA,     "--series", "steel-treated.dat",   treated};
   }
   std::string treated;
 };
@@ -76,9 +76,8 @@ TEST_F(CompareFolder, TwoSeriesAreToldApartWithRatiosAndJson) {
 TEST_F(CompareFolder, ThreeSeriesCompareEachWithTheFirst) {
   fs::copy_file(dir.path() / "steel-synthetic.dat", dir.path() / "steel-again.dat");
   std::vector<std::string> args = TwoSeries();
-  for (const std::string& extra :
-       {std::string("--series"), std::string("steel-again.dat"), kDASA, std::string("--json"),
-        std::string("out.json")}) {
+  for (const std::string& extra : {std::string("--series"), std::string("steel-again.dat"), kDASA,
+                                   std::string("--json"), std::string("out.json")}) {
     args.push_back(extra);
   }
   const RunResult r = Report(args);
@@ -112,8 +111,7 @@ TEST_F(CompareFolder, RefusesInputsItCannotCompare) {
        "the series must share one modulus E: steel-synthetic_DASA_itMax150.txt was fitted with "
        "E = 202000, other-E.txt with E = 200000"},
       {"result file of other data",
-       {"compare", "--series", "steel-synthetic.dat", kDASA, "--series", "steel-treated.dat",
-        kGA},
+       {"compare", "--series", "steel-synthetic.dat", kDASA, "--series", "steel-treated.dat", kGA},
        "measurement file steel-treated.dat is not the one result file "
        "steel-synthetic_GA_itMax150.txt was fitted to"},
       {"series without result file",
