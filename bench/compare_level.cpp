@@ -115,9 +115,10 @@ int main(int argc, char** argv) {
                 100 * std::sqrt(rate * (1 - rate) / draws));
   }
   const double coverage = intervals > 0 ? double(covered) / intervals : 0;
-  std::printf("  95 %% interval of the median-life ratio at eps_a %g holds %g in %5.1f %% +- %.1f %% "
-              "(%d intervals)\n",
-              amplitudes[2], factor, 100 * coverage,
-              100 * std::sqrt(coverage * (1 - coverage) / std::max(1, intervals)), intervals);
+  std::printf(
+      "  95 %% interval of the median-life ratio at eps_a %g holds %g in %5.1f %% +- %.1f %% "
+      "(%d intervals)\n",
+      amplitudes[2], factor, 100 * coverage,
+      100 * std::sqrt(coverage * (1 - coverage) / std::max(1, intervals)), intervals);
   return 0;
 }
