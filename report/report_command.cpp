@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "report/compare_command.hpp"
 #include "report/confidence_section.hpp"
 #include "report/data_check.hpp"
 #include "report/json_report.hpp"
@@ -103,6 +104,8 @@ std::string UsageText() {
          "                    [--p 0.1,0.5,0.9] [--at 0.0015,0.001]\n"
          "                    [--confidence 0.95|none] [--design R90C95,R99C95]\n"
          "                    [--calibrate 200] [--no-refine] [--json OUT.json]\n"
+         "       enfit-report compare --series DATA RESULT_FILE... --series DATA RESULT_FILE...\n"
+         "                    [--at LIST] [--svg OUT.svg] [--json OUT.json]\n"
          "\n"
          "Reports the E-N curve that a run of enfit fitted: the maximum-likelihood\n"
          "estimate (the optimum of the Cost refined from the final best of every\n"
@@ -257,6 +260,9 @@ void WriteOutput(const std::string& path, const char* what, const std::string& c
 }  // namespace
 
 int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (!args.empty() && args.front() == "compare") {
+    return RunCompare(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+  }
   try {
     const ReportOptions options = ParseCommandLine(args);
     if (options.help) {
