@@ -5,6 +5,7 @@
 
 #include "model/parameters.hpp"
 #include "report/file_digest.hpp"
+#include "report/material_json.hpp"
 #include "report/report_analysis.hpp"
 
 namespace enfit::report {
@@ -133,6 +134,7 @@ std::string JsonReport(const ReportAnalysis& analysis) {
     }
   }
   report["notes"] = notes;
+  AddMaterialJson(report, analysis);
   return report.dump(2) + "\n";
 }
 

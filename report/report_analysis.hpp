@@ -6,6 +6,7 @@
 
 #include "report/confidence_section.hpp"
 #include "report/life_table.hpp"
+#include "report/material_card.hpp"
 #include "report/result_summary.hpp"
 #include "report/strain_life_curve.hpp"
 
@@ -17,6 +18,9 @@ struct ReportRequest {
   std::vector<double> untestedAmplitudes;            // --at: extra rows of the life table
   double confidenceLevel = 0.95;                     // 0: no confidence analysis
   bool plot = false;  // the band is then computed across the plot's strain range
+  // Tests whose plastic strain amplitude is not above this are left out of
+  // the cyclic stress-strain curve.
+  double minPlasticStrain = 1e-4;
 };
 
 // Everything the report states, computed once: the files, the winner and its
@@ -32,6 +36,9 @@ struct ReportAnalysis {
   std::vector<AmplitudeRow> rows;  // the life table, from the highest amplitude down
   std::optional<ConfidenceReport> confidence;
   std::vector<std::string> notes;  // statements that could not be computed, and why
+  // The material data card: conventional constants, cyclic curve, agreement,
+  // warnings; set by AnalyseReport.
+  std::optional<MaterialAnalysis> material;
 
   const ResultSummary& Winner() const { return results[winner]; }
   const ConfidenceReport* Confidence() const { return confidence ? &*confidence : nullptr; }

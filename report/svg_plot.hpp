@@ -24,9 +24,16 @@ struct PlotBand {
   double level = 0.95;
   double designProbability = 0.1;
 };
+// With stress amplitudes, the measured elastic (sigma_a/E) and plastic
+// (eps_a - sigma_a/E) strain amplitudes of each test are drawn as two further
+// point series at the test's reversals.
+struct StrainParts {
+  std::vector<double> reversals, elastic, plastic;  // 0-based, one per test
+};
 std::string SvgPlot(const ResultSummary& winner, const StrainLifeCurve& curve,
                     const MeasurementData& data, const std::vector<double>& probabilities,
-                    int* plotted = nullptr, const PlotBand* band = nullptr);
+                    int* plotted = nullptr, const PlotBand* band = nullptr,
+                    const StrainParts* parts = nullptr);
 
 // The plot of a report: its winner, curve, data and probabilities, and the
 // band and design curve of its confidence analysis when there is one.
