@@ -22,8 +22,8 @@ struct Compatibility {
   bool computed = false;  // false: missing says why
   std::string missing;
   double statistic = 0;
-  double pValue = 0;  // exp(-statistic/2), chi-square with 2 degrees of freedom
-  Vector constrained;  // the constrained joint estimate, positions 1..5
+  double pValue = 0;           // exp(-statistic/2), chi-square with 2 degrees of freedom
+  Vector constrained;          // the constrained joint estimate, positions 1..5
   double constrainedCost = 0;  // its Cost (the lives alone)
   double constrainedK = 0;
   double constrainedN = 0;

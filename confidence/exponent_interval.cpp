@@ -14,8 +14,8 @@ constexpr double kPullBack[] = {1 - 1e-4, 1 - 1e-3, 0.99, 0.95, 0.9, 0.75, 0.5, 
 
 }  // namespace
 
-Interval ExponentSumInterval(const MeasurementTable& table, int n, double E,
-                             const Vector& estimate, double estimateCost, double threshold) {
+Interval ExponentSumInterval(const MeasurementTable& table, int n, double E, const Vector& estimate,
+                             double estimateCost, double threshold) {
   const SearchBounds bounds;
   const SmoothCost cost(table, n, E);
   const Working start = ToWorking(estimate);
@@ -66,9 +66,8 @@ Interval ExponentSumInterval(const MeasurementTable& table, int n, double E,
       end.cost = estimateCost;
       end.value = estimate[2] + estimate[4];
     }
-    end.atBound = direction < 0
-                      ? end.at[2] == bounds.lower[2] && end.at[4] == bounds.lower[4]
-                      : end.at[2] == bounds.upper[2] && end.at[4] == bounds.upper[4];
+    end.atBound = direction < 0 ? end.at[2] == bounds.lower[2] && end.at[4] == bounds.lower[4]
+                                : end.at[2] == bounds.upper[2] && end.at[4] == bounds.upper[4];
     if (!(end.cost <= threshold) || !std::isfinite(end.value)) {
       end.computed = false;
       end.missing = "no parameter vector with a Cost at or below the threshold was found";

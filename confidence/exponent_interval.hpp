@@ -12,7 +12,7 @@ namespace enfit::confidence {
 // fit's own Cost; an end the search overshot is drawn back towards the
 // estimate. An end on -2 or -0.02 (both exponents on a bound) is marked
 // atBound.
-Interval ExponentSumInterval(const MeasurementTable& table, int n, double E,
-                             const Vector& estimate, double estimateCost, double threshold);
+Interval ExponentSumInterval(const MeasurementTable& table, int n, double E, const Vector& estimate,
+                             double estimateCost, double threshold);
 
 }  // namespace enfit::confidence

@@ -184,9 +184,9 @@ constexpr std::size_t kMaxColumns = 64;
 // One line of the file split into fields: at the separator for CSV, each
 // field without the blanks around it, or at white space.
 struct Line {
-  int number = 0;        // 1-based line of the file
-  int fieldCount = 0;    // separators + 1 (CSV), tokens (white space)
-  int numberFields = 0;  // fields that look like numbers
+  int number = 0;                   // 1-based line of the file
+  int fieldCount = 0;               // separators + 1 (CSV), tokens (white space)
+  int numberFields = 0;             // fields that look like numbers
   std::vector<std::string> fields;  // the first kMaxColumns
 
   void Clear() {
@@ -392,9 +392,9 @@ void NoteHeader(const HeaderColumns& header, const std::string& fileName,
   }
   for (const HeaderColumn& column : header.columns) {
     if (column.unitUnderstood) continue;
-    columns.unitsAsWritten.push_back("unit '" + Printable(column.unit) + "' of column '" +
-                                     Printable(column.title) +
-                                     "' is not one enfit converts; its values are taken as written");
+    columns.unitsAsWritten.push_back(
+        "unit '" + Printable(column.unit) + "' of column '" + Printable(column.title) +
+        "' is not one enfit converts; its values are taken as written");
     columns.notes.push_back("Note: measurement file " + fileName + ": unit '" +
                             Printable(column.unit) + "' of column '" + Printable(column.title) +
                             "' is not one enfit converts; its values are taken as written");
@@ -424,11 +424,11 @@ class ColumnReader {
                                  std::to_string(expected) +
                                  " are expected, one per column of the header.");
     }
-    const FieldReading strain = Scaled(
-        "strain amplitude", header_.strain,
-        records_.Accepted(ReadStrainAmplitude(Field(line, header_.strain), mark_),
-                          Where(line, header_.strain)),
-        line);
+    const FieldReading strain =
+        Scaled("strain amplitude", header_.strain,
+               records_.Accepted(ReadStrainAmplitude(Field(line, header_.strain), mark_),
+                                 Where(line, header_.strain)),
+               line);
     FieldReading life =
         records_.Accepted(ReadLife(Field(line, header_.life), mark_), Where(line, header_.life));
     if (header_.runout >= 0) {
@@ -446,12 +446,12 @@ class ColumnReader {
     }
     if (header_.lifeInReversals) life.value /= 2;  // exact in binary
     if (header_.stress >= 0) {
-      const FieldReading stress = Scaled(
-          "stress amplitude", header_.stress,
-          records_.Accepted(
-              ReadPositiveValue("stress amplitude", Field(line, header_.stress), mark_),
-              Where(line, header_.stress)),
-          line);
+      const FieldReading stress =
+          Scaled("stress amplitude", header_.stress,
+                 records_.Accepted(
+                     ReadPositiveValue("stress amplitude", Field(line, header_.stress), mark_),
+                     Where(line, header_.stress)),
+                 line);
       columns_.stressAmplitude.push_back(stress.value);
     }
     if (header_.modulus >= 0) {

@@ -98,8 +98,9 @@ std::string CyclicSvgPlot(const ReportAnalysis& a) {
       "height=\"%.2f\"/></clipPath></defs>\n",
       kLeft, kTop, kRight - kLeft, kBottom - kTop);
   if (cyclic != nullptr && cyclic->fitted) {
-    svg += "<polyline class=\"curve\" clip-path=\"url(#plot-area)\" fill=\"none\" "
-           "stroke=\"#b22222\" stroke-width=\"2.0\" points=\"";
+    svg +=
+        "<polyline class=\"curve\" clip-path=\"url(#plot-area)\" fill=\"none\" "
+        "stroke=\"#b22222\" stroke-width=\"2.0\" points=\"";
     for (int i = 1; i <= kCurveSamples; ++i) {
       const double sigma = axes.yHigh * i / kCurveSamples;
       const double eps = sigma / E + std::pow(sigma / cyclic->K, 1 / cyclic->n);

@@ -109,12 +109,11 @@ std::vector<CardConstant> CardConstants(const ReportAnalysis& a) {
   }
   card.push_back(FromInterval("sig_f", "sig_f'", "fatigue strength coefficient (unit of E)", p[1],
                               intervalOf(1)));
+  card.push_back(FromInterval("b", "b", "fatigue strength exponent (-)", p[2], intervalOf(2)));
   card.push_back(
-      FromInterval("b", "b", "fatigue strength exponent (-)", p[2], intervalOf(2)));
-  card.push_back(FromInterval("eps_f", "eps_f'", "fatigue ductility coefficient (-)", p[3],
-                              intervalOf(3)));
-  card.push_back(FromInterval("c", "c'", "fatigue ductility exponent, c' = b + c (-)",
-                              p[2] + p[4], m.exponentSum ? &*m.exponentSum : nullptr));
+      FromInterval("eps_f", "eps_f'", "fatigue ductility coefficient (-)", p[3], intervalOf(3)));
+  card.push_back(FromInterval("c", "c'", "fatigue ductility exponent, c' = b + c (-)", p[2] + p[4],
+                              m.exponentSum ? &*m.exponentSum : nullptr));
   card.push_back(
       FromInterval("BETA", "BETA", "Weibull shape of the lives (-)", p[5], intervalOf(5)));
   return card;

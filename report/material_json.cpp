@@ -48,9 +48,8 @@ void AddMaterialJson(Json& report, const ReportAnalysis& a) {
     if (t.computed) {
       Json parameters = Json::array();
       for (int i = 1; i <= 5; ++i) parameters.push_back(t.constrained[i]);
-      j["constrained"] = {{"parameters", parameters},
-                          {"K", Finite(t.constrainedK)},
-                          {"n", Finite(t.constrainedN)}};
+      j["constrained"] = {
+          {"parameters", parameters}, {"K", Finite(t.constrainedK)}, {"n", Finite(t.constrainedN)}};
     } else {
       j["constrained"] = nullptr;
     }

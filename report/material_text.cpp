@@ -23,12 +23,14 @@ std::string ConstantsText(const ReportAnalysis& a, const MaterialAnalysis& m) {
       "  eps_a = sig_f'/E*(2N)^b + eps_f'*(2N)^c' with c' = b + c: the conventional form of\n"
       "  the strain-life curve (2N reversals to failure)",
       m.refined ? "the refined optimum" : "the winner's parameters");
-  text += m.cyclic && m.cyclic->fitted ? ";\n  sigma_a = K'*eps_pa^n': the cyclic stress-strain curve\n"
-                                       : "\n";
+  text += m.cyclic && m.cyclic->fitted
+              ? ";\n  sigma_a = K'*eps_pa^n': the cyclic stress-strain curve\n"
+              : "\n";
   bool anyInterval = false, anyBound = false;
   for (const CardConstant& c : card) anyInterval = anyInterval || c.hasLower || c.hasUpper;
   if (anyInterval) {
-    text += Format("  %s intervals: profile likelihood for the strain-life constants", LevelText(m.level).c_str());
+    text += Format("  %s intervals: profile likelihood for the strain-life constants",
+                   LevelText(m.level).c_str());
     text += m.cyclic && m.cyclic->hasIntervals ? ", t distribution for K' and n'\n" : "\n";
     text += Format("  %-7s %14s  %14s   %14s\n", "", "value", "lower", "upper");
   }
@@ -58,23 +60,25 @@ std::string CyclicText(const ReportAnalysis& a, const confidence::CyclicCurve& c
       "\nCyclic stress-strain curve: sigma_a = K'*eps_pa^n', least squares of ln sigma_a on\n"
       "ln eps_pa; eps_pa = eps_a - sigma_a/E is the plastic strain amplitude, sigma_a/E the\n"
       "elastic one, with %s\n",
-      specimenE ? Format("the specimen's E where the file gives it, else E = %g", a.Winner().E).c_str()
-                : Format("E = %g", a.Winner().E).c_str());
+      specimenE
+          ? Format("the specimen's E where the file gives it, else E = %g", a.Winner().E).c_str()
+          : Format("E = %g", a.Winner().E).c_str());
   const bool names = !data.columns.specimen.empty();
   text += Format("  %6s  %-10s %12s %12s %12s %12s  %s\n", "record", names ? "specimen" : "",
                  "eps_a", "sigma_a", "sigma_a/E", "eps_pa", "");
   for (int k = 1; k <= data.n; ++k) {
     const bool used = cyclic.plasticStrain[k] > cyclic.minPlasticStrain;
-    text += Format("  %6d  %-10s %12.5g %12.5g %12.5g %12.5g  %s\n", k,
-                   names ? data.columns.specimen[k].substr(0, 10).c_str() : "", data.table[k][1],
-                   stress[k], cyclic.elasticStrain[k], cyclic.plasticStrain[k],
-                   used ? "" : "left out");
+    text +=
+        Format("  %6d  %-10s %12.5g %12.5g %12.5g %12.5g  %s\n", k,
+               names ? data.columns.specimen[k].substr(0, 10).c_str() : "", data.table[k][1],
+               stress[k], cyclic.elasticStrain[k], cyclic.plasticStrain[k], used ? "" : "left out");
   }
   text += Format("  Tests used: %d of %d", cyclic.TestsUsed(), data.n);
   if (!cyclic.leftOut.empty()) {
-    text += Format("; left out, eps_pa not above %g (--min-plastic-strain), mostly\n"
-                   "  measurement error: record%s",
-                   cyclic.minPlasticStrain, cyclic.leftOut.size() == 1 ? "" : "s");
+    text += Format(
+        "; left out, eps_pa not above %g (--min-plastic-strain), mostly\n"
+        "  measurement error: record%s",
+        cyclic.minPlasticStrain, cyclic.leftOut.size() == 1 ? "" : "s");
     for (std::size_t i = 0; i < cyclic.leftOut.size(); ++i) {
       const int k = cyclic.leftOut[i];
       text += Format("%s %d", i == 0 ? "" : ",", k);
@@ -85,8 +89,9 @@ std::string CyclicText(const ReportAnalysis& a, const confidence::CyclicCurve& c
   }
   text += "\n";
   if (!cyclic.fitted) {
-    return text + "  The curve is not fitted: it needs two tests or more with distinct eps_pa above\n"
-                  "  the threshold.\n";
+    return text +
+           "  The curve is not fitted: it needs two tests or more with distinct eps_pa above\n"
+           "  the threshold.\n";
   }
   text += Format("  K'  %14e", cyclic.K);
   if (cyclic.hasIntervals) {
@@ -100,10 +105,10 @@ std::string CyclicText(const ReportAnalysis& a, const confidence::CyclicCurve& c
   }
   text += "\n";
   if (cyclic.TestsUsed() >= 3) {
-    text += Format(
-        "  Residual standard deviation of ln sigma_a %.4g (%d degrees of freedom)%s\n",
-        cyclic.residualSd, cyclic.TestsUsed() - 2,
-        cyclic.hasIntervals ? "; the intervals\n  are exact from the t distribution" : "");
+    text +=
+        Format("  Residual standard deviation of ln sigma_a %.4g (%d degrees of freedom)%s\n",
+               cyclic.residualSd, cyclic.TestsUsed() - 2,
+               cyclic.hasIntervals ? "; the intervals\n  are exact from the t distribution" : "");
   } else {
     text += "  Two tests fix the line exactly: no scatter and no intervals.\n";
   }
@@ -118,7 +123,8 @@ std::string CompatibilityText(const MaterialAnalysis& m) {
       "  The constants imply n'_c = b/c' and K'_c = sig_f'/eps_f'^n'_c:\n";
   text += Format("    implied  n'_c = %.6g, K'_c = %.6g\n", t.nImplied, t.KImplied);
   if (cyclic.fitted) text += Format("    fitted   n'   = %.6g, K'   = %.6g\n", cyclic.n, cyclic.K);
-  if (!t.computed) return text + "  The likelihood-ratio test is not computed: " + t.missing + ".\n";
+  if (!t.computed)
+    return text + "  The likelihood-ratio test is not computed: " + t.missing + ".\n";
   text += Format(
       "  Likelihood ratio (lives: Weibull, runouts censored; ln sigma_a: normal about the\n"
       "  curve): 2*(free - constrained log-likelihood) = %.4g; chi-square with 2 degrees\n"
@@ -130,8 +136,7 @@ std::string CompatibilityText(const MaterialAnalysis& m) {
       "  stress amplitudes also support):\n"
       "    sig_f %e  b %e  eps_f %e  c %e  BETA %e\n"
       "    c' = %e, K' = %e, n' = %e, Cost of the lives %.7g\n",
-      p[1], p[2], p[3], p[4], p[5], p[2] + p[4], t.constrainedK, t.constrainedN,
-      t.constrainedCost);
+      p[1], p[2], p[3], p[4], p[5], p[2] + p[4], t.constrainedK, t.constrainedN, t.constrainedCost);
   text +=
       "  A small p-value (below 0.05, say) means that no one strain-life curve fits both the\n"
       "  lives and the stress amplitudes: the card's K', n' and its strain-life constants then\n"

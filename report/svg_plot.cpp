@@ -387,9 +387,8 @@ std::string StrainPartsSvg(const Axes& axes, const StrainParts& parts,
     }
     if (parts.plastic[i] > 0) {
       const double y = axes.Y(parts.plastic[i]);
-      svg += Format(
-          "<path class=\"plastic-point\" d=\"M%.2f,%.2f l3.5,6 h-7 z\" fill=\"%s\"/>\n", x,
-          y - 4, kPlastic);
+      svg += Format("<path class=\"plastic-point\" d=\"M%.2f,%.2f l3.5,6 h-7 z\" fill=\"%s\"/>\n",
+                    x, y - 4, kPlastic);
       ++plastic;
     }
   }
