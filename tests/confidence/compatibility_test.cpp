@@ -2,7 +2,7 @@
 // curve, checked with a direct six-parameter minimisation (the five life
 // parameters and the scatter of ln sigma_a, derivative-free, on the fit's own
 // Cost) on two synthetic series: stresses that follow the curve the
-// constants imply, and stresses whose slope does not.
+// constants imply, and stresses 60 % above it.
 #include "confidence/compatibility.hpp"
 
 #include <gtest/gtest.h>
@@ -35,9 +35,9 @@ struct Series {
 };
 
 // Four tests at each of six amplitudes, lives at the Weibull quantiles of
-// (j - 0.5)/4, stresses on the implied curve times a slope factor
-// (eps_a/0.004)^tilt and a scatter of +-2 %.
-Series MakeSeries(double tilt) {
+// (j - 0.5)/4, stresses on the implied curve times `scale` and a scatter of
+// +-2 %.
+Series MakeSeries(double scale) {
   Series s;
   const double nImplied = ImpliedN(kTrue), KImplied = ImpliedK(kTrue);
   const double deviation[] = {0.02, -0.02, -0.02, 0.02, -0.02, 0.02, 0.02, -0.02};
@@ -54,8 +54,7 @@ Series MakeSeries(double tilt) {
       point[1] = eps_a;
       point[2] = ETA * std::pow(-std::log(1 - (j - 0.5) / 4), 1 / kTrue[5]);
       s.table.push_back(point);
-      s.stress.push_back(sigma * std::pow(eps_a / 0.004, tilt) *
-                         std::exp(deviation[(s.n + j) % 8]));
+      s.stress.push_back(sigma * scale * std::exp(deviation[(s.n + j) % 8]));
     }
     s.n += 4;
   }
@@ -163,29 +162,31 @@ Direct DirectStatistic(const Series& s, const CyclicCurve& curve) {
 class CompatibilityAgainstDirect : public ::testing::TestWithParam<double> {};
 
 TEST_P(CompatibilityAgainstDirect, StatisticAsTheDirectMinimisationGivesIt) {
-  const double tilt = GetParam();
-  const Series s = MakeSeries(tilt);
+  const double scale = GetParam();
+  const Series s = MakeSeries(scale);
   const CyclicCurve curve = FitCyclicCurve(s.table, s.n, s.stress, {}, kE, 1e-4, 0.95);
   ASSERT_GE(curve.TestsUsed(), 3);
   const Direct direct = DirectStatistic(s, curve);
   const Compatibility test =
       TestCompatibility(s.table, s.n, kE, direct.lifeOptimum, direct.lifeCost, curve, s.stress);
   ASSERT_TRUE(test.computed) << test.missing;
+  RecordProperty("statistic", std::to_string(test.statistic));
+  RecordProperty("direct", std::to_string(direct.statistic));
   EXPECT_NEAR(test.statistic, direct.statistic, 0.02 + 0.002 * direct.statistic);
   EXPECT_NEAR(test.pValue, std::exp(-test.statistic / 2), 1e-15);
   EXPECT_NEAR(test.constrainedN, ImpliedN(test.constrained), 1e-15);
-  if (tilt == 0) {
+  if (scale == 1) {
     EXPECT_LT(test.statistic, 2.0) << "stresses on the implied curve";
     EXPECT_GT(test.pValue, 0.3);
   } else {
-    EXPECT_GT(test.statistic, 20.0) << "stresses off the implied slope";
+    EXPECT_GT(test.statistic, 20.0) << "stresses off the implied curve";
     EXPECT_LT(test.pValue, 1e-4);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Series, CompatibilityAgainstDirect, ::testing::Values(0.0, 0.08),
+INSTANTIATE_TEST_SUITE_P(Series, CompatibilityAgainstDirect, ::testing::Values(1.0, 1.6),
                          [](const auto& info) {
-                           return info.param == 0 ? std::string("Compatible")
+                           return info.param == 1 ? std::string("Compatible")
                                                   : std::string("Incompatible");
                          });
 

@@ -57,7 +57,7 @@ TEST(HeaderColumns, AnExportReadsAsThePlainPairs) {
       "# exported\nid, sa [MPa], eps_a [mm/mm], cycles\nA1, 420, 0.009, 300\n"
       "A2, 380, 0.004, 5002\nA3, 330, 0.0021, >2000000\nA4, 331, 0.0021, 61001\n",
       "eps_a [%]  2N [reversals]  sigma_a [MPa]\n0.9 600 420\n0.4 10004 380\n"
-      "0.21 2000000+ 330\n0.21 122002 331\n",
+      "0.21 4000000+ 330\n0.21 122002 331\n",
   };
   for (const char* content : exports) {
     const Read read = ReadText(content);

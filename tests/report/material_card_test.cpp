@@ -98,7 +98,7 @@ TEST_F(CyclicFolder, WritesTheCardTheJsonKeysAndTheCyclicPlot) {
   EXPECT_EQ(Count(plot, "class=\"plastic-point\""), 30u);
 }
 
-TEST_F(DemoFolder, WithoutStressAmplitudesTheCardHasTheStrainLifeConstants) {
+TEST_F(CyclicFolder, WithoutStressAmplitudesTheCardHasTheStrainLifeConstants) {
   const RunResult r = Report({kGA, kDASA, "--data", "steel-synthetic.dat", "--card", "card.txt",
                               "--json", "out.json", "--confidence", "none"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
@@ -113,7 +113,7 @@ TEST_F(DemoFolder, WithoutStressAmplitudesTheCardHasTheStrainLifeConstants) {
   EXPECT_TRUE(json.at("material_card").at("c").at("lower").is_null());
 }
 
-TEST_F(DemoFolder, SvgCyclicNeedsStressAmplitudes) {
+TEST_F(CyclicFolder, SvgCyclicNeedsStressAmplitudes) {
   const RunResult r = Report({kDASA, "--data", "steel-synthetic.dat", "--svg-cyclic", "c.svg"});
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_EQ(r.err,
@@ -121,7 +121,7 @@ TEST_F(DemoFolder, SvgCyclicNeedsStressAmplitudes) {
             "steel-synthetic.dat has no sigma_a column\n");
 }
 
-TEST_F(DemoFolder, TheFitsWarningsTravelWithTheReport) {
+TEST_F(CyclicFolder, TheFitsWarningsTravelWithTheReport) {
   WriteFile(dir.path() / "odd.dat",
             "eps_a;N;sigma_a [ksi]\n0.15;30;90\n0.01;300;60\n"
             "0.004;5000;50\n0.003;9000;45\n");
