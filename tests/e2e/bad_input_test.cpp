@@ -376,16 +376,17 @@ std::vector<Case> InputFileCases() {
                     }),
       sameAsExample("CommaSeparated",
                     [](const std::string& text) { return Replace(text, "\t", ","); }),
-      // The lab's export: other columns, a stress amplitude, a flag; the same
-      // strains and lives give the same result files.
+      // The lab's export: specimen names, a stress amplitude, a runout flag;
+      // the same strains and lives give the same result files. (A column read
+      // past is named on standard error: see the reader's tests.)
       sameAsExample("ExportWithHeaderAndOtherColumns",
                     [](const std::string& text) {
-                      std::string out = "specimen;eps_a [-];N;sigma_a [MPa];runout;operator\n";
+                      std::string out = "specimen;eps_a [-];N;sigma_a [MPa];runout\n";
                       std::size_t start = 0;
                       for (std::size_t end = 0; (end = text.find('\n', start)) != std::string::npos;
                            start = end + 1) {
                         out += "S;" + Replace(text.substr(start, end - start), "\t", ";") +
-                               ";400;no;X\n";
+                               ";400;no\n";
                       }
                       return out;
                     }),
