@@ -6,10 +6,11 @@
 namespace enfit::confidence {
 
 // A smooth function of the parameters that a confidence bound is put on: one
-// working coordinate (a parameter, up to a monotone map), or ln N(p), the log
-// life at probability of failure p at strain amplitude eps_a.
+// working coordinate (a parameter, up to a monotone map), ln N(p), the log
+// life at probability of failure p at strain amplitude eps_a, or b + c, the
+// exponent of the plastic term (the conventional fatigue ductility exponent).
 struct Target {
-  enum class Kind { Coordinate, LogLife };
+  enum class Kind { Coordinate, LogLife, ExponentSum };
   Kind kind = Kind::Coordinate;
   int index = 0;  // working coordinate 0..4, for Kind::Coordinate
   double eps_a = 0;
@@ -17,6 +18,7 @@ struct Target {
 
   static Target Coordinate(int index) { return {Kind::Coordinate, index, 0, 0}; }
   static Target LogLife(double eps_a, double p) { return {Kind::LogLife, 0, eps_a, p}; }
+  static Target ExponentSum() { return {Kind::ExponentSum, 0, 0, 0}; }
   double Value(const SmoothCost& cost, const Working& w, double* gradient) const;
 };
 
@@ -52,8 +54,8 @@ Curvature CurvatureAt(const SmoothCost& cost, const Working& w, const SearchBoun
 
 // The profile of the smooth Cost along a target: its minimum over the box
 // subject to target == value, from start (limited-memory BFGS). For a life
-// target sig_f is eliminated through the curve's equation, so the minimum is
-// over four coordinates.
+// target sig_f is eliminated through the curve's equation, for b + c the
+// coordinate c, so the minimum is over four coordinates.
 LocalMinimum Profile(const SmoothCost& cost, const Target& target, double value,
                      const Working& start, const SearchBounds& bounds);
 

@@ -6,6 +6,7 @@
 #include "model/parameters.hpp"
 #include "report/confidence_section.hpp"
 #include "report/file_digest.hpp"
+#include "report/material_json.hpp"
 #include "report/report_analysis.hpp"
 
 namespace enfit::report {
@@ -188,6 +189,7 @@ std::string JsonReport(const ReportAnalysis& analysis) {
   }
   report["small_series"] = analysis.weakData;
   report["notes"] = notes;
+  AddMaterialJson(report, analysis);
   return report.dump(2) + "\n";
 }
 

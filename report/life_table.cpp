@@ -23,7 +23,7 @@ MeasurementData ReadMeasurementData(const std::string& path) {
   MeasurementData data;
   data.path = path;
   try {
-    data.table = ReadMeasurementFile(stream, path, data.n);  // closes the stream
+    data.table = ReadMeasurementFile(stream, path, data.n, &data.columns);  // closes the stream
   } catch (const MeasurementFileError& e) {
     throw ReportError(e.what());
   }

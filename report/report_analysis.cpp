@@ -50,6 +50,27 @@ std::vector<std::string> WeakData(const ReportAnalysis& a) {
   return reasons;
 }
 
+// The card is stated from the report's estimate, with the intervals of the
+// confidence analysis when it ran.
+void AddMaterialAnalysis(ReportAnalysis& a) {
+  const confidence::Analysis* analysis = a.confidence ? &a.confidence->analysis : nullptr;
+  a.material = AnalyseMaterial(a.data, a.Winner().E, a.estimate.parameters, a.estimate.cost,
+                               a.estimate.refined, analysis, a.request.confidenceLevel,
+                               a.request.minPlasticStrain);
+  const MaterialAnalysis& m = *a.material;
+  if (m.exponentSum) {
+    for (const confidence::End* end : {&m.exponentSum->lower, &m.exponentSum->upper}) {
+      if (end->computed) continue;
+      a.notes.push_back(std::string("interval of c' = b + c: ") +
+                        (end == &m.exponentSum->lower ? "lower" : "upper") +
+                        " end not computed: " + end->missing);
+    }
+  }
+  if (m.compatibility && !m.compatibility->computed) {
+    a.notes.push_back("compatibility test not computed: " + m.compatibility->missing);
+  }
+}
+
 }  // namespace
 
 bool ReportAnalysis::TestedRange(double& lowest, double& highest) const {
@@ -138,6 +159,7 @@ ReportAnalysis AnalyseReport(std::vector<ResultSummary> results, MeasurementData
     c.optimum = a.optimum ? &*a.optimum : nullptr;
     a.confidence = TryAnalyseConfidence(a.results, a.Winner(), a.data, a.rows, c, a.notes);
   }
+  AddMaterialAnalysis(a);
   return a;
 }
 

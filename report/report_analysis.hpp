@@ -7,6 +7,7 @@
 #include "confidence/confidence_analysis.hpp"
 #include "report/confidence_section.hpp"
 #include "report/life_table.hpp"
+#include "report/material_card.hpp"
 #include "report/result_summary.hpp"
 #include "report/strain_life_curve.hpp"
 
@@ -28,6 +29,9 @@ struct ReportRequest {
   // false: the report states the optimiser's file as the fit, and refines
   // only for the confidence analysis.
   bool refine = true;
+  // Tests whose plastic strain amplitude is not above this are left out of
+  // the cyclic stress-strain curve.
+  double minPlasticStrain = 1e-4;
 };
 
 // The parameter vector every statement of the report comes from.
@@ -56,6 +60,9 @@ struct ReportAnalysis {
   // its search bound); empty when they decide enough.
   std::vector<std::string> weakData;
   std::vector<std::string> notes;  // statements that could not be computed, and why
+  // The material data card: conventional constants, cyclic curve, agreement,
+  // warnings; set by AnalyseReport.
+  std::optional<MaterialAnalysis> material;
 
   const ResultSummary& Winner() const { return results[winner]; }
   const ConfidenceReport* Confidence() const { return confidence ? &*confidence : nullptr; }

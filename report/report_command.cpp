@@ -13,9 +13,11 @@
 
 #include "report/compare_command.hpp"
 #include "report/confidence_section.hpp"
+#include "report/cyclic_plot.hpp"
 #include "report/data_check.hpp"
 #include "report/json_report.hpp"
 #include "report/life_table.hpp"
+#include "report/material_card.hpp"
 #include "report/report_analysis.hpp"
 #include "report/result_summary.hpp"
 #include "report/svg_plot.hpp"
@@ -104,6 +106,8 @@ std::string UsageText() {
          "                    [--p 0.1,0.5,0.9] [--at 0.0015,0.001]\n"
          "                    [--confidence 0.95|none] [--design R90C95,R99C95]\n"
          "                    [--calibrate 200] [--no-refine] [--json OUT.json]\n"
+         "                    [--card OUT.txt] [--svg-cyclic OUT.svg]\n"
+         "                    [--min-plastic-strain 1e-4]\n"
          "       enfit-report compare --series DATA RESULT_FILE... --series DATA RESULT_FILE...\n"
          "                    [--at LIST] [--svg OUT.svg] [--json OUT.json]\n"
          "\n"
@@ -138,6 +142,14 @@ std::string UsageText() {
          "  --no-refine         state the optimiser's file as the fit instead of the\n"
          "                      refined optimum (the confidence analysis still refines)\n"
          "  --json OUT.json     also write everything the report prints as JSON\n"
+         "  --card OUT.txt      also write the material data card, one key = value a\n"
+         "                      line: E, K', n', sig_f', b, eps_f', c' = b + c, BETA\n"
+         "                      with their intervals, tests, runouts, the data's SHA-256\n"
+         "  --svg-cyclic OUT.svg  also plot the stress amplitudes against the strain\n"
+         "                      amplitudes with the fitted cyclic curve (needs a\n"
+         "                      stress amplitude column in the measurement file)\n"
+         "  --min-plastic-strain X  tests whose plastic strain amplitude is not above X\n"
+         "                      are left out of the cyclic curve (default 1e-4)\n"
          "  --help              show this text\n";
 }
 
@@ -165,6 +177,11 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
       app.add_option("--calibrate", calibrate)->multi_option_policy(last);
   bool noRefine = false;
   app.add_flag("--no-refine", noRefine);
+  app.add_option("--card", options.cardFile)->multi_option_policy(last);
+  app.add_option("--svg-cyclic", options.cyclicSvgFile)->multi_option_policy(last);
+  std::string minPlastic;
+  CLI::Option* minPlasticOption =
+      app.add_option("--min-plastic-strain", minPlastic)->multi_option_policy(last);
   app.add_option("RESULT_FILE", options.resultFiles);
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());  // the order CLI11 takes
@@ -225,6 +242,13 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
     }
     options.calibrationSeries = static_cast<int>(series);
   }
+  if (minPlasticOption->count() > 0) {
+    const std::vector<double> values = ParseNumberList(
+        minPlastic, "--min-plastic-strain", "plastic strain amplitude",
+        [](double x) { return x >= 0 && std::isfinite(x); }, "a number of zero or more");
+    if (values.size() != 1) throw ReportError("--min-plastic-strain takes one number");
+    options.minPlasticStrain = values.front();
+  }
   if (options.resultFiles.empty()) throw ReportError("no result file given (see --help)");
   if (options.dataFile.empty()) {
     throw ReportError("no measurement file given: add --data MEASUREMENT_FILE");
@@ -273,6 +297,12 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     for (const std::string& path : options.resultFiles) results.push_back(ReadResultFile(path));
     const ResultSummary& winner = ChooseWinner(results);
     MeasurementData data = ReadMeasurementData(options.dataFile);
+    // Columns read past and units taken as written, once each.
+    for (const std::string& note : data.columns.notes) err << note << "\n";
+    if (!options.cyclicSvgFile.empty() && !data.columns.HasStress()) {
+      throw ReportError("--svg-cyclic needs stress amplitudes: measurement file " +
+                        options.dataFile + " has no sigma_a column");
+    }
     CurveOf(winner);  // a curve that cannot be drawn says so first
     for (const ResultSummary& result : results) CheckFittedTo(result, data);
 
@@ -287,9 +317,10 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     request.designs = options.designs;
     request.calibrationSeries = options.calibrationSeries;
     request.refine = options.refine;
+    request.minPlasticStrain = options.minPlasticStrain;
     const ReportAnalysis analysis = AnalyseReport(std::move(results), std::move(data), request);
 
-    std::string text = ReportText(analysis);
+    std::string text = ReportText(analysis) + MaterialText(analysis);
     if (!options.svgFile.empty()) {
       int plotted = 0;
       WriteOutput(options.svgFile, "plot", SvgPlot(analysis, &plotted));
@@ -305,6 +336,16 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
       text +=
           (options.svgFile.empty() ? "\n" : "") + ("JSON written to " + options.jsonFile + "\n");
       WriteOutput(options.jsonFile, "JSON file", JsonReport(analysis));
+    }
+    const bool listed = !options.svgFile.empty() || !options.jsonFile.empty();
+    if (!options.cardFile.empty()) {
+      WriteOutput(options.cardFile, "card", CardFileText(analysis));
+      text += (listed ? "" : "\n") + ("Card written to " + options.cardFile + "\n");
+    }
+    if (!options.cyclicSvgFile.empty()) {
+      WriteOutput(options.cyclicSvgFile, "plot", CyclicSvgPlot(analysis));
+      text += (listed || !options.cardFile.empty() ? "" : "\n") +
+              ("Cyclic plot written to " + options.cyclicSvgFile + "\n");
     }
     Deliver(out, text);
     return 0;

@@ -19,6 +19,9 @@ struct ReportOptions {
   std::vector<confidence::DesignRequest> designs{{0.9, 0.95}};
   int calibrationSeries = kDefaultCalibrationSeries;  // --calibrate
   bool refine = true;                                 // false with --no-refine
+  std::string cardFile;                               // --card: the material data card; empty: none
+  std::string cyclicSvgFile;       // --svg-cyclic: the cyclic curve's plot; empty: none
+  double minPlasticStrain = 1e-4;  // --min-plastic-strain
   bool help = false;
 };
 
@@ -29,7 +32,8 @@ confidence::DesignRequest ParseDesignName(const std::string& name);
 // Reads the arguments after the program name. Throws ReportError for an
 // unknown option, a missing value, a probability outside (0, 1), a strain
 // amplitude that is not a positive number, a confidence level that is neither
-// "none" nor in (0, 1), no result file or no measurement file (unless --help
+// "none" nor in (0, 1), a --min-plastic-strain that is not a number of zero
+// or more, no result file or no measurement file (unless --help
 // is asked for).
 ReportOptions ParseCommandLine(const std::vector<std::string>& args);
 

@@ -278,7 +278,8 @@ std::string PointsText(std::size_t count) {
 
 // Only points a log axis can show; they also fix the ranges.
 Axes PlotAxes(const StrainLifeCurve& curve, const MeasurementData& data,
-              std::vector<PlottedPoint>& points, std::size_t& runouts) {
+              std::vector<PlottedPoint>& points, std::size_t& runouts,
+              const StrainParts* parts = nullptr) {
   points.clear();
   runouts = 0;
   for (int k = 1; k <= data.n; ++k) {
@@ -298,6 +299,13 @@ Axes PlotAxes(const StrainLifeCurve& curve, const MeasurementData& data,
       xHigh = std::max(xHigh, p.reversals);
       yLow = std::min(yLow, p.strain);
       yHigh = std::max(yHigh, p.strain);
+    }
+    if (parts != nullptr) {
+      for (const std::vector<double>* strains : {&parts->elastic, &parts->plastic}) {
+        for (double strain : *strains) {
+          if (strain > 0 && std::isfinite(strain)) yLow = std::min(yLow, strain);
+        }
+      }
     }
     DecadeRange(xLow, xHigh, xFirst, xLast);
     DecadeRange(yLow, yHigh, yFirst, yLast);
@@ -362,6 +370,52 @@ std::vector<double> BandStrainAmplitudes(const StrainLifeCurve& curve,
   return amplitudes;
 }
 
+namespace {
+
+// The measured elastic and plastic strain amplitudes: squares and triangles.
+std::string StrainPartsSvg(const Axes& axes, const StrainParts& parts,
+                           std::vector<LegendEntry>& legend) {
+  const char* const kElastic = "#1f77b4";
+  const char* const kPlastic = "#d62728";
+  std::string svg;
+  std::size_t elastic = 0, plastic = 0;
+  for (std::size_t i = 0; i < parts.reversals.size(); ++i) {
+    const double x = axes.X(parts.reversals[i]);
+    if (parts.elastic[i] > 0) {
+      svg += Format(
+          "<rect class=\"elastic-point\" x=\"%.2f\" y=\"%.2f\" width=\"6\" height=\"6\" "
+          "fill=\"%s\"/>\n",
+          x - 3, axes.Y(parts.elastic[i]) - 3, kElastic);
+      ++elastic;
+    }
+    if (parts.plastic[i] > 0) {
+      const double y = axes.Y(parts.plastic[i]);
+      svg += Format("<path class=\"plastic-point\" d=\"M%.2f,%.2f l3.5,6 h-7 z\" fill=\"%s\"/>\n",
+                    x, y - 4, kPlastic);
+      ++plastic;
+    }
+  }
+  legend.push_back({"elastic part sigma_a/E (" + PointsText(elastic) + ")", kElastic, 0, nullptr,
+                    LegendMark::Point});
+  legend.push_back({"plastic part eps_pa (" + PointsText(plastic) + ")", kPlastic, 0, nullptr,
+                    LegendMark::Point});
+  return svg;
+}
+
+StrainParts MeasuredStrainParts(const ReportAnalysis& a) {
+  StrainParts parts;
+  if (!a.material || !a.material->cyclic) return parts;
+  const confidence::CyclicCurve& cyclic = *a.material->cyclic;
+  for (int k = 1; k <= a.data.n; ++k) {
+    parts.reversals.push_back(2 * a.data.table[k][2]);
+    parts.elastic.push_back(cyclic.elasticStrain[k]);
+    parts.plastic.push_back(cyclic.plasticStrain[k]);
+  }
+  return parts;
+}
+
+}  // namespace
+
 std::string SvgPlot(const ReportAnalysis& a, int* plotted) {
   PlotBand band;
   const ConfidenceReport* confidence = a.Confidence();
@@ -385,16 +439,19 @@ std::string SvgPlot(const ReportAnalysis& a, int* plotted) {
       a.estimate.refined ? Format("maximum-likelihood estimate from %d repetitions, Cost %e",
                                   a.starts, a.estimate.cost)
                          : std::string();
+  const StrainParts parts = MeasuredStrainParts(a);
   return SvgPlot(a.Winner(), a.curve, a.data, a.request.probabilities, plotted,
-                 confidence != nullptr ? &band : nullptr, caption);
+                 confidence != nullptr ? &band : nullptr,
+                 parts.reversals.empty() ? nullptr : &parts, caption);
 }
 
 std::string SvgPlot(const ResultSummary& winner, const StrainLifeCurve& curve,
                     const MeasurementData& data, const std::vector<double>& probabilities,
-                    int* plotted, const PlotBand* band, const std::string& caption) {
+                    int* plotted, const PlotBand* band, const StrainParts* parts,
+                    const std::string& caption) {
   std::vector<PlottedPoint> points;
   std::size_t runouts = 0;
-  const Axes axes = PlotAxes(curve, data, points, runouts);
+  const Axes axes = PlotAxes(curve, data, points, runouts, parts);
   if (plotted != nullptr) *plotted = static_cast<int>(points.size());
   const double medianFactor = curve.ProbabilityFactor(0.5);
   // The tested lives, runouts' counts included: within them the lines are
@@ -536,6 +593,7 @@ std::string SvgPlot(const ResultSummary& winner, const StrainLifeCurve& curve,
                   axes.X(p.reversals), axes.Y(p.strain));
   }
   svg += "</g>\n";
+  if (parts != nullptr) svg += StrainPartsSvg(axes, *parts, legend);
   // Runouts usually stop at one cycle limit, so several of one amplitude sit
   // on one spot: say how many.
   std::vector<std::pair<const PlottedPoint*, int>> spots;

@@ -32,12 +32,17 @@ struct PlotBand {
   double level = 0.95;
   std::vector<PlotDesignCurve> designs;
 };
-// caption: the second line under the plot, which says where the curve comes
-// from; empty for the winner's file.
+// With stress amplitudes, the measured elastic (sigma_a/E) and plastic
+// (eps_a - sigma_a/E) strain amplitudes of each test are drawn as two further
+// point series at the test's reversals. caption: the second line under the
+// plot, which says where the curve comes from; empty for the winner's file.
+struct StrainParts {
+  std::vector<double> reversals, elastic, plastic;  // 0-based, one per test
+};
 std::string SvgPlot(const ResultSummary& winner, const StrainLifeCurve& curve,
                     const MeasurementData& data, const std::vector<double>& probabilities,
                     int* plotted = nullptr, const PlotBand* band = nullptr,
-                    const std::string& caption = "");
+                    const StrainParts* parts = nullptr, const std::string& caption = "");
 
 // The plot of a report: its winner, curve, data and probabilities, and the
 // band and design curve of its confidence analysis when there is one.

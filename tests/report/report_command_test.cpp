@@ -350,7 +350,8 @@ TEST_F(DemoFolder, ParametersOnSearchBoundsAreMarkedWithOneNote) {
             "  eps_f    1.000000e-04  fatigue ductility coefficient (strain, -)  [on lower "
             "search bound 0.0001]");
   EXPECT_EQ(LineStartingWith(r.out, "  c "),
-            "  c       -1.000000e+00  fatigue ductility exponent (-)  [on lower search bound -1]");
+            "  c       -1.000000e+00  increment of the plastic exponent over b, c' = b + c (-)  "
+            "[on lower search bound -1]");
   EXPECT_EQ(LineStartingWith(r.out, "  BETA "),
             "  BETA     1.000000e+01  Weibull shape parameter (-)  [on upper search bound 10]");
   EXPECT_EQ(Count(r.out, "the data do not\n  determine this parameter within the searched range"),
