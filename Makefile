@@ -29,13 +29,22 @@ build: configure
 # best of GA and DASA) in $(BUILD)/demo, where the result files are written,
 # then reports on them (with the confidence analysis), plots the fit with its
 # confidence band to $(BUILD)/demo/steel-synthetic.svg and writes the report as
-# JSON to $(BUILD)/demo/steel-synthetic.json.
+# JSON to $(BUILD)/demo/steel-synthetic.json. Then the same for
+# examples/steel-cyclic.dat (E = 205000 MPa), a lab export with stress
+# amplitudes, with its cyclic curve plot and its material data card, which it
+# prints.
 demo: build
 	mkdir -p $(BUILD)/demo
 	cp examples/steel-synthetic.dat $(BUILD)/demo/
 	cd $(BUILD)/demo && printf 'steel-synthetic.dat\n202000\n150\n3\n' | ../app/enfit
 	@echo "Result files: $(BUILD)/demo/steel-synthetic_GA_itMax150.txt and $(BUILD)/demo/steel-synthetic_DASA_itMax150.txt"
 	cd $(BUILD)/demo && ../report/enfit-report steel-synthetic_GA_itMax150.txt steel-synthetic_DASA_itMax150.txt --data steel-synthetic.dat --svg steel-synthetic.svg --json steel-synthetic.json
+	@echo
+	@echo "The material data card of a lab export with stress amplitudes (examples/steel-cyclic.dat):"
+	cp examples/steel-cyclic.dat $(BUILD)/demo/
+	cd $(BUILD)/demo && ../app/enfit steel-cyclic.dat -E 205000 -n 150 -m both
+	cd $(BUILD)/demo && ../report/enfit-report steel-cyclic_GA_itMax150.txt steel-cyclic_DASA_itMax150.txt --data steel-cyclic.dat --svg steel-cyclic.svg --svg-cyclic steel-cyclic-curve.svg --json steel-cyclic.json --card steel-cyclic-card.txt
+	cat $(BUILD)/demo/steel-cyclic-card.txt
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

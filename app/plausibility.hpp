@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "measurement/plausibility_limits.hpp"
 #include "model/likelihood.hpp"
 
 namespace enfit {
@@ -14,11 +15,5 @@ void RefuseUnusableModulus(const std::string& typed, double E);
 std::string ModulusWarning(const std::string& typed, double E);
 std::string StrainAmplitudeWarning(const MeasurementTable& table, int n,
                                    const std::string& fileName);
-
-// Below this a modulus in MPa is not a metal's: likely typed in GPa.
-constexpr double kLeastLikelyModulus = 1000;
-// A strain amplitude of 10 % breaks a specimen in a few cycles: an amplitude
-// this large is likely typed in percent.
-constexpr double kLargestLikelyStrainAmplitude = 0.1;
 
 }  // namespace enfit

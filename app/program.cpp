@@ -72,7 +72,10 @@ void Fit(const Answers& answers, RunForm form) {
         "Cannot open measurement file " + setup.inputFileName + ": " + std::strerror(errno) + ".");
   }
   try {
-    setup.table = ReadMeasurementFile(input, setup.inputFileName, setup.n);
+    MeasurementColumns columns;
+    setup.table = ReadMeasurementFile(input, setup.inputFileName, setup.n, &columns);
+    // Columns read past and units taken as written, once each.
+    for (const std::string& note : columns.notes) Warn(note);
   } catch (const MeasurementFileError& e) {
     throw RunFailure(std::string("\n") + e.what() + "\n");
   }

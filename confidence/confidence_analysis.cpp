@@ -25,6 +25,10 @@ constexpr int kPullBackCount = sizeof kPullBack / sizeof kPullBack[0];
 struct Job {
   Target target;
   int direction = 1;
+  double threshold = 0;        // of the fit's Cost
+  double smoothThreshold = 0;  // the same margin above the smooth Cost's centre
+  bool fromStart = false;      // continue from start, another end's vector
+  Working start{};
   Working result{};
   bool settled = false;  // its end passed the check with the fit's Cost
   bool failed = false;   // its search threw: there is no end to check
@@ -35,7 +39,7 @@ struct JobContext {
   const SearchBounds* bounds;
   const Curvature* curvature;
   const Working* centre;
-  double threshold;
+  double margin;
   std::vector<Job>* jobs;
   std::vector<int> pending;  // indices into jobs
 };
@@ -46,8 +50,9 @@ void RunJob(void* context, int index) {
   // Tasks run on the pool's threads, where an exception would end the
   // process: a search that throws leaves its end uncomputed instead.
   try {
-    job.result = ConstrainedExtreme(*c.cost, job.target, job.direction, c.threshold, *c.centre,
-                                    *c.curvature, *c.bounds);
+    job.result = ConstrainedExtreme(*c.cost, job.target, job.direction,
+                                    job.smoothThreshold - c.margin, *c.centre, *c.curvature,
+                                    *c.bounds, job.fromStart ? &job.start : nullptr);
   } catch (const std::exception&) {
     job.failed = true;
   }
@@ -91,18 +96,16 @@ double TargetOfParameters(const SmoothCost& cost, const Target& target, const Ve
 
 }  // namespace
 
-Analysis Analyse(const AnalysisInput& input) {
+Optimum Refine(const AnalysisInput& input) {
   const SearchBounds bounds;
   const SmoothCost cost(*input.table, input.n, input.E);
   FastCostEvaluator evaluator(*input.table, input.n, input.E, input.threads);
   WorkerPool pool(input.threads);
-  Analysis analysis;
-  analysis.level = input.level;
-  analysis.quantile = ChiSquareQuantile(input.level);
+  Optimum optimum;
 
-  // The optimum: a local minimisation from every repetition's final best,
-  // then the fit's own Cost of every start and every minimum; the lowest wins
-  // (the earliest on a tie), and the file's vector unless something beats it.
+  // A local minimisation from every repetition's final best, then the fit's
+  // own Cost of every start and every minimum; the lowest wins (the earliest
+  // on a tie), and the file's vector unless something beats it.
   const int startCount = static_cast<int>(input.starts.size());
   std::vector<LocalMinimum> minima(input.starts.size());
   StartContext startContext{&cost, &bounds, &input.starts, &minima};
@@ -120,61 +123,137 @@ Analysis Analyse(const AnalysisInput& input) {
     if (best == 0 || costs[j] < costs[best]) best = j;
     if (j <= startCount && (bestMinimum == 0 || costs[j] < costs[bestMinimum])) bestMinimum = j;
   }
-  analysis.refined = input.fileParameters;
-  analysis.refinedCost = input.fileCost;
+  optimum.refined = input.fileParameters;
+  optimum.refinedCost = input.fileCost;
   if (best > 0 && costs[best] < input.fileCost) {
-    analysis.refined = rows[best];
-    analysis.refinedCost = costs[best];
+    optimum.refined = rows[best];
+    optimum.refinedCost = costs[best];
   }
   for (const LocalMinimum& m : minima) {
     if (!m.Failed()) continue;
-    if (analysis.failedSearches++ == 0) analysis.firstFailure = SearchFailure(m.status);
+    if (optimum.failedSearches++ == 0) optimum.firstFailure = SearchFailure(m.status);
   }
   // The file's Cost is the fit's word; every start, the file's own among
   // them, is scored again here, and without one finite Cost there is no
   // region to search.
-  if (best == 0 || !std::isfinite(analysis.refinedCost)) {
+  if (best == 0 || !std::isfinite(optimum.refinedCost)) {
     throw AnalysisError(
         "the Cost is not a finite number at any repetition's final best or any refined optimum");
   }
-  analysis.improved = input.fileCost - analysis.refinedCost > 1e-6 * std::fabs(input.fileCost);
+  optimum.improved = input.fileCost - optimum.refinedCost > 1e-6 * std::fabs(input.fileCost);
   for (int i = 1; i <= kParameterCount; ++i) {
-    if (analysis.refined[i] == bounds.lower[i] || analysis.refined[i] == bounds.upper[i]) {
-      analysis.onBound.push_back(i);
+    if (optimum.refined[i] == bounds.lower[i] || optimum.refined[i] == bounds.upper[i]) {
+      optimum.onBound.push_back(i);
     }
   }
-  analysis.threshold = analysis.refinedCost + analysis.quantile / 2;
-
-  // The region is searched on the smooth Cost around its own minimum; its
-  // threshold carries the same margin above that minimum's Cost as the
-  // printed threshold above the refined Cost.
   // Without a minimum of finite Cost the region is centred on the refined
   // vector (the file's, or the best start).
   const bool centredOnMinimum = bestMinimum > 0;
-  const Working centre =
-      centredOnMinimum ? Snapped(minima[bestMinimum - 1].w, bounds) : ToWorking(analysis.refined);
+  optimum.centre =
+      centredOnMinimum ? Snapped(minima[bestMinimum - 1].w, bounds) : ToWorking(optimum.refined);
+  optimum.centreCost = centredOnMinimum ? costs[bestMinimum] : optimum.refinedCost;
+  return optimum;
+}
+
+Analysis Analyse(const AnalysisInput& input, const Optimum* given) {
+  const SearchBounds bounds;
+  const SmoothCost cost(*input.table, input.n, input.E);
+  FastCostEvaluator evaluator(*input.table, input.n, input.E, input.threads);
+  WorkerPool pool(input.threads);
+  const Optimum optimum = given != nullptr ? *given : Refine(input);
+  Analysis analysis;
+  analysis.level = input.level;
+  analysis.quantile = ChiSquareQuantile(input.level);
+  analysis.refined = optimum.refined;
+  analysis.refinedCost = optimum.refinedCost;
+  analysis.improved = optimum.improved;
+  analysis.failedSearches = optimum.failedSearches;
+  analysis.firstFailure = optimum.firstFailure;
+  analysis.onBound = optimum.onBound;
+
+  // The thresholds, scaled by the small-sample calibration when asked for.
+  CalibrationInput calibrationInput;
+  calibrationInput.table = input.table;
+  calibrationInput.n = input.n;
+  calibrationInput.E = input.E;
+  calibrationInput.estimate = optimum.refined;
+  calibrationInput.series = input.calibrationSeries;
+  calibrationInput.threads = input.threads;
+  // The shape, and lives at the lowest, middle and highest tested amplitude
+  // at the design curves' probability, and the median in the middle: the
+  // statements whose small-sample behaviour the thresholds are scaled for.
+  {
+    std::vector<double> tested;
+    for (int k = 1; k <= input.n; ++k) {
+      const double eps_a = (*input.table)[k][1];
+      if (eps_a > 0 && std::isfinite(eps_a)) tested.push_back(eps_a);
+    }
+    std::sort(tested.begin(), tested.end());
+    double p = input.probabilities.empty() ? 0.1 : input.probabilities.front();
+    if (!input.designs.empty()) p = 1 - input.designs.front().R;
+    calibrationInput.statements.push_back(Target::Coordinate(kParameterCount - 1));
+    if (!tested.empty()) {
+      const double middle = std::sqrt(tested.front() * tested.back());
+      for (double eps_a : {tested.front(), middle, tested.back()}) {
+        calibrationInput.statements.push_back(Target::LogLife(eps_a, p));
+      }
+      calibrationInput.statements.push_back(Target::LogLife(middle, 0.5));
+    }
+  }
+  analysis.calibration = Calibrate(calibrationInput);
+  const double factor = analysis.calibration.factor;
+  analysis.uncalibratedThreshold = analysis.refinedCost + analysis.quantile / 2;
+  analysis.threshold = analysis.refinedCost + factor * analysis.quantile / 2;
+  for (const DesignRequest& request : input.designs) {
+    DesignCurve curve;
+    curve.R = request.R;
+    curve.C = request.C;
+    curve.p = 1 - request.R;
+    curve.quantile = ChiSquareQuantile(2 * request.C - 1);
+    curve.uncalibratedThreshold = analysis.refinedCost + curve.quantile / 2;
+    curve.threshold = analysis.refinedCost + factor * curve.quantile / 2;
+    curve.amplitudes = input.designAmplitudes;
+    analysis.designs.push_back(curve);
+  }
+
+  // The region is searched on the smooth Cost around its own minimum; each
+  // threshold carries the same margin above that minimum's Cost as the
+  // printed threshold above the refined Cost.
+  const Working centre = optimum.centre;
   const Vector centreParameters = ToParameters(centre, bounds);
-  const double centreCost = centredOnMinimum ? costs[bestMinimum] : analysis.refinedCost;
-  const double smoothThreshold = cost.Value(centre, nullptr) + (analysis.threshold - centreCost);
+  const double centreCost = optimum.centreCost;
+  const double centreSmooth = cost.Value(centre, nullptr);
   const Curvature curvature = CurvatureAt(cost, centre, bounds);
 
   std::vector<Job> jobs;
+  auto addJob = [&](const Target& target, int direction, double threshold) {
+    Job job;
+    job.target = target;
+    job.direction = direction;
+    job.threshold = threshold;
+    job.smoothThreshold = centreSmooth + (threshold - centreCost);
+    jobs.push_back(job);
+  };
   for (int i = 0; i < kParameterCount; ++i) {
-    jobs.push_back({Target::Coordinate(i), -1});
-    jobs.push_back({Target::Coordinate(i), +1});
+    addJob(Target::Coordinate(i), -1, analysis.threshold);
+    addJob(Target::Coordinate(i), +1, analysis.threshold);
   }
   for (double eps_a : input.amplitudes) {
     for (double p : input.probabilities) {
-      jobs.push_back({Target::LogLife(eps_a, p), -1});
-      jobs.push_back({Target::LogLife(eps_a, p), +1});
+      addJob(Target::LogLife(eps_a, p), -1, analysis.threshold);
+      addJob(Target::LogLife(eps_a, p), +1, analysis.threshold);
     }
   }
-  const double designP = input.probabilities.empty() ? 0.5 : input.probabilities.front();
   for (double eps_a : input.bandAmplitudes) {
-    jobs.push_back({Target::LogLife(eps_a, 0.5), -1});
-    jobs.push_back({Target::LogLife(eps_a, 0.5), +1});
-    jobs.push_back({Target::LogLife(eps_a, designP), -1});
+    addJob(Target::LogLife(eps_a, 0.5), -1, analysis.threshold);
+    addJob(Target::LogLife(eps_a, 0.5), +1, analysis.threshold);
   }
+  for (const DesignCurve& design : analysis.designs) {
+    for (double eps_a : design.amplitudes) {
+      addJob(Target::LogLife(eps_a, design.p), -1, design.threshold);
+    }
+  }
+
   // The ends are found on the smooth Cost and then checked with the fit's
   // own, all of a round in one batch. The two differ by up to a few 1e-4
   // where the fit's Newton iterations stop at different steps, so the smooth
@@ -184,6 +263,7 @@ Analysis Analyse(const AnalysisInput& input) {
   auto settle = [&](std::size_t j, const Vector& at, double trueCost) {
     const Job& job = jobs[j];
     End& end = ends[j];
+    end = End{};
     end.at = at;
     end.cost = trueCost;
     end.value = TargetOfParameters(cost, job.target, at);
@@ -194,7 +274,7 @@ Analysis Analyse(const AnalysisInput& input) {
       const double fromCentre = std::log(end.value) - job.target.Value(cost, centre, nullptr);
       end.atBound = job.direction * fromCentre >= kLifeSearchReach * (1 - 1e-9);
     }
-    if (!(trueCost <= analysis.threshold)) {
+    if (!(trueCost <= job.threshold)) {
       end.computed = false;
       end.missing = "no parameter vector with a Cost at or below the threshold was found";
     } else if (!std::isfinite(end.value)) {
@@ -204,6 +284,7 @@ Analysis Analyse(const AnalysisInput& input) {
     jobs[j].settled = true;
   };
   auto giveUp = [&](std::size_t j) {
+    ends[j] = End{};
     ends[j].computed = false;
     ends[j].missing = "its search failed";
     ends[j].at = centreParameters;
@@ -211,57 +292,125 @@ Analysis Analyse(const AnalysisInput& input) {
     ends[j].value = NAN;
     jobs[j].settled = true;
   };
-  JobContext jobContext{&cost, &bounds, &curvature, &centre, 0, &jobs, {}};
-  for (double margin : {3e-4, 3e-3, 3e-2}) {
-    jobContext.pending.clear();
+  // Searches every unsettled job; what still fails the check is drawn back
+  // towards where it started (the centre, or the end it continued from),
+  // which passes.
+  auto search = [&]() {
+    JobContext jobContext{&cost, &bounds, &curvature, &centre, 0, &jobs, {}};
+    for (double margin : {3e-4, 3e-3, 3e-2}) {
+      jobContext.pending.clear();
+      for (std::size_t j = 0; j < jobs.size(); ++j) {
+        if (!jobs[j].settled) jobContext.pending.push_back(static_cast<int>(j));
+      }
+      if (jobContext.pending.empty()) break;
+      jobContext.margin = margin;
+      const int count = static_cast<int>(jobContext.pending.size());
+      pool.Run(count, RunJob, &jobContext);
+      Matrix endRows(1);
+      for (int j : jobContext.pending) {
+        endRows.push_back(
+            ToParameters(Snapped(jobs[static_cast<std::size_t>(j)].result, bounds), bounds));
+      }
+      Vector endCosts = MakeVector(count);
+      evaluator.EvaluateRows(endRows, count, endCosts);
+      for (int k = 1; k <= count; ++k) {
+        const auto j =
+            static_cast<std::size_t>(jobContext.pending[static_cast<std::size_t>(k - 1)]);
+        if (jobs[j].failed) {
+          giveUp(j);
+        } else if (endCosts[k] <= jobs[j].threshold) {
+          settle(j, endRows[k], endCosts[k]);
+        }
+      }
+    }
+    std::vector<std::size_t> unsettled;
+    Matrix trial(1);
     for (std::size_t j = 0; j < jobs.size(); ++j) {
-      if (!jobs[j].settled) jobContext.pending.push_back(static_cast<int>(j));
-    }
-    if (jobContext.pending.empty()) break;
-    jobContext.threshold = smoothThreshold - margin;
-    const int count = static_cast<int>(jobContext.pending.size());
-    pool.Run(count, RunJob, &jobContext);
-    Matrix endRows(1);
-    for (int j : jobContext.pending) {
-      endRows.push_back(
-          ToParameters(Snapped(jobs[static_cast<std::size_t>(j)].result, bounds), bounds));
-    }
-    Vector endCosts = MakeVector(count);
-    evaluator.EvaluateRows(endRows, count, endCosts);
-    for (int k = 1; k <= count; ++k) {
-      const auto j = static_cast<std::size_t>(jobContext.pending[static_cast<std::size_t>(k - 1)]);
-      if (jobs[j].failed) {
-        giveUp(j);
-      } else if (endCosts[k] <= analysis.threshold) {
-        settle(j, endRows[k], endCosts[k]);
+      if (jobs[j].settled) continue;
+      unsettled.push_back(j);
+      const Working origin = jobs[j].fromStart ? jobs[j].start : centre;
+      const Working end = Snapped(jobs[j].result, bounds);
+      for (double t : kPullBack) {
+        Working w;
+        for (int i = 0; i < kParameterCount; ++i) w[i] = origin[i] + t * (end[i] - origin[i]);
+        trial.push_back(t == 0 && !jobs[j].fromStart ? centreParameters : ToParameters(w, bounds));
       }
     }
-  }
+    const int trialCount = static_cast<int>(trial.size()) - 1;
+    Vector trialCosts = MakeVector(trialCount);
+    if (trialCount > 0) evaluator.EvaluateRows(trial, trialCount, trialCosts);
+    for (std::size_t u = 0; u < unsettled.size(); ++u) {
+      for (int k = 0; k < kPullBackCount; ++k) {
+        const int row = static_cast<int>(u) * kPullBackCount + k + 1;
+        if (trialCosts[row] <= jobs[unsettled[u]].threshold || k == kPullBackCount - 1) {
+          settle(unsettled[u], trial[row], trialCosts[row]);
+          break;
+        }
+      }
+    }
+  };
+  search();
 
-  // Whatever still fails is drawn back towards the optimum, which passes.
-  std::vector<std::size_t> unsettled;
-  Matrix trial(1);
-  for (std::size_t j = 0; j < jobs.size(); ++j) {
-    if (jobs[j].settled) continue;
-    unsettled.push_back(j);
-    const Working end = Snapped(jobs[j].result, bounds);
-    for (double t : kPullBack) {
-      Working w;
-      for (int i = 0; i < kParameterCount; ++i) w[i] = centre[i] + t * (end[i] - centre[i]);
-      trial.push_back(t == 0 ? centreParameters : ToParameters(w, bounds));
+  // The cross-check: a bound must not be beaten by any vector of its region
+  // that the other searches found. Each found end is a candidate; a
+  // bound that a candidate within its threshold beats is searched again
+  // from that candidate, and kept at the candidate when the search does not
+  // get further. A few rounds settle it; each round can only move bounds
+  // outwards.
+  std::vector<Vector> candidates{optimum.refined};
+  std::vector<double> candidateCosts{optimum.refinedCost};
+  for (int round = 0; round < 4; ++round) {
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+      if (!ends[j].computed) continue;
+      candidates.push_back(ends[j].at);
+      candidateCosts.push_back(ends[j].cost);
     }
-  }
-  const int trialCount = static_cast<int>(trial.size()) - 1;
-  Vector trialCosts = MakeVector(trialCount);
-  if (trialCount > 0) evaluator.EvaluateRows(trial, trialCount, trialCosts);
-  for (std::size_t u = 0; u < unsettled.size(); ++u) {
-    for (int k = 0; k < kPullBackCount; ++k) {
-      const int row = static_cast<int>(u) * kPullBackCount + k + 1;
-      if (trialCosts[row] <= analysis.threshold || k == kPullBackCount - 1) {
-        settle(unsettled[u], trial[row], trialCosts[row]);
-        break;
+    std::vector<Working> candidateWorking;
+    for (const Vector& v : candidates) candidateWorking.push_back(ToWorking(v));
+    std::vector<std::pair<std::size_t, std::size_t>> beaten;  // job, candidate
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+      const Job& job = jobs[j];
+      if (!ends[j].computed || ends[j].atBound) continue;
+      double best = job.target.Value(cost, ToWorking(ends[j].at), nullptr);
+      std::size_t bestCandidate = candidates.size();
+      for (std::size_t v = 0; v < candidates.size(); ++v) {
+        if (!(candidateCosts[v] <= job.threshold)) continue;
+        const double value = job.target.Value(cost, candidateWorking[v], nullptr);
+        if (std::isfinite(value) && job.direction * (value - best) > 1e-7) {
+          best = value;
+          bestCandidate = v;
+        }
+      }
+      if (bestCandidate < candidates.size()) beaten.emplace_back(j, bestCandidate);
+    }
+    if (beaten.empty()) break;
+    std::vector<End> before;
+    for (const auto& [j, v] : beaten) {
+      before.push_back(ends[j]);
+      jobs[j].settled = false;
+      jobs[j].failed = false;
+      jobs[j].fromStart = true;
+      jobs[j].start = candidateWorking[v];
+    }
+    search();
+    for (std::size_t k = 0; k < beaten.size(); ++k) {
+      const auto [j, v] = beaten[k];
+      // The candidate itself is in the region: the bound reaches at least
+      // as far as it does.
+      const Target& target = jobs[j].target;
+      auto valueAt = [&](const End& end) {
+        return end.computed ? target.Value(cost, ToWorking(end.at), nullptr) : NAN;
+      };
+      const double candidateValue = target.Value(cost, candidateWorking[v], nullptr);
+      if (!(jobs[j].direction * (valueAt(ends[j]) - candidateValue) >= 0)) {
+        settle(j, candidates[v], candidateCosts[v]);
+      }
+      if (jobs[j].direction * (valueAt(ends[j]) - valueAt(before[k])) > 1e-7) {
+        ++analysis.extendedBounds;
       }
     }
+    candidates.resize(1);
+    candidateCosts.resize(1);
   }
 
   std::size_t next = 0;
@@ -285,8 +434,10 @@ Analysis Analyse(const AnalysisInput& input) {
     auto valueOf = [](const End& end) { return end.computed ? end.value : NAN; };
     point.medianLower = valueOf(ends[next++]);
     point.medianUpper = valueOf(ends[next++]);
-    point.design = valueOf(ends[next++]);
     analysis.band.push_back(point);
+  }
+  for (DesignCurve& design : analysis.designs) {
+    for (std::size_t k = 0; k < design.amplitudes.size(); ++k) design.lower.push_back(ends[next++]);
   }
   return analysis;
 }

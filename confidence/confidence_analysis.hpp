@@ -4,11 +4,20 @@
 #include <string>
 #include <vector>
 
+#include "confidence/calibration.hpp"
 #include "confidence/smooth_cost.hpp"
 #include "model/likelihood.hpp"
 #include "numeric/vector_ops.hpp"
 
 namespace enfit::confidence {
+
+// A design curve asked for: reliability R (the life's probability of
+// failure is 1 - R) at one-sided confidence C, as design rules state them
+// (R90C95, R99C95).
+struct DesignRequest {
+  double R = 0.9;
+  double C = 0.95;
+};
 
 // What the analysis starts from: the measurement table the fit used, the final
 // best vectors of its repetitions, the fit's best vector and Cost, the
@@ -25,6 +34,13 @@ struct AnalysisInput {
   std::vector<double> probabilities;   // of failure, ascending
   std::vector<double> bandAmplitudes;  // where the plotted band is computed
   int threads = 2;                     // counts the calling thread
+  // Design curves: one-sided lower bounds of the life at p = 1 - R with
+  // confidence C, at designAmplitudes.
+  std::vector<DesignRequest> designs;
+  std::vector<double> designAmplitudes;
+  // Simulated series of the small-sample calibration; 0 leaves the
+  // chi-square thresholds as they are.
+  int calibrationSeries = 0;
 };
 
 // One end of a confidence interval or bound: its value and the parameter
@@ -51,13 +67,47 @@ struct BandPoint {
   double eps_a = 0;
   double medianLower = 0;  // bounds of the life at probability 0.5
   double medianUpper = 0;
-  double design = 0;  // lower bound of the life at the smallest probability
+};
+
+// The lower bound of the life at p = 1 - R with one-sided confidence C: the
+// smallest N(p) of the region whose Cost is at or below threshold, where the
+// threshold is the refined Cost plus half the chi-square quantile (one degree
+// of freedom) at 2C - 1, scaled by the calibration's factor.
+struct DesignCurve {
+  double R = 0;
+  double C = 0;
+  double p = 0;
+  double quantile = 0;
+  double threshold = 0;
+  double uncalibratedThreshold = 0;
+  std::vector<double> amplitudes;
+  std::vector<End> lower;  // per amplitude
+};
+
+// The maximum-likelihood estimate: the lowest Cost of a local search from
+// every repetition's final best, of the starts themselves and of the file's
+// vector.
+struct Optimum {
+  Vector refined;
+  double refinedCost = 0;
+  bool improved = false;  // lower than the file's by more than 1e-6 relative
+  // Local searches that failed (their starts still count); firstFailure says
+  // how the first of them failed.
+  int failedSearches = 0;
+  std::string firstFailure;
+  std::vector<int> onBound;  // 1-based parameter positions on a search bound
+  // The region is searched around a minimum of the smooth Cost (or the
+  // refined vector when no search gave a finite one).
+  Working centre{};
+  double centreCost = 0;
 };
 
 struct Analysis {
   double level = 0;
-  double quantile = 0;   // chi-square, one degree of freedom, at level
-  double threshold = 0;  // refined Cost + quantile / 2
+  double quantile = 0;               // chi-square, one degree of freedom, at level
+  double threshold = 0;              // refined Cost + factor * quantile / 2
+  double uncalibratedThreshold = 0;  // refined Cost + quantile / 2
+  Calibration calibration;
   Vector refined;
   double refinedCost = 0;
   bool improved = false;  // lower than the file's by more than 1e-6 relative
@@ -70,6 +120,10 @@ struct Analysis {
   // lives[a][j]: bounds of the life at amplitudes[a], probabilities[j].
   std::vector<std::vector<Interval>> lives;
   std::vector<BandPoint> band;
+  std::vector<DesignCurve> designs;
+  // Life bounds that the cross-check moved: another bound's vector reached
+  // further, and the search went on from it.
+  int extendedBounds = 0;
 };
 
 // Chi-square quantile with one degree of freedom at level (0 < level < 1).
@@ -86,6 +140,15 @@ class AnalysisError : public std::runtime_error {
 // piece is computed from the same inputs whichever thread runs it. An end
 // that cannot be found is marked (End::computed) and the rest goes on; throws
 // AnalysisError when there is no finite optimum to start from.
-Analysis Analyse(const AnalysisInput& input);
+//
+// A life bound is the extremum over the whole region: once every end is
+// found, each bound is compared with the life that every other end's vector
+// (and the optimum) gives at its amplitude, among the vectors within its
+// threshold; where one reaches further, the search continues from it.
+// optimum, when given, is Refine(input) computed before.
+Analysis Analyse(const AnalysisInput& input, const Optimum* optimum = nullptr);
+
+// The estimate alone, as the analysis starts; throws AnalysisError.
+Optimum Refine(const AnalysisInput& input);
 
 }  // namespace enfit::confidence

@@ -15,6 +15,14 @@ namespace enfit::confidence {
 
 double Target::Value(const SmoothCost& cost, const Working& w, double* gradient) const {
   if (kind == Kind::LogLife) return cost.LogLife(eps_a, p, w, gradient);
+  if (kind == Kind::ExponentSum) {
+    if (gradient) {
+      std::fill(gradient, gradient + kParameterCount, 0.0);
+      gradient[1] = 1;
+      gradient[3] = 1;
+    }
+    return w[1] + w[3];
+  }
   if (gradient) {
     std::fill(gradient, gradient + kParameterCount, 0.0);
     gradient[index] = 1;
@@ -253,6 +261,18 @@ double ProfileObjective(const std::vector<double>& x, std::vector<double>& grad,
     for (std::size_t i = 0; i < grad.size(); ++i) grad[i] = g[i];
     return v;
   }
+  if (problem.target.kind == Target::Kind::ExponentSum) {
+    // Free: ln sig_f, b, ln eps_f, ln BETA; c = value - b.
+    const Working w{x[0], x[1], x[2], problem.value - x[1], x[3]};
+    const double v = problem.cost->Value(w, wantGradient ? g.data() : nullptr);
+    if (wantGradient) {
+      grad[0] = g[0];
+      grad[1] = g[1] - g[3];
+      grad[2] = g[2];
+      grad[3] = g[4];
+    }
+    return v;
+  }
   double logSigGradient[4];
   double penalty = 0, penaltySlope = 0;
   const Working w = problem.Complete(x.data(), logSigGradient, penalty, penaltySlope);
@@ -271,9 +291,24 @@ LocalMinimum Profile(const SmoothCost& cost, const Target& target, double value,
                      const Working& start, const SearchBounds& bounds) {
   ProfileProblem problem{&cost, target, value, WorkingLower(bounds), WorkingUpper(bounds)};
   const bool life = target.kind == Target::Kind::LogLife;
-  const unsigned dimension = life ? 4 : kParameterCount;
+  const bool sum = target.kind == Target::Kind::ExponentSum;
+  const unsigned dimension = life || sum ? 4 : kParameterCount;
   std::vector<double> lower, upper, x;
-  for (int i = life ? 1 : 0; i < kParameterCount; ++i) {
+  if (sum) {
+    // c = value - b within its bounds holds b within value - c's bounds.
+    for (int i : {0, 1, 2, 4}) {
+      double low = problem.lower[i], high = problem.upper[i];
+      if (i == 1) {
+        low = std::max(low, value - problem.upper[3]);
+        high = std::min(high, value - problem.lower[3]);
+        if (low > high) low = high = std::min(problem.upper[1], std::max(problem.lower[1], low));
+      }
+      lower.push_back(low);
+      upper.push_back(high);
+      x.push_back(std::min(high, std::max(low, start[i])));
+    }
+  }
+  for (int i = life ? 1 : 0; !sum && i < kParameterCount; ++i) {
     const bool fixed = !life && i == target.index;
     lower.push_back(fixed ? value : problem.lower[i]);
     upper.push_back(fixed ? value : problem.upper[i]);
@@ -291,6 +326,8 @@ LocalMinimum Profile(const SmoothCost& cost, const Target& target, double value,
   if (life) {
     double logSigGradient[4], penalty = 0, slope = 0;
     result.w = problem.Complete(x.data(), logSigGradient, penalty, slope);
+  } else if (sum) {
+    result.w = {x[0], x[1], x[2], value - x[1], x[3]};
   } else {
     std::copy(x.begin(), x.end(), result.w.begin());
   }
@@ -300,7 +337,7 @@ LocalMinimum Profile(const SmoothCost& cost, const Target& target, double value,
 
 Working ConstrainedExtreme(const SmoothCost& cost, const Target& target, int direction,
                            double threshold, const Working& centre, const Curvature& curvature,
-                           const SearchBounds& bounds) {
+                           const SearchBounds& bounds, const Working* from) {
   // The end is where the profile of the target crosses the threshold. Near
   // the optimum the profile rises as (x - x0)^2 / (2 sd^2), so
   // f(x) = sqrt(2 (profile - minimum)) - sqrt(2 (threshold - minimum)) is
@@ -319,8 +356,12 @@ Working ConstrainedExtreme(const SmoothCost& cost, const Target& target, int dir
   // The farthest value searched: the box's end for a coordinate, forty
   // decades for a life.
   const bool coordinate = target.kind == Target::Kind::Coordinate;
-  const double limit = !coordinate ? x0 + direction * kLifeSearchReach
-                                   : (direction > 0 ? upper[target.index] : lower[target.index]);
+  double limit = !coordinate ? x0 + direction * kLifeSearchReach
+                             : (direction > 0 ? upper[target.index] : lower[target.index]);
+  if (target.kind == Target::Kind::ExponentSum) {
+    // b + c ranges over the sums of the two exponents' bounds.
+    limit = direction > 0 ? upper[1] + upper[3] : lower[1] + lower[3];
+  }
   auto excessOf = [&](const LocalMinimum& m) {
     return std::sqrt(std::max(0.0, 2 * (m.cost - baseCost))) - goal;
   };
@@ -330,6 +371,22 @@ Working ConstrainedExtreme(const SmoothCost& cost, const Target& target, int dir
   double xOut = 0, fOut = 0;
   bool bracketed = false;
   double x = x0 + direction * goal * deviation;
+  if (from != nullptr) {
+    // A vector of the region known to lie further out than the centre's
+    // neighbourhood (another search's end): the search goes on from there,
+    // in its basin, instead of from the centre.
+    const double xFrom = target.Value(cost, *from, nullptr);
+    const double costFrom = cost.Value(*from, nullptr);
+    if (std::isfinite(xFrom) && std::isfinite(costFrom) && direction * (xFrom - x0) > 0 &&
+        direction * (xFrom - limit) < 0) {
+      inside = *from;
+      xIn = xFrom;
+      fIn = std::min(0.0, std::sqrt(std::max(0.0, 2 * (costFrom - baseCost))) - goal);
+      const double distance = std::fabs(xIn - x0);
+      double reach = fIn < 0 ? distance * goal / (goal + fIn) : 1.2 * distance;
+      x = x0 + direction * std::min(4 * distance, std::max(1.2 * distance, reach));
+    }
+  }
   if (direction * (x - limit) > 0) x = limit;
   int sideKept = 0;  // Illinois: which end survived the last steps
   for (int iteration = 0; iteration < 60; ++iteration) {

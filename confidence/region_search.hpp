@@ -6,10 +6,11 @@
 namespace enfit::confidence {
 
 // A smooth function of the parameters that a confidence bound is put on: one
-// working coordinate (a parameter, up to a monotone map), or ln N(p), the log
-// life at probability of failure p at strain amplitude eps_a.
+// working coordinate (a parameter, up to a monotone map), ln N(p), the log
+// life at probability of failure p at strain amplitude eps_a, or b + c, the
+// exponent of the plastic term (the conventional fatigue ductility exponent).
 struct Target {
-  enum class Kind { Coordinate, LogLife };
+  enum class Kind { Coordinate, LogLife, ExponentSum };
   Kind kind = Kind::Coordinate;
   int index = 0;  // working coordinate 0..4, for Kind::Coordinate
   double eps_a = 0;
@@ -17,6 +18,7 @@ struct Target {
 
   static Target Coordinate(int index) { return {Kind::Coordinate, index, 0, 0}; }
   static Target LogLife(double eps_a, double p) { return {Kind::LogLife, 0, eps_a, p}; }
+  static Target ExponentSum() { return {Kind::ExponentSum, 0, 0, 0}; }
   double Value(const SmoothCost& cost, const Working& w, double* gradient) const;
 };
 
@@ -52,8 +54,8 @@ Curvature CurvatureAt(const SmoothCost& cost, const Working& w, const SearchBoun
 
 // The profile of the smooth Cost along a target: its minimum over the box
 // subject to target == value, from start (limited-memory BFGS). For a life
-// target sig_f is eliminated through the curve's equation, so the minimum is
-// over four coordinates.
+// target sig_f is eliminated through the curve's equation, for b + c the
+// coordinate c, so the minimum is over four coordinates.
 LocalMinimum Profile(const SmoothCost& cost, const Target& target, double value,
                      const Working& start, const SearchBounds& bounds);
 
@@ -67,9 +69,13 @@ LocalMinimum Profile(const SmoothCost& cost, const Target& target, double value,
 // its value at the centre: where the Cost is flat in some direction (a
 // parameter the data do not fix) a life can otherwise run to overflow, and a
 // bound that far out says only that the data do not bound the life.
+//
+// from, when given, is a vector of the region whose target lies beyond the
+// centre's in the search's direction: the search then continues from it, so
+// that an end found from another start is never given up for a nearer one.
 inline constexpr double kLifeSearchReach = 92.10340371976183;  // ln 1e40
 Working ConstrainedExtreme(const SmoothCost& cost, const Target& target, int direction,
                            double threshold, const Working& centre, const Curvature& curvature,
-                           const SearchBounds& bounds);
+                           const SearchBounds& bounds, const Working* from = nullptr);
 
 }  // namespace enfit::confidence

@@ -20,6 +20,9 @@ struct Outcome {
   int n = 0;                   // when read
   std::vector<double> values;  // rows 1..n, eps_a then N
   std::vector<bool> runouts;   // rows 1..n
+  // What a header's further columns gave: stresses, moduli, names, notes.
+  std::vector<double> columnValues;
+  std::vector<std::string> columnTexts;
 };
 
 Outcome Read(const std::string& bytes) {
@@ -30,7 +33,9 @@ Outcome Read(const std::string& bytes) {
   std::FILE* stream = fmemopen(buffer.data(), bytes.size(), "r");
   if (stream == nullptr) std::abort();
   try {
-    const enfit::MeasurementTable table = enfit::ReadMeasurementFile(stream, "fuzz.dat", outcome.n);
+    enfit::MeasurementColumns columns;
+    const enfit::MeasurementTable table =
+        enfit::ReadMeasurementFile(stream, "fuzz.dat", outcome.n, &columns);
     outcome.read = true;
     if (outcome.n < 1 || table.size() != static_cast<std::size_t>(outcome.n) + 1) std::abort();
     for (int k = 1; k <= outcome.n; ++k) {
@@ -38,6 +43,15 @@ Outcome Read(const std::string& bytes) {
       outcome.values.push_back(table[k][2]);
       outcome.runouts.push_back(table[k].runout);
     }
+    // A column is there for every row or not at all.
+    for (const std::vector<double>* column : {&columns.stressAmplitude, &columns.modulus}) {
+      if (!column->empty() && column->size() != table.size()) std::abort();
+      outcome.columnValues.insert(outcome.columnValues.end(), column->begin(), column->end());
+    }
+    if (!columns.specimen.empty() && columns.specimen.size() != table.size()) std::abort();
+    outcome.columnTexts = columns.specimen;
+    outcome.columnTexts.insert(outcome.columnTexts.end(), columns.notes.begin(),
+                               columns.notes.end());
   } catch (const enfit::MeasurementFileError& e) {
     outcome.message = e.what();
     if (outcome.message.empty() || outcome.message.find('\n') != std::string::npos) std::abort();
@@ -48,6 +62,9 @@ Outcome Read(const std::string& bytes) {
 bool Same(const Outcome& a, const Outcome& b) {
   // Bit for bit, so that two NaNs read from the same text compare equal.
   return a.read == b.read && a.message == b.message && a.n == b.n && a.runouts == b.runouts &&
+         a.columnTexts == b.columnTexts && a.columnValues.size() == b.columnValues.size() &&
+         (a.columnValues.empty() || std::memcmp(a.columnValues.data(), b.columnValues.data(),
+                                                a.columnValues.size() * sizeof(double)) == 0) &&
          a.values.size() == b.values.size() &&
          (a.values.empty() ||
           std::memcmp(a.values.data(), b.values.data(), a.values.size() * sizeof(double)) == 0);

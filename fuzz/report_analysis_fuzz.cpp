@@ -3,9 +3,9 @@
 // curve or anywhere, some runouts), the final best vectors of one or two
 // result files (plausible curves perturbed, inside the search bounds, with
 // their Costs on the series) and the request (probabilities, untested
-// amplitudes, level, plot). AnalyseReport and the three renderers must then
-// give a report: the only exception allowed out is ReportError, and the JSON
-// must parse. A series the measurement reader refuses is skipped.
+// amplitudes, level, design curves, calibration). AnalyseReport and the
+// renderers (text, material card, plot, JSON) must then give a report: the only exception allowed
+// out is ReportError, and the JSON must parse. A series the measurement reader refuses is skipped.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -24,6 +24,7 @@
 #include "model/parameters.hpp"
 #include "report/json_report.hpp"
 #include "report/life_table.hpp"
+#include "report/material_card.hpp"
 #include "report/report_analysis.hpp"
 #include "report/result_summary.hpp"
 #include "report/svg_plot.hpp"
@@ -149,10 +150,10 @@ ResultSummary Result(FuzzedDataProvider& bytes, const MeasurementData& data, dou
 
 // One probability (10 %, or one the bytes give) unless the bytes ask for two
 // or three, and at most two untested amplitudes: each is two life searches
-// per amplitude, and an input has 10 s. No plot: its band (three searches at
-// each of 41 amplitudes) would take most of that on a small machine under
-// the sanitizers; the report sweep (bench/report_sweep.sh, in CI) draws the
-// band of real fits. The plot is still drawn, without the band.
+// per amplitude. No plot: its band (three searches at each of 41 amplitudes)
+// would take several times the rest under the sanitizers; the report sweep
+// (bench/report_sweep.sh, in CI) draws the band of real fits. The plot is
+// still drawn, without the band.
 enfit::report::ReportRequest Request(FuzzedDataProvider& bytes) {
   enfit::report::ReportRequest request;
   request.probabilities.clear();
@@ -178,6 +179,15 @@ enfit::report::ReportRequest Request(FuzzedDataProvider& bytes) {
     default:
       break;  // 0.95
   }
+  // One design curve, R90C95, or two of the bytes' choosing.
+  if (bytes.ConsumeIntegralInRange(0, 7) == 7) {
+    request.designs.push_back({bytes.ConsumeBool() ? 0.99 : Between(bytes, 0.5, 0.999),
+                               bytes.ConsumeBool() ? 0.95 : Between(bytes, 0.51, 0.999)});
+  }
+  // The calibration refits every simulated series: a few only, and rarely.
+  request.calibrationSeries =
+      bytes.ConsumeIntegralInRange(0, 7) == 7 ? bytes.ConsumeIntegralInRange(1, 4) : 0;
+  request.refine = bytes.ConsumeIntegralInRange(0, 7) != 7;
   request.plot = false;
   return request;
 }
@@ -225,10 +235,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const enfit::report::ReportAnalysis analysis =
         enfit::report::AnalyseReport(results, series, request);
-    const std::string report = enfit::report::ReportText(analysis);
+    const std::string report =
+        enfit::report::ReportText(analysis) + enfit::report::MaterialText(analysis);
     const std::string svg = enfit::report::SvgPlot(analysis);
     const std::string json = enfit::report::JsonReport(analysis);
-    if (report.empty() || svg.empty()) Finding("an empty report or plot");
+    const std::string card = enfit::report::CardFileText(analysis);
+    if (report.empty() || svg.empty() || card.empty()) Finding("an empty report, plot or card");
     if (!nlohmann::json::accept(json)) Finding(("JSON that does not parse:\n" + json).c_str());
   } catch (const ReportError&) {
     // The one documented refusal: a winner whose parameters give no curve.

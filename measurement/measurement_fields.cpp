@@ -105,6 +105,13 @@ FieldReading ReadStrainAmplitude(const std::string& token, DecimalMark mark) {
   return Refused(NotANumber("strain amplitude", token, token, mark));
 }
 
+FieldReading ReadPositiveValue(const char* what, const std::string& token, DecimalMark mark) {
+  FieldReading reading;
+  if (!ParseReal(token, reading.value)) return Refused(NotANumber(what, token, token, mark));
+  if (!IsPositiveFinite(reading.value)) return Refused(NotPositiveFinite(what, token));
+  return reading;
+}
+
 FieldReading ReadLife(const std::string& token, DecimalMark mark) {
   FieldReading reading;
   // A leading '+' is a sign ("+5.002e+03"), read as before.

@@ -34,6 +34,10 @@ enum class DecimalMark { Point, PointOrStrayComma };
 // The strain amplitude: a positive finite real number, without a runout mark.
 FieldReading ReadStrainAmplitude(const std::string& token, DecimalMark mark);
 
+// Any other positive finite real number of a record (a stress amplitude, a
+// modulus); `what` names it in the problem.
+FieldReading ReadPositiveValue(const char* what, const std::string& token, DecimalMark mark);
+
 // The life: a positive finite real number of cycles to failure, or a runout,
 // the number of cycles at which the test was stopped, written with a leading
 // '>' (">2e6") or a trailing '+' ("2000000+").

@@ -1,8 +1,10 @@
 #include "measurement/measurement_reader.hpp"
 
+#include <cmath>
 #include <deque>
 #include <memory>
 
+#include "measurement/header_columns.hpp"
 #include "measurement/measurement_fields.hpp"
 
 namespace enfit {
@@ -70,7 +72,27 @@ void SkipByteOrderMark(CharSource& source) {
 struct Layout {
   bool csv = false;
   char separator = ',';
+  // White-space layout: the first line that holds data has no number in it.
+  bool header = false;
 };
+
+// True when the tokens of a line, separated by single blanks, hold at least
+// one token and none that looks like a number.
+bool NoNumberAmong(const std::string& line) {
+  bool any = false;
+  std::string::size_type start = 0;
+  while (start < line.size()) {
+    std::string::size_type end = line.find(' ', start);
+    if (end == std::string::npos) end = line.size();
+    const std::string token = line.substr(start, end - start);
+    if (!token.empty()) {
+      if (LooksLikeANumber(token)) return false;
+      any = true;
+    }
+    start = end + 1;
+  }
+  return any;
+}
 
 // A CSV line of two fields of at most kMaxTokenLength characters fits in this
 // many; a longer first line is refused in either layout, so the look-ahead
@@ -120,6 +142,12 @@ Layout DetectLayout(CharSource& source) {
     if (ch == ',') layout.csv = true;
     if (read.size() - lineStart > kMaxLookAhead) break;
   }
+  if (!layout.csv && lineHasData && read.size() - lineStart <= kMaxLookAhead) {
+    std::string line = read.substr(lineStart);
+    const std::string::size_type cut = line.find_first_of("#\n");
+    if (cut != std::string::npos) line.erase(cut);
+    layout.header = NoNumberAmong(line);
+  }
   source.PutBack(read);
   return layout;
 }
@@ -149,33 +177,47 @@ bool NextToken(CharSource& source, std::string& token) {
   return true;
 }
 
-// One line of a CSV file split at the separator, each field without the
-// blanks around it.
-struct CsvLine {
-  int number = 0;        // 1-based line of the file
-  int fieldCount = 0;    // separators + 1
-  int numberFields = 0;  // fields that look like numbers
-  std::string fields[2];
+// A header names at most this many columns; a line's further fields are
+// counted but not kept.
+constexpr std::size_t kMaxColumns = 64;
 
+// One line of the file split into fields: at the separator for CSV, each
+// field without the blanks around it, or at white space.
+struct Line {
+  int number = 0;                   // 1-based line of the file
+  int fieldCount = 0;               // separators + 1 (CSV), tokens (white space)
+  int numberFields = 0;             // fields that look like numbers
+  std::vector<std::string> fields;  // the first kMaxColumns
+
+  void Clear() {
+    ++number;
+    fieldCount = 0;
+    numberFields = 0;
+    fields.clear();
+  }
+  void Keep(const std::string& field) {
+    if (LooksLikeANumber(field)) ++numberFields;
+    if (fields.size() < kMaxColumns) fields.push_back(field);
+    ++fieldCount;
+  }
+  const std::string& Field(std::size_t i) const {
+    static const std::string kNone;
+    return i < fields.size() ? fields[i] : kNone;
+  }
   bool IsEmpty() const { return fieldCount == 1 && fields[0].empty(); }
 };
+using CsvLine = Line;
 
 // Reads the next line into line; false at the end of the stream.
 bool NextCsvLine(CharSource& source, char separator, CsvLine& line) {
-  ++line.number;
-  line.fieldCount = 0;
-  line.numberFields = 0;
-  line.fields[0].clear();
-  line.fields[1].clear();
+  line.Clear();
   std::string field;
   bool cut = false;  // a character that is not a blank did not fit
   const auto endField = [&] {
     if (!cut) {
       while (!field.empty() && IsSpace(static_cast<unsigned char>(field.back()))) field.pop_back();
     }
-    if (LooksLikeANumber(field)) ++line.numberFields;
-    if (line.fieldCount < 2) line.fields[line.fieldCount] = field;
-    ++line.fieldCount;
+    line.Keep(field);
     field.clear();
     cut = false;
   };
@@ -200,6 +242,29 @@ bool NextCsvLine(CharSource& source, char separator, CsvLine& line) {
   return true;
 }
 
+// The next line of a white-space file with a header: its tokens, each cut
+// one character past kMaxTokenLength; false at the end of the stream.
+bool NextWhiteSpaceLine(CharSource& source, Line& line) {
+  line.Clear();
+  std::string token;
+  int ch = source.Get();
+  if (ch == EOF) return false;
+  for (; ch != EOF && ch != '\n'; ch = source.Get()) {
+    if (ch == '#') {
+      source.SkipToLineEnd();
+      break;
+    }
+    if (IsSpace(ch)) {
+      if (!token.empty()) line.Keep(token);
+      token.clear();
+    } else if (token.size() <= kMaxTokenLength) {
+      token.push_back(static_cast<char>(ch));
+    }
+  }
+  if (!token.empty()) line.Keep(token);
+  return true;
+}
+
 class RecordList {
  public:
   explicit RecordList(const std::string& fileName) : fileName_(fileName) {}
@@ -210,6 +275,8 @@ class RecordList {
     if (!field.problem.empty()) Refuse(where, field.problem);
     return field;
   }
+
+  int Count() const { return static_cast<int>(records_.size()); }
 
   void Add(const FieldReading& strain, const FieldReading& life) {
     const double buffer[3] = {0.0, strain.value, life.value};
@@ -264,24 +331,230 @@ void ReadPairs(CharSource& source, RecordList& records) {
   }
 }
 
-void ReadCsv(CharSource& source, char separator, RecordList& records) {
+// The header as the messages show it.
+std::string HeaderText(const Line& line, char separator) {
+  std::string text;
+  for (std::size_t i = 0; i < line.fields.size(); ++i) {
+    if (i > 0) text += separator == ' ' ? std::string(" ") : std::string(1, separator);
+    text += line.fields[i];
+  }
+  std::string shown;
+  for (char ch : text.substr(0, 100)) {
+    const auto u = static_cast<unsigned char>(ch);
+    shown += (u < 0x20 || u == 0x7f) ? '?' : ch;
+  }
+  return text.size() > 100 ? shown + "..." : shown;
+}
+
+// Reads the header line; refuses a header the columns cannot be read by.
+HeaderColumns HeaderOf(const Line& line, char separator, const RecordList& records) {
+  std::vector<std::string> fields = line.fields;
+  if (separator == ' ') {
+    // A unit written apart belongs to the name before it: "eps_a [%]".
+    std::vector<std::string> joined;
+    for (const std::string& field : fields) {
+      if (!joined.empty() && (field.front() == '[' || field.front() == '(')) {
+        joined.back() += " " + field;
+      } else {
+        joined.push_back(field);
+      }
+    }
+    fields = joined;
+  }
+  const std::string where = ", line " + std::to_string(line.number);
+  if (static_cast<std::size_t>(line.fieldCount) > kMaxColumns) {
+    records.Refuse(where, "the header '" + HeaderText(line, separator) + "' has more than " +
+                              std::to_string(kMaxColumns) + " columns.");
+  }
+  HeaderColumns header;
+  const std::string problem = ParseHeader(fields, header);
+  if (!problem.empty()) {
+    records.Refuse(where, "the header '" + HeaderText(line, separator) + "' " + problem + ".");
+  }
+  return header;
+}
+
+// The notes of a header: columns read past, units taken as written.
+void NoteHeader(const HeaderColumns& header, const std::string& fileName,
+                MeasurementColumns& columns) {
+  std::vector<std::string> unused;
+  for (const HeaderColumn& column : header.columns) {
+    if (column.role == ColumnRole::Unused && !column.title.empty()) {
+      unused.push_back("'" + Printable(column.title) + "'");
+    }
+  }
+  if (!unused.empty()) {
+    std::string list;
+    for (std::size_t i = 0; i < unused.size(); ++i) list += (i == 0 ? "" : ", ") + unused[i];
+    columns.notes.push_back("Note: measurement file " + fileName +
+                            (unused.size() == 1 ? ": column " + list + " is not used"
+                                                : ": columns " + list + " are not used"));
+  }
+  for (const HeaderColumn& column : header.columns) {
+    if (column.unitUnderstood) continue;
+    columns.unitsAsWritten.push_back(
+        "unit '" + Printable(column.unit) + "' of column '" + Printable(column.title) +
+        "' is not one enfit converts; its values are taken as written");
+    columns.notes.push_back("Note: measurement file " + fileName + ": unit '" +
+                            Printable(column.unit) + "' of column '" + Printable(column.title) +
+                            "' is not one enfit converts; its values are taken as written");
+  }
+}
+
+// Reads the records of a file with a header, one line each.
+class ColumnReader {
+ public:
+  ColumnReader(const HeaderColumns& header, DecimalMark mark, RecordList& records,
+               MeasurementColumns& columns)
+      : header_(header), mark_(mark), records_(records), columns_(columns) {
+    if (header.stress >= 0) columns_.stressAmplitude.assign(1, 0.0);
+    if (header.modulus >= 0) columns_.modulus.assign(1, 0.0);
+    if (header.specimen >= 0) columns_.specimen.assign(1, "");
+    columns_.lifeInReversals = header.lifeInReversals;
+    columns_.strainInPercent =
+        header.columns[static_cast<std::size_t>(header.strain)].decimalShift == -2;
+  }
+
+  void Read(const Line& line) {
+    const std::string where = ", line " + std::to_string(line.number);
+    const std::size_t expected = header_.columns.size();
+    if (static_cast<std::size_t>(line.fieldCount) != expected) {
+      records_.Refuse(where, std::to_string(line.fieldCount) +
+                                 (line.fieldCount == 1 ? " field" : " fields") + " where " +
+                                 std::to_string(expected) +
+                                 " are expected, one per column of the header.");
+    }
+    const FieldReading strain =
+        Scaled("strain amplitude", header_.strain,
+               records_.Accepted(ReadStrainAmplitude(Field(line, header_.strain), mark_),
+                                 Where(line, header_.strain)),
+               line);
+    FieldReading life =
+        records_.Accepted(ReadLife(Field(line, header_.life), mark_), Where(line, header_.life));
+    if (header_.runout >= 0) {
+      if (life.runout) {
+        records_.Refuse(Where(line, header_.life),
+                        "life '" + Printable(Field(line, header_.life)) +
+                            "' carries a runout mark and the column '" + Title(header_.runout) +
+                            "' flags runouts; mark each runout in one place.");
+      }
+      if (!ReadRunoutFlag(Field(line, header_.runout), life.runout)) {
+        records_.Refuse(Where(line, header_.runout),
+                        "runout flag '" + Printable(Field(line, header_.runout)) +
+                            "' is not one of yes/no, 1/0, true/false, runout/failed.");
+      }
+    }
+    if (header_.lifeInReversals) life.value /= 2;  // exact in binary
+    if (header_.stress >= 0) {
+      const FieldReading stress =
+          Scaled("stress amplitude", header_.stress,
+                 records_.Accepted(
+                     ReadPositiveValue("stress amplitude", Field(line, header_.stress), mark_),
+                     Where(line, header_.stress)),
+                 line);
+      columns_.stressAmplitude.push_back(stress.value);
+    }
+    if (header_.modulus >= 0) {
+      const std::string& token = Field(line, header_.modulus);
+      double E = NAN;
+      if (!token.empty() && token != "-") {
+        E = Scaled("modulus", header_.modulus,
+                   records_.Accepted(ReadPositiveValue("modulus", token, mark_),
+                                     Where(line, header_.modulus)),
+                   line)
+                .value;
+      }
+      columns_.modulus.push_back(E);
+    }
+    if (header_.specimen >= 0) {
+      const std::string& name = Field(line, header_.specimen);
+      columns_.specimen.push_back(name == "-" ? std::string() : name);
+    }
+    records_.Add(strain, life);
+  }
+
+ private:
+  static const std::string& Field(const Line& line, int column) {
+    return line.Field(static_cast<std::size_t>(column));
+  }
+  std::string Title(int column) const {
+    return Printable(header_.columns[static_cast<std::size_t>(column)].title);
+  }
+  std::string Where(const Line& line, int column) const {
+    return ", line " + std::to_string(line.number) + ", column '" + Title(column) + "'";
+  }
+
+  // The value in the column's unit: its decimal point moved in the text.
+  FieldReading Scaled(const char* what, int column, FieldReading reading, const Line& line) const {
+    const int shift = header_.columns[static_cast<std::size_t>(column)].decimalShift;
+    if (shift == 0) return reading;
+    const std::string& token = Field(line, column);
+    std::string shifted;
+    if (!ShiftDecimalPoint(token, shift, shifted) || !ParseReal(shifted, reading.value) ||
+        !(reading.value > 0 && std::isfinite(reading.value))) {
+      records_.Refuse(Where(line, column), std::string(what) + " '" + Printable(token) +
+                                               "' is not a positive finite decimal number in " +
+                                               "the column's unit.");
+    }
+    return reading;
+  }
+
+  const HeaderColumns& header_;
+  DecimalMark mark_;
+  RecordList& records_;
+  MeasurementColumns& columns_;
+};
+
+void ReadCsv(CharSource& source, char separator, RecordList& records, const std::string& fileName,
+             MeasurementColumns& columns) {
   const DecimalMark mark = separator == ';' ? DecimalMark::PointOrStrayComma : DecimalMark::Point;
   CsvLine line;
   bool first = true;
+  std::unique_ptr<HeaderColumns> header;
+  std::unique_ptr<ColumnReader> reader;
   while (NextCsvLine(source, separator, line)) {
     if (line.IsEmpty()) continue;
     // Spreadsheets export the column titles as the first line.
-    const bool header = first && line.numberFields == 0;
+    const bool isHeader = first && line.numberFields == 0;
     first = false;
-    if (header) continue;
+    if (isHeader) {
+      header = std::make_unique<HeaderColumns>(HeaderOf(line, separator, records));
+      if (!header->OnlyStrainAndLife()) {
+        NoteHeader(*header, fileName, columns);
+        reader = std::make_unique<ColumnReader>(*header, mark, records, columns);
+      }
+      continue;
+    }
+    if (reader) {
+      reader->Read(line);
+      continue;
+    }
     const std::string where = ", line " + std::to_string(line.number);
     if (line.fieldCount != 2) {
       records.Refuse(
           where, std::to_string(line.fieldCount) + (line.fieldCount == 1 ? " field" : " fields") +
                      " where two are expected, eps_a and N separated by one '" + separator + "'.");
     }
-    const FieldReading strain = records.Accepted(ReadStrainAmplitude(line.fields[0], mark), where);
-    records.Add(strain, records.Accepted(ReadLife(line.fields[1], mark), where));
+    const FieldReading strain = records.Accepted(ReadStrainAmplitude(line.Field(0), mark), where);
+    records.Add(strain, records.Accepted(ReadLife(line.Field(1), mark), where));
+  }
+}
+
+// A white-space file whose first line that holds data is a header.
+void ReadWhiteSpaceColumns(CharSource& source, RecordList& records, const std::string& fileName,
+                           MeasurementColumns& columns) {
+  Line line;
+  while (NextWhiteSpaceLine(source, line) && line.fieldCount == 0) {
+  }
+  const HeaderColumns header = HeaderOf(line, ' ', records);
+  if (header.OnlyStrainAndLife()) {
+    ReadPairs(source, records);
+    return;
+  }
+  NoteHeader(header, fileName, columns);
+  ColumnReader reader(header, DecimalMark::Point, records, columns);
+  while (NextWhiteSpaceLine(source, line)) {
+    if (line.fieldCount > 0) reader.Read(line);
   }
 }
 
@@ -292,15 +565,23 @@ struct StreamCloser {
 }  // namespace
 
 MeasurementTable ReadMeasurementFile(std::FILE* stream, const std::string& fileName, int& n) {
+  return ReadMeasurementFile(stream, fileName, n, nullptr);
+}
+
+MeasurementTable ReadMeasurementFile(std::FILE* stream, const std::string& fileName, int& n,
+                                     MeasurementColumns* columns) {
   // Closes the stream exactly once, also when the file is refused.
   std::unique_ptr<std::FILE, StreamCloser> closer(stream);
 
+  MeasurementColumns read;
   CharSource source(stream);
   SkipByteOrderMark(source);
   const Layout layout = DetectLayout(source);
   RecordList records(fileName);
   if (layout.csv) {
-    ReadCsv(source, layout.separator, records);
+    ReadCsv(source, layout.separator, records, fileName, read);
+  } else if (layout.header) {
+    ReadWhiteSpaceColumns(source, records, fileName, read);
   } else {
     ReadPairs(source, records);
   }
@@ -308,7 +589,9 @@ MeasurementTable ReadMeasurementFile(std::FILE* stream, const std::string& fileN
     throw MeasurementFileError("Measurement file " + fileName + " cannot be read.");
   }
   closer.reset();
-  return records.Table(n);
+  MeasurementTable table = records.Table(n);
+  if (columns != nullptr) *columns = std::move(read);
+  return table;
 }
 
 }  // namespace enfit

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "model/likelihood.hpp"
 
@@ -44,5 +45,33 @@ class MeasurementFileError : public std::runtime_error {
 // record (or the line of a CSV file) and the token, for anything that is not
 // such a record, and for a file without any record or without any failure.
 MeasurementTable ReadMeasurementFile(std::FILE* stream, const std::string& fileName, int& n);
+
+// What a file with a header gives besides strain and life, rows 1..n like
+// the table (position 0 unused); a vector is empty when the file has no such
+// column.
+struct MeasurementColumns {
+  std::vector<double> stressAmplitude;  // sigma_a at half-life, unit of E
+  std::vector<double> modulus;          // the specimen's E; NaN where not given
+  std::vector<std::string> specimen;    // names as written; empty where not given
+  bool lifeInReversals = false;         // the file's lives were reversals, halved
+  bool strainInPercent = false;
+  // Lines for the user, not faults: columns that were read past, units taken
+  // as written. The entry layers print them (on standard error).
+  std::vector<std::string> notes;
+  std::vector<std::string> unitsAsWritten;  // those notes that name a unit taken as written
+
+  bool HasStress() const { return !stressAmplitude.empty(); }
+};
+
+// As above, and a first line none of whose fields is a number is a header
+// naming the columns, in any order, in both layouts (see header_columns.hpp):
+// a strain amplitude and a life in cycles or in reversals are needed; stress
+// amplitude, the specimen's modulus, a runout flag and the specimen's name
+// are read into `columns` (may be null); other columns are read past. A
+// header that names only strain and life, in this order, reads as a file
+// without one. In the white-space layout a unit written apart ("eps_a [%]")
+// belongs to the name before it, and every record is one line.
+MeasurementTable ReadMeasurementFile(std::FILE* stream, const std::string& fileName, int& n,
+                                     MeasurementColumns* columns);
 
 }  // namespace enfit

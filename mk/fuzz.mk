@@ -9,8 +9,13 @@ FUZZ_CXX ?= clang++
 # The reader has more to explore than the answers.
 FUZZ_READER_SECONDS ?= 40
 FUZZ_ANSWER_SECONDS ?= 20
-# An input of the report's analysis takes a tenth of a second to a second.
+# An input of the report's analysis takes a tenth of a second to a few
+# seconds, up to about 9 s for a series whose Cost is flat in some direction
+# on a loaded machine (the design curve's grid is most of it): its own limit.
+# libFuzzer reruns its whole working corpus before the clock starts, so this
+# target starts from the committed seeds alone on every run.
 FUZZ_REPORT_SECONDS ?= 30
+FUZZ_REPORT_TIMEOUT ?= 30
 FUZZ_ARGS = -max_len=8192 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
             -artifact_prefix=$(FUZZ_BUILD)/findings/
 
@@ -19,13 +24,15 @@ fuzz:
 	cmake --preset fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_measurement_reader fuzz_answers \
 	  fuzz_report_analysis
+	rm -rf $(FUZZ_BUILD)/corpus/report_analysis
 	mkdir -p $(FUZZ_BUILD)/findings $(FUZZ_BUILD)/corpus/measurement_reader $(FUZZ_BUILD)/corpus/answers \
 	  $(FUZZ_BUILD)/corpus/report_analysis
 	$(FUZZ_BUILD)/fuzz/fuzz_measurement_reader $(FUZZ_ARGS) -max_total_time=$(FUZZ_READER_SECONDS) \
 	  $(FUZZ_BUILD)/corpus/measurement_reader fuzz/corpus/measurement_reader
 	$(FUZZ_BUILD)/fuzz/fuzz_answers $(FUZZ_ARGS) -max_total_time=$(FUZZ_ANSWER_SECONDS) \
 	  $(FUZZ_BUILD)/corpus/answers fuzz/corpus/answers
-	$(FUZZ_BUILD)/fuzz/fuzz_report_analysis $(FUZZ_ARGS) -max_total_time=$(FUZZ_REPORT_SECONDS) \
+	$(FUZZ_BUILD)/fuzz/fuzz_report_analysis $(FUZZ_ARGS) -timeout=$(FUZZ_REPORT_TIMEOUT) \
+	  -max_total_time=$(FUZZ_REPORT_SECONDS) \
 	  $(FUZZ_BUILD)/corpus/report_analysis fuzz/corpus/report_analysis
 
 CI_EXTRAS += fuzz

@@ -16,7 +16,7 @@ inline constexpr ParameterDescription kParameters[kParameterCount + 1] = {
     {"sig_f", "fatigue strength coefficient (unit of E)"},
     {"b", "fatigue strength exponent (-)"},
     {"eps_f", "fatigue ductility coefficient (strain, -)"},
-    {"c", "fatigue ductility exponent (-)"},
+    {"c", "increment of the plastic exponent over b, c' = b + c (-)"},
     {"BETA", "Weibull shape parameter (-)"},
 };
 

@@ -4,6 +4,7 @@
 
 #include "model/parameters.hpp"
 #include "report/format.hpp"
+#include "report/report_analysis.hpp"
 
 namespace enfit::report {
 
@@ -54,9 +55,16 @@ std::string IntervalText(const ConfidenceReport& report) {
   const confidence::Analysis& a = report.analysis;
   std::string text = Format(
       "\n%s confidence intervals (profile likelihood: the values at which the minimum of\n"
-      "the Cost over the other four parameters is at or below %.10g = refined Cost +\n"
-      "%.7g/2, the chi-square quantile with one degree of freedom)\n",
-      LevelText(a.level).c_str(), a.threshold, a.quantile);
+      "the Cost over the other four parameters is at or below %.10g = refined Cost +\n",
+      LevelText(a.level).c_str(), a.threshold);
+  if (a.calibration.factor == 1) {
+    text += Format("%.7g/2, the chi-square quantile with one degree of freedom)\n", a.quantile);
+  } else {
+    text += Format(
+        "%.4g x %.7g/2, the chi-square quantile with one degree of freedom scaled by the\n"
+        "calibration below)\n",
+        a.calibration.factor, a.quantile);
+  }
   bool anyAtBound = false;
   std::string missing;
   for (int i = 0; i < kParameterCount; ++i) {
@@ -79,25 +87,91 @@ std::string IntervalText(const ConfidenceReport& report) {
   return text + missing;
 }
 
-std::string DesignCurveText(const ConfidenceReport& report) {
-  if (report.probabilities.empty() || report.amplitudes.empty()) return "";
-  const double p = report.probabilities.front();
-  std::string text = Format(
-      "\nDesign curve: the lower %s confidence bound of the life at %s %% probability of\n"
-      "failure, N(%s%%) lower, per strain amplitude of the life table\n",
-      LevelText(report.analysis.level).c_str(), PercentText(p).c_str(), PercentText(p).c_str());
-  text += Format("  %10s %12s\n", "eps_a", "N (cycles)");
-  std::string missing;
-  for (std::size_t k = 0; k < report.amplitudes.size(); ++k) {
-    const confidence::End& end = report.analysis.lives[k][0].lower;
-    const std::string cell = (end.atBound ? "<" : "") + LifeCell(end.value);
-    text += Format("  %10.6g %12s\n", report.amplitudes[k], end.computed ? cell.c_str() : "-");
-    if (!end.computed) {
-      missing += Format("  -: not computed at eps_a = %g: %s\n", report.amplitudes[k],
-                        end.missing.c_str());
-    }
+std::string DesignCurvesText(const ReportAnalysis& r, const ConfidenceReport& report) {
+  const confidence::Analysis& a = report.analysis;
+  if (a.designs.empty()) return "";
+  std::string text =
+      "\nDesign curves: one-sided lower confidence bounds of the life N(p) at p = 1 - R, with\n"
+      "R the reliability and C the confidence: the smallest N(p) of all parameter vectors\n"
+      "whose Cost is at or below the refined Cost + q/2, q the chi-square quantile with one\n"
+      "degree of freedom at 2C - 1";
+  text += a.calibration.factor == 1 ? "\n" : Format(" scaled by %.4g\n", a.calibration.factor);
+  for (const confidence::DesignCurve& design : a.designs) {
+    const std::string basis = BasisName(design);
+    text += Format("  %-7s %-9s N(%s%%) lower, %s confidence, Cost threshold %.10g\n",
+                   DesignName(design.R, design.C).c_str(),
+                   basis.empty() ? "" : ("(" + basis + ")").c_str(), PercentText(design.p).c_str(),
+                   LevelText(design.C).c_str(), design.threshold);
   }
+  text += Format("  %10s", "eps_a");
+  for (const confidence::DesignCurve& design : a.designs) {
+    text += Format(" %12s", DesignName(design.R, design.C).c_str());
+  }
+  text += "\n";
+  std::string missing;
+  bool anyExtrapolated = false;
+  const confidence::DesignCurve& first = a.designs.front();
+  for (std::size_t k = 0; k < first.amplitudes.size(); ++k) {
+    const double eps_a = first.amplitudes[k];
+    // The table's amplitudes; the grid between them is in the JSON file.
+    if (report.LivesAt(eps_a) == nullptr) continue;
+    std::string line = Format("  %10.6g", eps_a);
+    for (const confidence::DesignCurve& design : a.designs) {
+      const confidence::End& end = design.lower[k];
+      const std::string cell = (end.atBound ? "<" : "") + LifeCell(end.value);
+      line += Format(" %12s", end.computed ? cell.c_str() : "-");
+      if (!end.computed) {
+        missing += Format("  -: %s not computed at eps_a = %g: %s\n",
+                          DesignName(design.R, design.C).c_str(), eps_a, end.missing.c_str());
+      }
+    }
+    if (r.Extrapolated(eps_a)) {
+      line += "  extrapolated";
+      anyExtrapolated = true;
+    }
+    text += line + "\n";
+  }
+  if (anyExtrapolated) {
+    text += "  extrapolated: outside the tested strain amplitudes; the bound rests on the model\n";
+  }
+  for (const std::string& why : r.weakData) text += Wrapped(why, "  Note: ", "    ");
   return text + missing;
+}
+
+std::string CalibrationText(const ReportAnalysis& r, const ConfidenceReport& report) {
+  const confidence::Analysis& a = report.analysis;
+  const confidence::Calibration& c = a.calibration;
+  std::string text = "\nThresholds of the intervals, bounds and design curves\n";
+  if (c.series == 0) {
+    text += Wrapped(
+        "Not calibrated (--calibrate 0): the large-sample chi-square quantiles, whose levels "
+        "hold only approximately in series of a few tens of tests.",
+        "  ", "  ");
+  } else {
+    const int runouts = r.data.Runouts();
+    std::string sentence = Format(
+        "Calibrated for the sample size by a parametric bootstrap: %d series of %d tests at the "
+        "tested strain amplitudes drawn from the estimate (%s), each refitted by a local search "
+        "(%d gave a finite Cost). The mean profile likelihood-ratio statistic of the shape BETA "
+        "and of lives across the tested range, at their true values, was %.4g against 1 in large "
+        "samples, ",
+        c.series, r.data.n, runouts > 0 ? "censored at the largest runout count" : "uncensored",
+        c.used, c.meanStatistic);
+    sentence += c.factor > 1 ? Format(
+                                   "so every chi-square quantile is scaled by %.4g (a "
+                                   "Bartlett-type correction).",
+                                   c.factor)
+                             : std::string("not above 1: the chi-square quantiles stand.");
+    text += Wrapped(sentence, "  ", "  ");
+  }
+  text += Format("  %-22s %18s %18s\n", "statement", "Cost threshold", "chi-square only");
+  text += Format("  %-22s %18.10g %18.10g\n", (LevelText(a.level) + " two-sided").c_str(),
+                 a.threshold, a.uncalibratedThreshold);
+  for (const confidence::DesignCurve& design : a.designs) {
+    text += Format("  %-22s %18.10g %18.10g\n", DesignName(design.R, design.C).c_str(),
+                   design.threshold, design.uncalibratedThreshold);
+  }
+  return text;
 }
 
 }  // namespace
@@ -111,13 +185,9 @@ const std::vector<confidence::Interval>* ConfidenceReport::LivesAt(double eps_a)
   return nullptr;
 }
 
-ConfidenceReport AnalyseConfidence(const std::vector<ResultSummary>& results,
-                                   const ResultSummary& winner, const MeasurementData& data,
-                                   const std::vector<AmplitudeRow>& rows,
-                                   const std::vector<double>& probabilities,
-                                   const std::vector<double>& bandAmplitudes, double level) {
-  ConfidenceReport report;
-  report.probabilities = probabilities;
+confidence::AnalysisInput AnalysisInputOf(const std::vector<ResultSummary>& results,
+                                          const ResultSummary& winner,
+                                          const MeasurementData& data) {
   confidence::AnalysisInput input;
   input.table = &data.table;
   input.n = data.n;
@@ -125,17 +195,30 @@ ConfidenceReport AnalyseConfidence(const std::vector<ResultSummary>& results,
   for (const ResultSummary& result : results) {
     for (int r = 1; r <= result.repetitions; ++r) input.starts.push_back(result.finalParameters[r]);
   }
-  report.starts = static_cast<int>(input.starts.size());
   input.fileParameters = winner.parameters;
   input.fileCost = winner.bestCost;
-  input.level = level;
+  return input;
+}
+
+ConfidenceReport AnalyseConfidence(const std::vector<ResultSummary>& results,
+                                   const ResultSummary& winner, const MeasurementData& data,
+                                   const std::vector<AmplitudeRow>& rows,
+                                   const ConfidenceRequest& request) {
+  ConfidenceReport report;
+  report.probabilities = request.probabilities;
+  confidence::AnalysisInput input = AnalysisInputOf(results, winner, data);
+  report.starts = static_cast<int>(input.starts.size());
+  input.level = request.level;
   for (const AmplitudeRow& row : rows) {
     if (row.onCurve) report.amplitudes.push_back(row.strainAmplitude);
   }
   input.amplitudes = report.amplitudes;
-  input.probabilities = probabilities;
-  input.bandAmplitudes = bandAmplitudes;
-  report.analysis = confidence::Analyse(input);
+  input.probabilities = request.probabilities;
+  input.bandAmplitudes = request.bandAmplitudes;
+  input.designs = request.designs;
+  input.designAmplitudes = request.designAmplitudes;
+  input.calibrationSeries = request.calibrationSeries;
+  report.analysis = confidence::Analyse(input, request.optimum);
   return report;
 }
 
@@ -143,14 +226,14 @@ namespace {
 constexpr const char* kAnalysisFailed = "confidence analysis failed: ";
 }
 
-std::optional<ConfidenceReport> TryAnalyseConfidence(
-    const std::vector<ResultSummary>& results, const ResultSummary& winner,
-    const MeasurementData& data, const std::vector<AmplitudeRow>& rows,
-    const std::vector<double>& probabilities, const std::vector<double>& bandAmplitudes,
-    double level, std::vector<std::string>& notes) {
+std::optional<ConfidenceReport> TryAnalyseConfidence(const std::vector<ResultSummary>& results,
+                                                     const ResultSummary& winner,
+                                                     const MeasurementData& data,
+                                                     const std::vector<AmplitudeRow>& rows,
+                                                     const ConfidenceRequest& request,
+                                                     std::vector<std::string>& notes) {
   try {
-    ConfidenceReport report =
-        AnalyseConfidence(results, winner, data, rows, probabilities, bandAmplitudes, level);
+    ConfidenceReport report = AnalyseConfidence(results, winner, data, rows, request);
     const std::vector<std::string> missing = MissingStatements(report);
     notes.insert(notes.end(), missing.begin(), missing.end());
     return report;
@@ -202,10 +285,17 @@ std::vector<std::string> MissingStatements(const ConfidenceReport& report) {
       }
     }
   }
+  for (const confidence::DesignCurve& design : a.designs) {
+    int missing = 0;
+    for (const confidence::End& end : design.lower) missing += end.computed ? 0 : 1;
+    if (missing > 0) {
+      notes.push_back(Format("design curve %s: %d of %zu points not computed",
+                             DesignName(design.R, design.C).c_str(), missing, design.lower.size()));
+    }
+  }
   int gaps = 0;
   for (const confidence::BandPoint& point : a.band) {
-    gaps += !std::isfinite(point.medianLower) || !std::isfinite(point.medianUpper) ||
-            !std::isfinite(point.design);
+    gaps += !std::isfinite(point.medianLower) || !std::isfinite(point.medianUpper);
   }
   if (gaps > 0) {
     notes.push_back(Format("band: %d of %zu amplitudes without some bound (left out of the plot)",
@@ -214,8 +304,20 @@ std::vector<std::string> MissingStatements(const ConfidenceReport& report) {
   return notes;
 }
 
-std::string ConfidenceText(const ResultSummary& winner, const ConfidenceReport& report) {
-  return OptimumText(winner, report) + IntervalText(report) + DesignCurveText(report);
+std::string BasisName(const confidence::DesignCurve& design) {
+  if (design.C == 0.95 && design.R == 0.9) return "B-basis";
+  if (design.C == 0.95 && design.R == 0.99) return "A-basis";
+  return "";
+}
+
+std::string DesignName(double R, double C) { return "R" + PercentText(R) + "C" + PercentText(C); }
+
+std::string ConfidenceText(const ReportAnalysis& r) {
+  const ConfidenceReport& report = *r.Confidence();
+  // With a refined estimate the report's curve is the optimum already; the
+  // optimiser's file has its own section above.
+  std::string text = r.estimate.refined ? std::string() : OptimumText(r.Winner(), report);
+  return text + IntervalText(report) + DesignCurvesText(r, report) + CalibrationText(r, report);
 }
 
 }  // namespace enfit::report

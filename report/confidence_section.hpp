@@ -9,6 +9,8 @@
 
 namespace enfit::report {
 
+struct ReportAnalysis;
+
 // How sure the curve is: the optimum of the Cost from the final best of every
 // repetition, the profile-likelihood intervals of the parameters, the bounds
 // of the lives at the life table's amplitudes and, for the plot, the band of
@@ -24,13 +26,28 @@ struct ConfidenceReport {
   const std::vector<confidence::Interval>* LivesAt(double eps_a) const;
 };
 
+// What the confidence analysis is asked for, besides the files.
+struct ConfidenceRequest {
+  std::vector<double> probabilities;
+  std::vector<double> bandAmplitudes;  // where the plotted band is computed
+  double level = 0.95;                 // of the two-sided intervals and bounds
+  std::vector<confidence::DesignRequest> designs;
+  std::vector<double> designAmplitudes;
+  int calibrationSeries = 0;
+  const confidence::Optimum* optimum = nullptr;  // the estimate, when already refined
+};
+
+// The analysis's input from the files: the measurement table, E, every
+// repetition's final best as a start, and the winner's vector and Cost.
+confidence::AnalysisInput AnalysisInputOf(const std::vector<ResultSummary>& results,
+                                          const ResultSummary& winner, const MeasurementData& data);
+
 // Runs the analysis on the measurement file for the rows of the life table
 // and, where bandAmplitudes are given, for the plotted band. level in (0, 1).
 ConfidenceReport AnalyseConfidence(const std::vector<ResultSummary>& results,
                                    const ResultSummary& winner, const MeasurementData& data,
                                    const std::vector<AmplitudeRow>& rows,
-                                   const std::vector<double>& probabilities,
-                                   const std::vector<double>& bandAmplitudes, double level);
+                                   const ConfidenceRequest& request);
 
 // The analysis as the report runs it: one that fails as a whole gives nothing
 // and a note of why in notes; one that fails in parts gives a note for each
@@ -39,16 +56,23 @@ std::optional<ConfidenceReport> TryAnalyseConfidence(const std::vector<ResultSum
                                                      const ResultSummary& winner,
                                                      const MeasurementData& data,
                                                      const std::vector<AmplitudeRow>& rows,
-                                                     const std::vector<double>& probabilities,
-                                                     const std::vector<double>& bandAmplitudes,
-                                                     double level, std::vector<std::string>& notes);
+                                                     const ConfidenceRequest& request,
+                                                     std::vector<std::string>& notes);
 
 // The line that stands for the analysis's sections when it failed as a whole.
 std::string AnalysisFailedText(const std::vector<std::string>& notes);
 
-// The sections of the report text that follow the life table: the optimum,
-// the intervals and the design curve.
-std::string ConfidenceText(const ResultSummary& winner, const ConfidenceReport& report);
+// The sections of the report text that follow the life table: the optimum
+// (when the report states the optimiser's file), the intervals, the design
+// curves and how their thresholds were obtained.
+std::string ConfidenceText(const ReportAnalysis& analysis);
+
+// The name design practice gives a design curve: "B-basis" for R90C95,
+// "A-basis" for R99C95, empty otherwise.
+std::string BasisName(const confidence::DesignCurve& design);
+
+// A design curve as the report names it: "R90C95".
+std::string DesignName(double R, double C);
 
 // One line for each statement of the analysis that could not be computed, and
 // why, for the JSON file's notes; empty when everything was computed.

@@ -24,4 +24,28 @@ Format(const char* format, ...) {
   return text;
 }
 
+// A sentence broken into lines of at most `width` characters at spaces, the
+// first line led by `first` and the others by `rest`; each line ends in a
+// newline.
+inline std::string Wrapped(const std::string& sentence, const std::string& first,
+                           const std::string& rest, std::size_t width = 88) {
+  std::string text, line = first;
+  bool empty = true;  // no word on the line yet
+  std::size_t start = 0;
+  while (start < sentence.size()) {
+    std::size_t end = sentence.find(' ', start);
+    if (end == std::string::npos) end = sentence.size();
+    const std::string word = sentence.substr(start, end - start);
+    if (!empty && line.size() + 1 + word.size() > width) {
+      text += line + "\n";
+      line = rest;
+      empty = true;
+    }
+    line += (empty ? "" : " ") + word;
+    empty = false;
+    start = end + 1;
+  }
+  return text + line + "\n";
+}
+
 }  // namespace enfit::report

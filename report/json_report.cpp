@@ -4,7 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "model/parameters.hpp"
+#include "report/confidence_section.hpp"
 #include "report/file_digest.hpp"
+#include "report/material_json.hpp"
 #include "report/report_analysis.hpp"
 
 namespace enfit::report {
@@ -62,6 +64,12 @@ std::string JsonReport(const ReportAnalysis& analysis) {
   d["runouts"] = data.Runouts();
   d["E"] = winner.E;
 
+  const Estimate& estimate = analysis.estimate;
+  Json& stated = report["estimate"];
+  stated["parameters"] = ParameterArray(estimate.parameters);
+  stated["cost"] = estimate.cost;
+  stated["source"] = estimate.refined ? "refined" : "file";
+
   Json& source = report["source"];
   source["file"] = winner.path;
   source["optimiser"] = OptimiserName(winner.optimiser);
@@ -89,6 +97,7 @@ std::string JsonReport(const ReportAnalysis& analysis) {
     Json j;
     j["eps_a"] = row.strainAmplitude;
     j["tests"] = row.measuredLives.size();
+    j["extrapolated"] = row.onCurve && analysis.Extrapolated(row.strainAmplitude);
     j["eta"] = row.onCurve ? Json(row.ETA) : Json(nullptr);
     const std::vector<confidence::Interval>* bounds =
         confidence ? confidence->LivesAt(row.strainAmplitude) : nullptr;
@@ -122,17 +131,65 @@ std::string JsonReport(const ReportAnalysis& analysis) {
           {{"eps_a", confidence->amplitudes[k]}, {"life", EndValue(a->lives[k][0].lower)}});
     }
   }
+  if (a) {
+    Json& designs = report["design_curves"];
+    designs = Json::array();
+    for (const confidence::DesignCurve& design : a->designs) {
+      Json curve;
+      curve["name"] = DesignName(design.R, design.C);
+      curve["R"] = design.R;
+      curve["C"] = design.C;
+      curve["p"] = design.p;
+      curve["threshold"] = design.threshold;
+      curve["points"] = Json::array();
+      for (std::size_t k = 0; k < design.amplitudes.size(); ++k) {
+        curve["points"].push_back(
+            {{"eps_a", design.amplitudes[k]},
+             {"life", EndValue(design.lower[k])},
+             {"life_at_bound", design.lower[k].computed && design.lower[k].atBound},
+             {"extrapolated", analysis.Extrapolated(design.amplitudes[k])}});
+      }
+      designs.push_back(curve);
+    }
+    const confidence::Calibration& c = a->calibration;
+    Json& calibration = report["calibration"];
+    calibration["method"] = c.series > 0 ? "bartlett" : "none";
+    calibration["series"] = c.series;
+    calibration["converged"] = c.used;
+    calibration["mean_statistic"] = c.used > 0 ? Json(c.meanStatistic) : Json(nullptr);
+    calibration["factor"] = c.factor;
+    Json& used = calibration["thresholds"];
+    Json& plain = calibration["uncalibrated_thresholds"];
+    used["two_sided"] = a->threshold;
+    plain["two_sided"] = a->uncalibratedThreshold;
+    for (const confidence::DesignCurve& design : a->designs) {
+      used[DesignName(design.R, design.C)] = design.threshold;
+      plain[DesignName(design.R, design.C)] = design.uncalibratedThreshold;
+    }
+    report["extended_bounds"] = a->extendedBounds;
+  }
   if (a && !a->band.empty()) {
+    // The first design curve along the band, where it was computed there.
+    auto designAt = [a](double eps_a) {
+      if (a->designs.empty()) return Json(nullptr);
+      const confidence::DesignCurve& design = a->designs.front();
+      for (std::size_t k = 0; k < design.amplitudes.size(); ++k) {
+        if (design.amplitudes[k] == eps_a) return EndValue(design.lower[k]);
+      }
+      return Json(nullptr);
+    };
     Json& band = report["band"];
     band = Json::array();
     for (const confidence::BandPoint& point : a->band) {
       band.push_back({{"eps_a", point.eps_a},
                       {"median_lower", OrNull(point.medianLower)},
                       {"median_upper", OrNull(point.medianUpper)},
-                      {"design", OrNull(point.design)}});
+                      {"design", designAt(point.eps_a)}});
     }
   }
+  report["small_series"] = analysis.weakData;
   report["notes"] = notes;
+  AddMaterialJson(report, analysis);
   return report.dump(2) + "\n";
 }
 

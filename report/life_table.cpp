@@ -23,7 +23,7 @@ MeasurementData ReadMeasurementData(const std::string& path) {
   MeasurementData data;
   data.path = path;
   try {
-    data.table = ReadMeasurementFile(stream, path, data.n);  // closes the stream
+    data.table = ReadMeasurementFile(stream, path, data.n, &data.columns);  // closes the stream
   } catch (const MeasurementFileError& e) {
     throw ReportError(e.what());
   }
@@ -175,7 +175,7 @@ std::string WinnerLine(const std::vector<ResultSummary>& results, const ResultSu
   return Format("Winner: %s (%s)\n", OptimiserName(winner.optimiser), why.c_str());
 }
 
-std::string ParameterLines(const StrainLifeCurve& curve, const ResultSummary& winner) {
+std::string ParameterLines(const StrainLifeCurve& curve, const std::string& costText) {
   struct Named {
     const char* name;
     int position;  // in the parameter vector; 0 for E, which is not fitted
@@ -204,7 +204,7 @@ std::string ParameterLines(const StrainLifeCurve& curve, const ResultSummary& wi
     anyOnBound = anyOnBound || bound != SearchBound::None;
     text += "\n";
   }
-  text += Format("  %-6s %14s  %s\n", "Cost", winner.bestCostText.c_str(),
+  text += Format("  %-6s %14s  %s\n", "Cost", costText.c_str(),
                  "negative log-likelihood of the data (-)");
   if (anyOnBound) {
     text +=
@@ -253,9 +253,34 @@ std::string TransitionText(const StrainLifeCurve& curve, const MeasurementData& 
   return text + ",\n  not determined by these data\n";
 }
 
-std::string LifeTableText(const MeasurementData& data, const std::vector<AmplitudeRow>& rows,
-                          const std::vector<double>& probabilities,
-                          const ConfidenceReport* confidence) {
+// The optimiser's own result beside the estimate: which file won, its Cost,
+// how far above the optimum it stopped, and its parameters.
+std::string FileSectionText(const ReportAnalysis& a) {
+  const ResultSummary& winner = a.Winner();
+  const double above = winner.bestCost - a.estimate.cost;
+  std::string text = Format("\nThe optimiser's result (%s, %s, repetition %d)\n",
+                            OptimiserName(winner.optimiser), winner.path.c_str(), winner.bestRep);
+  text += Format("  Cost %s, %.4g above the optimum (%.2g relative)\n", winner.bestCostText.c_str(),
+                 above, above / std::fabs(a.estimate.cost));
+  text += a.optimum && a.optimum->improved
+              ? "  The optimiser stopped short of the optimum; a larger itMax would get closer.\n"
+              : "  The optimum within 1e-6 relative.\n";
+  for (int i = 1; i <= kParameterCount; ++i) {
+    text += Format("  %-6s %14e\n", kParameters[i].name, winner.parameters[i]);
+  }
+  if (a.optimum && a.optimum->failedSearches > 0) {
+    text += Format(
+        "  %d of the %d local searches of the optimum failed (%s); the optimum is the lowest\n"
+        "  of the others and of the starts\n",
+        a.optimum->failedSearches, a.starts, a.optimum->firstFailure.c_str());
+  }
+  return text;
+}
+
+std::string LifeTableText(const ReportAnalysis& a, const ConfidenceReport* confidence) {
+  const MeasurementData& data = a.data;
+  const std::vector<AmplitudeRow>& rows = a.rows;
+  const std::vector<double>& probabilities = a.request.probabilities;
   const int runouts = data.Runouts();
   const std::size_t untested = static_cast<std::size_t>(
       std::count_if(rows.begin(), rows.end(), [](const AmplitudeRow& r) { return !r.tested; }));
@@ -297,6 +322,7 @@ std::string LifeTableText(const MeasurementData& data, const std::vector<Amplitu
   std::vector<std::string> measured{"measured N"};
   std::vector<std::string> missing;  // bounds the analysis could not find, in table order
   bool anyBeyond = false;            // bounds at the search's reach
+  bool anyExtrapolated = false;      // --at amplitudes outside the tested ones
   for (const AmplitudeRow& row : rows) {
     std::vector<std::string> line{Format("%.6g", row.strainAmplitude),
                                   std::to_string(row.measuredLives.size())};
@@ -328,7 +354,9 @@ std::string LifeTableText(const MeasurementData& data, const std::vector<Amplitu
       }
     }
     cells.push_back(line);
-    measured.push_back(MeasuredLivesText(row));
+    const bool extrapolated = !row.tested && row.onCurve && a.Extrapolated(row.strainAmplitude);
+    anyExtrapolated = anyExtrapolated || extrapolated;
+    measured.push_back(MeasuredLivesText(row) + (extrapolated ? ", extrapolated" : ""));
   }
   std::vector<std::size_t> widths(head.size(), 0);
   for (const auto& line : cells) {
@@ -348,6 +376,11 @@ std::string LifeTableText(const MeasurementData& data, const std::vector<Amplitu
         "  <, >: the data do not bound this life; the search stopped forty decades from\n"
         "  its value at the refined optimum (see below)\n";
   }
+  if (anyExtrapolated) {
+    text +=
+        "  extrapolated: outside the tested strain amplitudes; lives beyond the tested range\n"
+        "  rest on the model alone\n";
+  }
   for (const std::string& line : missing) text += line;
   return text;
 }
@@ -361,16 +394,26 @@ std::string ReportText(const ReportAnalysis& a) {
   for (const ResultSummary& r : a.results) text += ResultLine(r);
   if (a.results.size() == 2) text += WinnerLine(a.results, winner);
 
-  text += Format("\nStrain-life curve (%s, repetition %d)\n", OptimiserName(winner.optimiser),
-                 winner.bestRep);
+  if (a.estimate.refined) {
+    text += Format(
+        "\nStrain-life curve (maximum-likelihood estimate: the optimum of the Cost, refined by\n"
+        "a bounded local search from the final best of each of the %d repetitions)\n",
+        a.starts);
+  } else {
+    text += Format("\nStrain-life curve (%s, repetition %d)\n", OptimiserName(winner.optimiser),
+                   winner.bestRep);
+  }
   text +=
       "  eps_a = (sig_f/E)*(2*ETA)^b + eps_f*(2*ETA)^(b+c); the lives at one eps_a are\n"
       "  Weibull distributed with scale ETA (cycles) and shape BETA\n";
-  text += ParameterLines(a.curve, winner);
+  text += ParameterLines(a.curve,
+                         a.estimate.refined ? Format("%e", a.estimate.cost) : winner.bestCostText);
+  for (const std::string& why : a.weakData) text += Wrapped(why, "  Note: ", "    ");
+  if (a.estimate.refined) text += FileSectionText(a);
   text += TransitionText(a.curve, a.data);
-  text += LifeTableText(a.data, a.rows, a.request.probabilities, a.Confidence());
+  text += LifeTableText(a, a.Confidence());
   if (a.Confidence() != nullptr) {
-    text += ConfidenceText(winner, *a.Confidence());
+    text += ConfidenceText(a);
   } else if (a.AnalysisFailed()) {
     text += AnalysisFailedText(a.notes);
   }

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "measurement/measurement_reader.hpp"
 #include "model/likelihood.hpp"
 #include "report/result_summary.hpp"
 #include "report/strain_life_curve.hpp"
@@ -16,6 +17,7 @@ struct MeasurementData {
   std::string path;
   MeasurementTable table;  // rows 1..n: eps_a at position 1, N at position 2
   int n = 0;
+  MeasurementColumns columns;  // stress amplitudes, moduli, names of a file with a header
 
   // Records that are runouts: tests stopped without failure.
   int Runouts() const;

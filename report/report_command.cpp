@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -10,10 +11,13 @@
 #include <functional>
 #include <optional>
 
+#include "report/compare_command.hpp"
 #include "report/confidence_section.hpp"
+#include "report/cyclic_plot.hpp"
 #include "report/data_check.hpp"
 #include "report/json_report.hpp"
 #include "report/life_table.hpp"
+#include "report/material_card.hpp"
 #include "report/report_analysis.hpp"
 #include "report/result_summary.hpp"
 #include "report/svg_plot.hpp"
@@ -63,22 +67,61 @@ std::string UsageProblem(const CLI::ParseError& e) {
   return what + " (see --help)";
 }
 
+// A percentage of a design name: digits with at most one decimal point,
+// strictly between 0 and 100.
+bool ParsePercent(const std::string& text, double& fraction) {
+  if (text.empty() || text.size() > 12) return false;
+  int points = 0;
+  for (char ch : text) {
+    if (ch == '.') {
+      ++points;
+    } else if (ch < '0' || ch > '9') {
+      return false;
+    }
+  }
+  if (points > 1 || text.front() == '.' || text.back() == '.') return false;
+  const double percent = std::strtod(text.c_str(), nullptr);
+  if (!(percent > 0 && percent < 100)) return false;
+  fraction = percent / 100;
+  return true;
+}
+
 }  // namespace
+
+confidence::DesignRequest ParseDesignName(const std::string& name) {
+  const std::string::size_type c = name.find_first_of("Cc");
+  confidence::DesignRequest design;
+  if (name.size() < 4 || (name[0] != 'R' && name[0] != 'r') || c == std::string::npos ||
+      !ParsePercent(name.substr(1, c - 1), design.R) ||
+      !ParsePercent(name.substr(c + 1), design.C) || !(design.C > 0.5)) {
+    throw ReportError("design curve '" + name +
+                      "' in --design is not of the form R<reliability %>C<confidence %>, "
+                      "e.g. R90C95 (confidence above 50 %)");
+  }
+  return design;
+}
 
 std::string UsageText() {
   return "Usage: enfit-report RESULT_FILE... --data MEASUREMENT_FILE [--svg OUT.svg]\n"
          "                    [--p 0.1,0.5,0.9] [--at 0.0015,0.001]\n"
-         "                    [--confidence 0.95|none] [--json OUT.json]\n"
+         "                    [--confidence 0.95|none] [--design R90C95,R99C95]\n"
+         "                    [--calibrate 200] [--no-refine] [--json OUT.json]\n"
+         "                    [--card OUT.txt] [--svg-cyclic OUT.svg]\n"
+         "                    [--min-plastic-strain 1e-4]\n"
+         "       enfit-report compare --series DATA RESULT_FILE... --series DATA RESULT_FILE...\n"
+         "                    [--at LIST] [--svg OUT.svg] [--json OUT.json]\n"
          "\n"
-         "Reports the E-N curve that a run of enfit fitted: the five parameters of the\n"
-         "best repetition, its Cost, the transition life, and per strain amplitude of\n"
-         "the measurement file the number of specimens and runouts, their lives, the\n"
-         "Weibull scale ETA and the lives at the chosen probabilities of failure.\n"
-         "The measurement file must be the one the run fitted: the Cost of the best\n"
+         "Reports the E-N curve that a run of enfit fitted: the maximum-likelihood\n"
+         "estimate (the optimum of the Cost refined from the final best of every\n"
+         "repetition) with its five parameters, its Cost, the transition life, and per\n"
+         "strain amplitude of the measurement file the number of specimens and runouts,\n"
+         "their lives, the Weibull scale ETA and the lives at the chosen probabilities\n"
+         "of failure; beside it the best repetition of the result files. The\n"
+         "measurement file must be the one the run fitted: the Cost of the best\n"
          "parameters is recomputed on it and compared with the result file's.\n"
-         "Then, how sure the curve is: the optimum of the Cost refined from every\n"
-         "repetition's final best, profile-likelihood intervals of the parameters,\n"
-         "confidence bounds of the lives in the life table and a design curve.\n"
+         "Then, how sure the curve is: profile-likelihood intervals of the parameters,\n"
+         "confidence bounds of the lives in the life table and the design curves, with\n"
+         "thresholds calibrated for the sample size.\n"
          "\n"
          "  RESULT_FILE         a GA or DASA result file of the run, or one of each:\n"
          "                      the one with the lower Cost is used (DASA on a tie)\n"
@@ -90,7 +133,23 @@ std::string UsageText() {
          "                      of the life table for amplitudes that were not tested\n"
          "  --confidence L      confidence level of the intervals and bounds, between\n"
          "                      0 and 1 (default 0.95), or none to leave them out\n"
+         "  --design LIST       design curves, comma-separated, each R<reliability %>\n"
+         "                      C<confidence %>: the one-sided lower confidence bound C of\n"
+         "                      the life at probability of failure 1 - R (default R90C95,\n"
+         "                      the B-basis; R99C95 is the A-basis)\n"
+         "  --calibrate B       simulated series that calibrate the thresholds for the\n"
+         "                      sample size (default 200); 0 keeps the chi-square ones\n"
+         "  --no-refine         state the optimiser's file as the fit instead of the\n"
+         "                      refined optimum (the confidence analysis still refines)\n"
          "  --json OUT.json     also write everything the report prints as JSON\n"
+         "  --card OUT.txt      also write the material data card, one key = value a\n"
+         "                      line: E, K', n', sig_f', b, eps_f', c' = b + c, BETA\n"
+         "                      with their intervals, tests, runouts, the data's SHA-256\n"
+         "  --svg-cyclic OUT.svg  also plot the stress amplitudes against the strain\n"
+         "                      amplitudes with the fitted cyclic curve (needs a\n"
+         "                      stress amplitude column in the measurement file)\n"
+         "  --min-plastic-strain X  tests whose plastic strain amplitude is not above X\n"
+         "                      are left out of the cyclic curve (default 1e-4)\n"
          "  --help              show this text\n";
 }
 
@@ -111,6 +170,18 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
   CLI::Option* atOption = app.add_option("--at", amplitudes)->multi_option_policy(last);
   CLI::Option* levelOption = app.add_option("--confidence", level)->multi_option_policy(last);
   app.add_option("--json", options.jsonFile)->multi_option_policy(last);
+  std::string designs;
+  std::string calibrate;
+  CLI::Option* designOption = app.add_option("--design", designs)->multi_option_policy(last);
+  CLI::Option* calibrateOption =
+      app.add_option("--calibrate", calibrate)->multi_option_policy(last);
+  bool noRefine = false;
+  app.add_flag("--no-refine", noRefine);
+  app.add_option("--card", options.cardFile)->multi_option_policy(last);
+  app.add_option("--svg-cyclic", options.cyclicSvgFile)->multi_option_policy(last);
+  std::string minPlastic;
+  CLI::Option* minPlasticOption =
+      app.add_option("--min-plastic-strain", minPlastic)->multi_option_policy(last);
   app.add_option("RESULT_FILE", options.resultFiles);
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());  // the order CLI11 takes
@@ -143,6 +214,40 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
       if (levels.size() != 1) throw ReportError("--confidence takes one level, or none");
       options.confidenceLevel = levels.front();
     }
+  }
+  options.refine = !noRefine;
+  if (designOption->count() > 0) {
+    options.designs.clear();
+    std::string::size_type start = 0;
+    for (;;) {
+      const std::string::size_type comma = designs.find(',', start);
+      const confidence::DesignRequest design = ParseDesignName(
+          designs.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+      const bool seen = std::any_of(
+          options.designs.begin(), options.designs.end(),
+          [&](const confidence::DesignRequest& d) { return d.R == design.R && d.C == design.C; });
+      if (!seen) options.designs.push_back(design);
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  }
+  if (calibrateOption->count() > 0) {
+    char* end = nullptr;
+    errno = 0;
+    const long series = std::strtol(calibrate.c_str(), &end, 10);
+    if (calibrate.empty() || end != calibrate.c_str() + calibrate.size() || errno != 0 ||
+        series < 0 || series > 100000 || !std::isdigit(static_cast<unsigned char>(calibrate[0]))) {
+      throw ReportError("--calibrate '" + calibrate +
+                        "' is not a number of simulated series from 0 to 100000");
+    }
+    options.calibrationSeries = static_cast<int>(series);
+  }
+  if (minPlasticOption->count() > 0) {
+    const std::vector<double> values = ParseNumberList(
+        minPlastic, "--min-plastic-strain", "plastic strain amplitude",
+        [](double x) { return x >= 0 && std::isfinite(x); }, "a number of zero or more");
+    if (values.size() != 1) throw ReportError("--min-plastic-strain takes one number");
+    options.minPlasticStrain = values.front();
   }
   if (options.resultFiles.empty()) throw ReportError("no result file given (see --help)");
   if (options.dataFile.empty()) {
@@ -179,6 +284,9 @@ void WriteOutput(const std::string& path, const char* what, const std::string& c
 }  // namespace
 
 int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (!args.empty() && args.front() == "compare") {
+    return RunCompare(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+  }
   try {
     const ReportOptions options = ParseCommandLine(args);
     if (options.help) {
@@ -189,6 +297,12 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     for (const std::string& path : options.resultFiles) results.push_back(ReadResultFile(path));
     const ResultSummary& winner = ChooseWinner(results);
     MeasurementData data = ReadMeasurementData(options.dataFile);
+    // Columns read past and units taken as written, once each.
+    for (const std::string& note : data.columns.notes) err << note << "\n";
+    if (!options.cyclicSvgFile.empty() && !data.columns.HasStress()) {
+      throw ReportError("--svg-cyclic needs stress amplitudes: measurement file " +
+                        options.dataFile + " has no sigma_a column");
+    }
     CurveOf(winner);  // a curve that cannot be drawn says so first
     for (const ResultSummary& result : results) CheckFittedTo(result, data);
 
@@ -200,9 +314,13 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     request.untestedAmplitudes = options.untestedAmplitudes;
     request.confidenceLevel = options.confidenceLevel;
     request.plot = !options.svgFile.empty();
+    request.designs = options.designs;
+    request.calibrationSeries = options.calibrationSeries;
+    request.refine = options.refine;
+    request.minPlasticStrain = options.minPlasticStrain;
     const ReportAnalysis analysis = AnalyseReport(std::move(results), std::move(data), request);
 
-    std::string text = ReportText(analysis);
+    std::string text = ReportText(analysis) + MaterialText(analysis);
     if (!options.svgFile.empty()) {
       int plotted = 0;
       WriteOutput(options.svgFile, "plot", SvgPlot(analysis, &plotted));
@@ -218,6 +336,16 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
       text +=
           (options.svgFile.empty() ? "\n" : "") + ("JSON written to " + options.jsonFile + "\n");
       WriteOutput(options.jsonFile, "JSON file", JsonReport(analysis));
+    }
+    const bool listed = !options.svgFile.empty() || !options.jsonFile.empty();
+    if (!options.cardFile.empty()) {
+      WriteOutput(options.cardFile, "card", CardFileText(analysis));
+      text += (listed ? "" : "\n") + ("Card written to " + options.cardFile + "\n");
+    }
+    if (!options.cyclicSvgFile.empty()) {
+      WriteOutput(options.cyclicSvgFile, "plot", CyclicSvgPlot(analysis));
+      text += (listed || !options.cardFile.empty() ? "" : "\n") +
+              ("Cyclic plot written to " + options.cyclicSvgFile + "\n");
     }
     Deliver(out, text);
     return 0;

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "report/report_analysis.hpp"
+
 namespace enfit::report {
 
 struct ReportOptions {
@@ -13,13 +15,25 @@ struct ReportOptions {
   std::vector<double> untestedAmplitudes;  // --at: extra rows of the life table
   double confidenceLevel = 0.95;           // --confidence; 0 for none
   std::string jsonFile;                    // empty: no JSON
+  // --design: (R, C) of each design curve, as given; R90C95 by default.
+  std::vector<confidence::DesignRequest> designs{{0.9, 0.95}};
+  int calibrationSeries = kDefaultCalibrationSeries;  // --calibrate
+  bool refine = true;                                 // false with --no-refine
+  std::string cardFile;                               // --card: the material data card; empty: none
+  std::string cyclicSvgFile;       // --svg-cyclic: the cyclic curve's plot; empty: none
+  double minPlasticStrain = 1e-4;  // --min-plastic-strain
   bool help = false;
 };
+
+// One design curve named as design rules name them: "R90C95" is reliability
+// 90 % at one-sided confidence 95 %. Throws ReportError for anything else.
+confidence::DesignRequest ParseDesignName(const std::string& name);
 
 // Reads the arguments after the program name. Throws ReportError for an
 // unknown option, a missing value, a probability outside (0, 1), a strain
 // amplitude that is not a positive number, a confidence level that is neither
-// "none" nor in (0, 1), no result file or no measurement file (unless --help
+// "none" nor in (0, 1), a --min-plastic-strain that is not a number of zero
+// or more, no result file or no measurement file (unless --help
 // is asked for).
 ReportOptions ParseCommandLine(const std::vector<std::string>& args);
 

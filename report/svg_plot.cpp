@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "report/confidence_section.hpp"
 #include "report/format.hpp"
 #include "report/report_analysis.hpp"
 
@@ -277,7 +278,8 @@ std::string PointsText(std::size_t count) {
 
 // Only points a log axis can show; they also fix the ranges.
 Axes PlotAxes(const StrainLifeCurve& curve, const MeasurementData& data,
-              std::vector<PlottedPoint>& points, std::size_t& runouts) {
+              std::vector<PlottedPoint>& points, std::size_t& runouts,
+              const StrainParts* parts = nullptr) {
   points.clear();
   runouts = 0;
   for (int k = 1; k <= data.n; ++k) {
@@ -297,6 +299,13 @@ Axes PlotAxes(const StrainLifeCurve& curve, const MeasurementData& data,
       xHigh = std::max(xHigh, p.reversals);
       yLow = std::min(yLow, p.strain);
       yHigh = std::max(yHigh, p.strain);
+    }
+    if (parts != nullptr) {
+      for (const std::vector<double>* strains : {&parts->elastic, &parts->plastic}) {
+        for (double strain : *strains) {
+          if (strain > 0 && std::isfinite(strain)) yLow = std::min(yLow, strain);
+        }
+      }
     }
     DecadeRange(xLow, xHigh, xFirst, xLast);
     DecadeRange(yLow, yHigh, yFirst, yLast);
@@ -334,13 +343,15 @@ std::string BandSvg(const Axes& axes, const PlotBand& band) {
   return svg;
 }
 
-std::vector<std::pair<double, double>> DesignLine(const Axes& axes, const PlotBand& band) {
+std::vector<std::pair<double, double>> DesignLine(const Axes& axes, const PlotDesignCurve& design) {
   std::vector<std::pair<double, double>> line;
-  for (const confidence::BandPoint& p : band.points) {
-    if (std::isfinite(p.design)) line.emplace_back(axes.X(2 * p.design), axes.Y(p.eps_a));
+  for (const auto& [eps_a, life] : design.points) {
+    if (std::isfinite(life) && life > 0) line.emplace_back(axes.X(2 * life), axes.Y(eps_a));
   }
   return line;
 }
+
+const char* const kDesignDashes[] = {"10 3 2 3", "4 2", "10 3 2 3 2 3"};
 
 }  // namespace
 
@@ -359,26 +370,102 @@ std::vector<double> BandStrainAmplitudes(const StrainLifeCurve& curve,
   return amplitudes;
 }
 
+namespace {
+
+// The measured elastic and plastic strain amplitudes: squares and triangles.
+std::string StrainPartsSvg(const Axes& axes, const StrainParts& parts,
+                           std::vector<LegendEntry>& legend) {
+  const char* const kElastic = "#1f77b4";
+  const char* const kPlastic = "#d62728";
+  std::string svg;
+  std::size_t elastic = 0, plastic = 0;
+  for (std::size_t i = 0; i < parts.reversals.size(); ++i) {
+    const double x = axes.X(parts.reversals[i]);
+    if (parts.elastic[i] > 0) {
+      svg += Format(
+          "<rect class=\"elastic-point\" x=\"%.2f\" y=\"%.2f\" width=\"6\" height=\"6\" "
+          "fill=\"%s\"/>\n",
+          x - 3, axes.Y(parts.elastic[i]) - 3, kElastic);
+      ++elastic;
+    }
+    if (parts.plastic[i] > 0) {
+      const double y = axes.Y(parts.plastic[i]);
+      svg += Format("<path class=\"plastic-point\" d=\"M%.2f,%.2f l3.5,6 h-7 z\" fill=\"%s\"/>\n",
+                    x, y - 4, kPlastic);
+      ++plastic;
+    }
+  }
+  legend.push_back({"elastic part sigma_a/E (" + PointsText(elastic) + ")", kElastic, 0, nullptr,
+                    LegendMark::Point});
+  legend.push_back({"plastic part eps_pa (" + PointsText(plastic) + ")", kPlastic, 0, nullptr,
+                    LegendMark::Point});
+  return svg;
+}
+
+StrainParts MeasuredStrainParts(const ReportAnalysis& a) {
+  StrainParts parts;
+  if (!a.material || !a.material->cyclic) return parts;
+  const confidence::CyclicCurve& cyclic = *a.material->cyclic;
+  for (int k = 1; k <= a.data.n; ++k) {
+    parts.reversals.push_back(2 * a.data.table[k][2]);
+    parts.elastic.push_back(cyclic.elasticStrain[k]);
+    parts.plastic.push_back(cyclic.plasticStrain[k]);
+  }
+  return parts;
+}
+
+}  // namespace
+
 std::string SvgPlot(const ReportAnalysis& a, int* plotted) {
   PlotBand band;
   const ConfidenceReport* confidence = a.Confidence();
   if (confidence != nullptr) {
     band.points = confidence->analysis.band;
     band.level = a.request.confidenceLevel;
-    band.designProbability = a.request.probabilities.front();
+    for (const confidence::DesignCurve& design : confidence->analysis.designs) {
+      PlotDesignCurve line;
+      const std::string basis = BasisName(design);
+      line.name = "design " + DesignName(design.R, design.C) +
+                  (basis.empty() ? std::string() : " (" + basis + ")");
+      // From the lowest amplitude up, as the band; uncomputed points leave a gap.
+      for (std::size_t k = design.amplitudes.size(); k-- > 0;) {
+        const confidence::End& end = design.lower[k];
+        line.points.emplace_back(design.amplitudes[k], end.computed ? end.value : NAN);
+      }
+      band.designs.push_back(line);
+    }
   }
+  const std::string caption =
+      a.estimate.refined ? Format("maximum-likelihood estimate from %d repetitions, Cost %e",
+                                  a.starts, a.estimate.cost)
+                         : std::string();
+  const StrainParts parts = MeasuredStrainParts(a);
   return SvgPlot(a.Winner(), a.curve, a.data, a.request.probabilities, plotted,
-                 confidence != nullptr ? &band : nullptr);
+                 confidence != nullptr ? &band : nullptr,
+                 parts.reversals.empty() ? nullptr : &parts, caption);
 }
 
 std::string SvgPlot(const ResultSummary& winner, const StrainLifeCurve& curve,
                     const MeasurementData& data, const std::vector<double>& probabilities,
-                    int* plotted, const PlotBand* band) {
+                    int* plotted, const PlotBand* band, const StrainParts* parts,
+                    const std::string& caption) {
   std::vector<PlottedPoint> points;
   std::size_t runouts = 0;
-  const Axes axes = PlotAxes(curve, data, points, runouts);
+  const Axes axes = PlotAxes(curve, data, points, runouts, parts);
   if (plotted != nullptr) *plotted = static_cast<int>(points.size());
   const double medianFactor = curve.ProbabilityFactor(0.5);
+  // The tested lives, runouts' counts included: within them the lines are
+  // solid, beyond them dotted.
+  double testedLeft = kLeft, testedRight = kRight;
+  if (!points.empty()) {
+    double low = points[0].reversals, high = low;
+    for (const PlottedPoint& p : points) {
+      low = std::min(low, p.reversals);
+      high = std::max(high, p.reversals);
+    }
+    testedLeft = std::max(kLeft, std::min(kRight, axes.X(low)));
+    testedRight = std::max(kLeft, std::min(kRight, axes.X(high)));
+  }
 
   std::string svg = Format(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -386,14 +473,25 @@ std::string SvgPlot(const ResultSummary& winner, const StrainLifeCurve& curve,
       "viewBox=\"0 0 %.0f %.0f\" font-family=\"DejaVu Sans, Arial, Helvetica, sans-serif\" "
       "font-size=\"13\">\n",
       kWidth, kHeight, kWidth, kHeight);
-  const std::string title =
-      "E-N curve of " + data.path + ", " + OptimiserName(winner.optimiser) + " fit";
+  const std::string title = "E-N curve of " + data.path + ", " +
+                            (caption.empty() ? OptimiserName(winner.optimiser) + std::string(" fit")
+                                             : std::string("maximum-likelihood estimate"));
   svg += "<title>" + XmlEscaped(title) + "</title>\n";
   svg += Format("<rect width=\"%.0f\" height=\"%.0f\" fill=\"#ffffff\"/>\n", kWidth, kHeight);
   svg += Format(
       "<defs><clipPath id=\"plot-area\"><rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" "
-      "height=\"%.2f\"/></clipPath></defs>\n",
+      "height=\"%.2f\"/></clipPath>\n",
       kLeft, kTop, kRight - kLeft, kBottom - kTop);
+  svg += Format(
+      "<clipPath id=\"tested-lives\"><rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" "
+      "height=\"%.2f\"/></clipPath>\n",
+      testedLeft, kTop, testedRight - testedLeft, kBottom - kTop);
+  svg += Format(
+      "<clipPath id=\"beyond-tested-lives\"><rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" "
+      "height=\"%.2f\"/><rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\"/>"
+      "</clipPath></defs>\n",
+      kLeft, kTop, testedLeft - kLeft, kBottom - kTop, testedRight, kTop, kRight - testedRight,
+      kBottom - kTop);
   svg += Format(
       "<text x=\"%.2f\" y=\"30\" text-anchor=\"middle\" font-size=\"16\" "
       "fill=\"#222222\">%s</text>\n",
@@ -432,10 +530,17 @@ std::string SvgPlot(const ResultSummary& winner, const StrainLifeCurve& curve,
                       LegendMark::Runout});
   }
   std::vector<LegendEntry> termEntries;
-  svg += "<g clip-path=\"url(#plot-area)\">\n";
+  svg += "<g clip-path=\"url(#plot-area)\">\n<g clip-path=\"url(#tested-lives)\">\n";
+  // What lies beyond the tested lives: the same lines, dotted, and the band
+  // paler, drawn after the solid ones.
+  std::string beyond = "<g clip-path=\"url(#beyond-tested-lives)\">\n";
   std::vector<LegendEntry> bandEntries;
   if (band != nullptr && !band->points.empty()) {
     svg += BandSvg(axes, *band);
+    std::string pale = BandSvg(axes, *band);
+    pale.replace(pale.find("class=\"band\""), 12, "class=\"band-extrapolated\"");
+    pale.replace(pale.find("fill-opacity=\"0.18\""), 19, "fill-opacity=\"0.07\"");
+    beyond += pale;
     bandEntries.push_back({PercentText(band->level) + " % band of the median", kMedianColour, 0,
                            nullptr, LegendMark::Area});
   }
@@ -443,6 +548,11 @@ std::string SvgPlot(const ResultSummary& winner, const StrainLifeCurve& curve,
                   const char* role, std::vector<LegendEntry>& entries) {
     if (WhollyOutside(line)) return;
     svg += Polyline(line, entry.colour.c_str(), entry.width, entry.dash, role);
+    // The elastic and plastic terms are dashed already and stay as they are.
+    const std::string kind = role;
+    const bool dotted = kind == "curve" || kind == "design";
+    beyond += Polyline(line, entry.colour.c_str(), entry.width, dotted ? "1.5 3" : entry.dash,
+                       (kind + "-extrapolated").c_str());
     entries.push_back(entry);
   };
   draw(termLine(true), {"elastic term, 50 %", "#555555", 1.2, "8 4", LegendMark::Line}, "elastic",
@@ -461,14 +571,17 @@ std::string SvgPlot(const ResultSummary& winner, const StrainLifeCurve& curve,
   std::vector<LegendEntry> medianEntry;
   draw(curveAt(medianFactor), {"p = 50 % (median)", kMedianColour, 2.2, nullptr, LegendMark::Line},
        "curve", medianEntry);
-  if (band != nullptr && !band->points.empty()) {
-    draw(DesignLine(axes, *band),
-         {"design curve (" + PercentText(band->designProbability) + " %, " +
-              PercentText(band->level) + " %)",
-          kDesignColour, 2.0, "10 3 2 3", LegendMark::Line},
-         "design", bandEntries);
+  if (band != nullptr) {
+    std::size_t dash = 0;
+    for (const PlotDesignCurve& design : band->designs) {
+      draw(DesignLine(axes, design),
+           {design.name, kDesignColour, 2.0,
+            kDesignDashes[dash++ % (sizeof kDesignDashes / sizeof kDesignDashes[0])],
+            LegendMark::Line},
+           "design", bandEntries);
+    }
   }
-  svg += "</g>\n";
+  svg += "</g>\n" + beyond + "</g>\n</g>\n";
   for (auto* group : {&medianEntry, &bandEntries, &curveEntries, &termEntries}) {
     legend.insert(legend.end(), group->begin(), group->end());
   }
@@ -480,6 +593,7 @@ std::string SvgPlot(const ResultSummary& winner, const StrainLifeCurve& curve,
                   axes.X(p.reversals), axes.Y(p.strain));
   }
   svg += "</g>\n";
+  if (parts != nullptr) svg += StrainPartsSvg(axes, *parts, legend);
   // Runouts usually stop at one cycle limit, so several of one amplitude sit
   // on one spot: say how many.
   std::vector<std::pair<const PlottedPoint*, int>> spots;
@@ -513,11 +627,16 @@ std::string SvgPlot(const ResultSummary& winner, const StrainLifeCurve& curve,
       "<text x=\"%.2f\" y=\"%.2f\">sig_f = %g, b = %g, eps_f = %g, c = %g, "
       "BETA = %g, E = %g</text>\n",
       kLeft, kBottom + 80, curve.sig_f, curve.b, curve.eps_f, curve.c, curve.BETA, curve.E);
-  svg += Format(
-      "<text x=\"%.2f\" y=\"%.2f\">%s, repetition %d of %d, itMax %d, Cost %s; "
-      "lives at probability of failure %s</text>\n",
-      kLeft, kBottom + 98, OptimiserName(winner.optimiser), winner.bestRep, winner.repetitions,
-      winner.itMax, XmlEscaped(winner.bestCostText).c_str(), probabilitiesText.c_str());
+  if (caption.empty()) {
+    svg += Format(
+        "<text x=\"%.2f\" y=\"%.2f\">%s, repetition %d of %d, itMax %d, Cost %s; "
+        "lives at probability of failure %s</text>\n",
+        kLeft, kBottom + 98, OptimiserName(winner.optimiser), winner.bestRep, winner.repetitions,
+        winner.itMax, XmlEscaped(winner.bestCostText).c_str(), probabilitiesText.c_str());
+  } else {
+    svg += Format("<text x=\"%.2f\" y=\"%.2f\">%s; lives at probability of failure %s</text>\n",
+                  kLeft, kBottom + 98, XmlEscaped(caption).c_str(), probabilitiesText.c_str());
+  }
   svg += Format(
       "<text x=\"%.2f\" y=\"%.2f\">Lives across are reversals 2N; the report's life table "
       "gives lives N in cycles.</text>\n</g>\n",

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "confidence/confidence_analysis.hpp"
@@ -19,14 +20,29 @@ struct ReportAnalysis;
 // not positive) are left out; `plotted` receives how many were drawn.
 // With a band, the plot also shows the confidence band of the median curve
 // as a shaded area and the design curve as a line, both in the legend.
+// Each design curve is drawn as a line of its own.
+// Beyond the tested lives the curves, the band and the design curves are
+// drawn dotted: there they rest on the model alone.
+struct PlotDesignCurve {
+  std::string name;                               // as the legend gives it
+  std::vector<std::pair<double, double>> points;  // (eps_a, life in cycles)
+};
 struct PlotBand {
   std::vector<confidence::BandPoint> points;  // by rising strain amplitude
   double level = 0.95;
-  double designProbability = 0.1;
+  std::vector<PlotDesignCurve> designs;
+};
+// With stress amplitudes, the measured elastic (sigma_a/E) and plastic
+// (eps_a - sigma_a/E) strain amplitudes of each test are drawn as two further
+// point series at the test's reversals. caption: the second line under the
+// plot, which says where the curve comes from; empty for the winner's file.
+struct StrainParts {
+  std::vector<double> reversals, elastic, plastic;  // 0-based, one per test
 };
 std::string SvgPlot(const ResultSummary& winner, const StrainLifeCurve& curve,
                     const MeasurementData& data, const std::vector<double>& probabilities,
-                    int* plotted = nullptr, const PlotBand* band = nullptr);
+                    int* plotted = nullptr, const PlotBand* band = nullptr,
+                    const StrainParts* parts = nullptr, const std::string& caption = "");
 
 // The plot of a report: its winner, curve, data and probabilities, and the
 // band and design curve of its confidence analysis when there is one.

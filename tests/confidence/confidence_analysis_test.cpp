@@ -78,6 +78,8 @@ const AnalysedCase& RunOf(const Case& c) {
   run.input = testing::InputFor(run.table, run.n, c.results);
   run.input.amplitudes = {0.002, 0.005, 0.01};
   run.input.bandAmplitudes = {0.0015, 0.003, 0.008, 0.02};
+  run.input.designs = {{0.9, 0.95}, {0.99, 0.95}};
+  run.input.designAmplitudes = run.input.bandAmplitudes;
   run.analysis = Analyse(run.input);
   return run;
 }
@@ -187,19 +189,90 @@ TEST(ConfidenceAnalysis, ProfileBeyondEachEndIsAboveTheThreshold) {
   }
 }
 
-TEST(ConfidenceAnalysis, BandHoldsTheRefinedCurveAndTheDesignCurveLiesBelow) {
+TEST(ConfidenceAnalysis, BandHoldsTheRefinedCurveAndTheDesignCurvesLieBelow) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
     const AnalysedCase& run = RunOf(c);
+    const Analysis& a = run.analysis;
     const SmoothCost smooth(run.table, run.n, run.input.E);
-    ASSERT_EQ(run.analysis.band.size(), run.input.bandAmplitudes.size());
-    for (const BandPoint& point : run.analysis.band) {
+    ASSERT_EQ(a.band.size(), run.input.bandAmplitudes.size());
+    ASSERT_EQ(a.designs.size(), 2u);
+    for (std::size_t k = 0; k < a.band.size(); ++k) {
+      const BandPoint& point = a.band[k];
       SCOPED_TRACE(point.eps_a);
-      const double median =
-          std::exp(smooth.LogLife(point.eps_a, 0.5, ToWorking(run.analysis.refined), nullptr));
+      const Working refined = ToWorking(a.refined);
+      const double median = std::exp(smooth.LogLife(point.eps_a, 0.5, refined, nullptr));
       EXPECT_LE(point.medianLower, median * (1 + 1e-12));
       EXPECT_GE(point.medianUpper, median * (1 - 1e-12));
-      EXPECT_LT(point.design, point.medianLower);
+      // The B-basis lies below the median's band and below the estimate's
+      // own N(10 %); the A-basis lies below the B-basis.
+      const End& bBasis = a.designs[0].lower[k];
+      const End& aBasis = a.designs[1].lower[k];
+      ASSERT_TRUE(bBasis.computed && aBasis.computed);
+      EXPECT_LT(bBasis.value, point.medianLower);
+      EXPECT_LT(bBasis.value, std::exp(smooth.LogLife(point.eps_a, 0.1, refined, nullptr)));
+      EXPECT_LT(aBasis.value, bBasis.value);
+    }
+  }
+}
+
+// A one-sided bound at confidence C is the end of a two-sided region at
+// 2C - 1: its threshold is the refined Cost plus half the chi-square quantile
+// there, and its vector lies on that threshold (or the life at the reach).
+TEST(ConfidenceAnalysis, DesignCurvesAreOneSidedBoundsAtTheirOwnThresholds) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const AnalysedCase& run = RunOf(c);
+    const Analysis& a = run.analysis;
+    for (const DesignCurve& design : a.designs) {
+      EXPECT_DOUBLE_EQ(design.p, 1 - design.R);
+      EXPECT_NEAR(design.threshold - a.refinedCost, 2.705543454095404 / 2, 1e-9);  // 90 %
+      for (const End& end : design.lower) {
+        ASSERT_TRUE(end.computed);
+        const double cost = Cost(run.table, run.n, run.input.E, end.at);
+        EXPECT_LE(cost, design.threshold);
+        if (!end.atBound) EXPECT_GT(cost, design.threshold - 0.05);
+      }
+    }
+  }
+}
+
+// A bound is the extremum over the region: no vector that attains any other
+// end (and lies within this bound's threshold) gives a life beyond it.
+TEST(ConfidenceAnalysis, NoEndsVectorBeatsAnyLifeBound) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const AnalysedCase& run = RunOf(c);
+    const Analysis& a = run.analysis;
+    const SmoothCost smooth(run.table, run.n, run.input.E);
+    std::vector<const End*> ends;
+    for (const Interval& interval : a.intervals)
+      ends.insert(ends.end(), {&interval.lower, &interval.upper});
+    for (const auto& row : a.lives) {
+      for (const Interval& bound : row) ends.insert(ends.end(), {&bound.lower, &bound.upper});
+    }
+    for (const DesignCurve& design : a.designs) {
+      for (const End& end : design.lower) ends.push_back(&end);
+    }
+    auto check = [&](double eps_a, double p, const End& bound, int direction, double threshold) {
+      for (const End* other : ends) {
+        if (!other->computed || !(other->cost <= threshold)) continue;
+        const double life = std::exp(smooth.LogLife(eps_a, p, ToWorking(other->at), nullptr));
+        EXPECT_LE(direction * std::log(life / bound.value), 1e-6)
+            << "eps_a " << eps_a << " p " << p << " direction " << direction;
+      }
+    };
+    for (std::size_t k = 0; k < run.input.amplitudes.size(); ++k) {
+      for (std::size_t j = 0; j < run.input.probabilities.size(); ++j) {
+        const double eps_a = run.input.amplitudes[k], p = run.input.probabilities[j];
+        check(eps_a, p, a.lives[k][j].lower, -1, a.threshold);
+        check(eps_a, p, a.lives[k][j].upper, +1, a.threshold);
+      }
+    }
+    for (const DesignCurve& design : a.designs) {
+      for (std::size_t k = 0; k < design.amplitudes.size(); ++k) {
+        check(design.amplitudes[k], design.p, design.lower[k], -1, design.threshold);
+      }
     }
   }
 }
@@ -232,8 +305,35 @@ TEST(ConfidenceAnalysis, IsDeterministicWhateverTheThreadCount) {
     for (std::size_t k = 0; k < a.band.size(); ++k) {
       EXPECT_EQ(again.band[k].medianLower, a.band[k].medianLower);
       EXPECT_EQ(again.band[k].medianUpper, a.band[k].medianUpper);
-      EXPECT_EQ(again.band[k].design, a.band[k].design);
     }
+    for (std::size_t d = 0; d < a.designs.size(); ++d) {
+      for (std::size_t k = 0; k < a.designs[d].lower.size(); ++k) {
+        EXPECT_TRUE(SameEnd(again.designs[d].lower[k], a.designs[d].lower[k]));
+      }
+    }
+  }
+}
+
+// The calibration draws every simulated series from a generator of its own:
+// the thresholds do not depend on how many threads share the work.
+TEST(ConfidenceAnalysis, CalibratedThresholdsAreDeterministicWhateverTheThreadCount) {
+  const Case& c = Cases()[2];  // the example data, 21 tests
+  const AnalysedCase& run = RunOf(c);
+  AnalysisInput input = run.input;
+  input.calibrationSeries = 24;
+  input.threads = 1;
+  const Analysis one = Analyse(input);
+  input.threads = 3;
+  const Analysis three = Analyse(input);
+  EXPECT_EQ(one.calibration.used, three.calibration.used);
+  EXPECT_EQ(one.calibration.meanStatistic, three.calibration.meanStatistic);
+  EXPECT_EQ(one.threshold, three.threshold);
+  EXPECT_GE(one.calibration.factor, 1.0);
+  EXPECT_NEAR(one.threshold - one.refinedCost, one.calibration.factor * one.quantile / 2, 1e-9);
+  EXPECT_EQ(one.uncalibratedThreshold, one.refinedCost + one.quantile / 2);
+  for (std::size_t d = 0; d < one.designs.size(); ++d) {
+    EXPECT_EQ(one.designs[d].threshold, three.designs[d].threshold);
+    EXPECT_TRUE(SameEnd(one.designs[d].lower[0], three.designs[d].lower[0]));
   }
 }
 

@@ -312,8 +312,32 @@ std::vector<Case> InputFileCases() {
       refused("OddCount", "odd.dat", "0.01 300\n0.02 500\n0.03\n",
               ", record 3: strain amplitude without its cycles to failure (odd count of "
               "numbers)."),
-      refused("WordInFirstRecord", "word.dat", "strain cycles\n0.01 300\n",
-              ", record 1: strain amplitude 'strain' is not a number."),
+      // A first line without a number is a header naming the columns.
+      refused("HeaderWithoutStrain", "word.dat", "strain cycles\n0.01 300\n",
+              ", line 1: the header 'strain cycles' names no strain amplitude column (eps_a, "
+              "strain amplitude or ea)."),
+      refused("HeaderWithoutLife", "head.dat", "eps_a sigma_a\n0.01 300\n",
+              ", line 1: the header 'eps_a sigma_a' names no life column (N, Nf or cycles in "
+              "cycles; 2N, 2Nf or reversals in reversals)."),
+      refused("HeaderCyclesAndReversals", "head.csv", "eps_a;N;2Nf\n0.01;300;600\n",
+              ", line 1: the header 'eps_a;N;2Nf' names the life both in cycles ('N') and in "
+              "reversals ('2Nf'); keep one of them."),
+      refused("HeaderNameTwice", "head.csv", "eps_a,N,sigma_a,Sigma A\n0.01,300,400,400\n",
+              ", line 1: the header 'eps_a,N,sigma_a,Sigma A' names the column 'sigma_a' twice "
+              "('sigma_a' and 'Sigma A')."),
+      refused("HeaderFlagAndMark", "flag.csv", "eps_a;N;runout\n0.01;300;no\n0.002;>2e6;yes\n",
+              ", line 3, column 'N': life '>2e6' carries a runout mark and the column 'runout' "
+              "flags runouts; mark each runout in one place."),
+      refused("HeaderFlagOutsideTheList", "flag.csv", "eps_a;N;status\n0.01;300;broken\n",
+              ", line 2, column 'status': runout flag 'broken' is not one of yes/no, 1/0, "
+              "true/false, runout/failed."),
+      refused("HeaderStressMissing", "stress.csv", "eps_a;N;sigma_a\n0.01;300;400\n0.02;200;\n",
+              ", line 3, column 'sigma_a': stress amplitude '' is not a number."),
+      refused("HeaderPercentNotDecimal", "pct.dat", "eps_a [%] N\n0x1p-2 300\n",
+              ", line 2, column 'eps_a [%]': strain amplitude '0x1p-2' is not a positive finite "
+              "decimal number in the column's unit."),
+      refused("HeaderFieldMissing", "cols.dat", "eps_a N sigma_a\n0.01 300\n",
+              ", line 2: 2 fields where 3 are expected, one per column of the header."),
       refused("WordInMiddleRecord", "word.dat", "0.01 300\n0.02 5OO\n0.03 200\n",
               ", record 2: cycles to failure '5OO' is not a number."),
       refused("WordInLastRecord", "word.dat", "0.01 300\n0.02 500\n0.03; 200\n",
@@ -352,6 +376,20 @@ std::vector<Case> InputFileCases() {
                     }),
       sameAsExample("CommaSeparated",
                     [](const std::string& text) { return Replace(text, "\t", ","); }),
+      // The lab's export: specimen names, a stress amplitude, a runout flag;
+      // the same strains and lives give the same result files. (A column read
+      // past is named on standard error: see the reader's tests.)
+      sameAsExample("ExportWithHeaderAndOtherColumns",
+                    [](const std::string& text) {
+                      std::string out = "specimen;eps_a [-];N;sigma_a [MPa];runout\n";
+                      std::size_t start = 0;
+                      for (std::size_t end = 0; (end = text.find('\n', start)) != std::string::npos;
+                           start = end + 1) {
+                        out += "S;" + Replace(text.substr(start, end - start), "\t", ";") +
+                               ";400;no\n";
+                      }
+                      return out;
+                    }),
       refused("CsvDecimalComma", "comma.csv", "eps_a;N\n0.01;300\n0,004;5002\n",
               ", line 3: strain amplitude '0,004' has a decimal comma; write numbers with a "
               "decimal point."),

@@ -76,9 +76,43 @@ TEST_F(ConfidenceReport, JsonCarriesTheInterfaceAndItsNumbersReadBackExactly) {
   const Json& refined = j["refined"];
   EXPECT_EQ(refined["cost"].get<double>(), CostOf(refined["parameters"]));
   EXPECT_LE(refined["cost"].get<double>(), j["source"]["cost"].get<double>());
-  EXPECT_NEAR(j["threshold"].get<double>() - refined["cost"].get<double>(), 3.841458820694124 / 2,
-              1e-9);
   EXPECT_TRUE(refined["on_bound"].is_array());
+  // Every statement comes from the estimate, the refined optimum.
+  EXPECT_EQ(j["estimate"]["source"], "refined");
+  EXPECT_EQ(j["estimate"]["parameters"], refined["parameters"]);
+  EXPECT_EQ(j["estimate"]["cost"], refined["cost"]);
+
+  // The thresholds: the chi-square ones, and those in use scaled by the
+  // calibration's factor.
+  const Json& calibration = j["calibration"];
+  EXPECT_EQ(calibration["method"], "bartlett");
+  EXPECT_EQ(calibration["series"], 200);
+  const double factor = calibration["factor"].get<double>();
+  EXPECT_GE(factor, 1.0);
+  const double cost = refined["cost"].get<double>();
+  EXPECT_NEAR(calibration["uncalibrated_thresholds"]["two_sided"].get<double>() - cost,
+              3.841458820694124 / 2, 1e-9);
+  EXPECT_NEAR(calibration["uncalibrated_thresholds"]["R90C95"].get<double>() - cost,
+              2.705543454095404 / 2, 1e-9);
+  EXPECT_NEAR(j["threshold"].get<double>() - cost, factor * 3.841458820694124 / 2, 1e-9);
+  EXPECT_EQ(calibration["thresholds"]["two_sided"], j["threshold"]);
+
+  // One design curve by default, R90C95, at the table's amplitudes and on a
+  // grid across the tested range; every point's life is below the
+  // estimate's N(10 %) there.
+  ASSERT_EQ(j["design_curves"].size(), 1u);
+  const Json& design = j["design_curves"][0];
+  EXPECT_EQ(design["R"].get<double>(), 0.9);
+  EXPECT_EQ(design["C"].get<double>(), 0.95);
+  EXPECT_NEAR(design["p"].get<double>(), 0.1, 1e-15);
+  EXPECT_EQ(design["threshold"], calibration["thresholds"]["R90C95"]);
+  EXPECT_GE(design["points"].size(), 21u);
+  EXPECT_EQ(design["points"].front()["eps_a"].get<double>(), 0.02);
+  EXPECT_EQ(design["points"].back()["eps_a"].get<double>(), 0.002);
+  for (const Json& point : design["points"]) {
+    EXPECT_FALSE(point["extrapolated"].get<bool>());
+    EXPECT_GT(point["life"].get<double>(), 0);
+  }
 
   const double threshold = j["threshold"].get<double>();
   ASSERT_EQ(j["intervals"].size(), 5u);
@@ -122,8 +156,9 @@ TEST_F(ConfidenceReport, TextShowsTheOptimumIntervalsBoundsAndDesignCurve) {
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   const Json j = ReadJson("out.json");
   for (const char* heading :
-       {"Optimum of the Cost", "95 % confidence intervals", "Design curve: the lower 95 %",
-        "N(10%)  lower  upper", "a larger itMax would get closer"}) {
+       {"The optimiser's result (DASA", "95 % confidence intervals", "Design curves: one-sided",
+        "R90C95  (B-basis)", "N(10%)  lower  upper", "a larger itMax would get closer",
+        "Thresholds of the intervals", "parametric bootstrap: 200 series of 21 tests"}) {
     EXPECT_NE(r.out.find(heading), std::string::npos) << heading << "\n" << r.out;
   }
   // The table's 0.02 row (eps_a, n, ETA, N(10%), lower, upper, ...) shows the
@@ -146,9 +181,12 @@ TEST_F(ConfidenceReport, NoneLeavesTheAnalysisOut) {
   EXPECT_EQ(r.out.find("lower  upper"), std::string::npos) << r.out;
   const Json j = ReadJson("out.json");
   EXPECT_TRUE(j["confidence"].is_null());
-  for (const char* key : {"threshold", "refined", "intervals", "design_curve", "band"}) {
+  for (const char* key : {"threshold", "refined", "intervals", "design_curve", "band",
+                          "design_curves", "calibration"}) {
     EXPECT_FALSE(j.contains(key)) << key;
   }
+  // The estimate is refined all the same: it is cheap, and it is the fit.
+  EXPECT_EQ(j["estimate"]["source"], "refined");
   EXPECT_FALSE(j["lives"][0]["quantiles"][0].contains("lower"));
   const std::string svg = ReadFile(dir.path() / "plot.svg");
   EXPECT_EQ(svg.find("class=\"band\""), std::string::npos);
@@ -156,13 +194,29 @@ TEST_F(ConfidenceReport, NoneLeavesTheAnalysisOut) {
 }
 
 TEST_F(ConfidenceReport, PlotShowsTheBandAndTheDesignCurveInTheLegend) {
-  const RunResult r = Report({"--svg", "plot.svg", "--p", "0.05,0.5"});
+  const RunResult r =
+      Report({"--svg", "plot.svg", "--p", "0.05,0.5", "--design", "R90C95,R99C95", "--at", "0.03"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   const std::string svg = ReadFile(dir.path() / "plot.svg");
   EXPECT_NE(svg.find("<polygon class=\"band\""), std::string::npos);
-  EXPECT_NE(svg.find("class=\"design\""), std::string::npos);
   EXPECT_NE(svg.find(">95 % band of the median<"), std::string::npos);
-  EXPECT_NE(svg.find(">design curve (5 %, 95 %)<"), std::string::npos);
+  EXPECT_NE(svg.find(">design R90C95 (B-basis)<"), std::string::npos);
+  EXPECT_NE(svg.find(">design R99C95 (A-basis)<"), std::string::npos);
+  // Solid within the tested lives, dotted beyond them.
+  auto count = [&svg](const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = svg.find(what); at != std::string::npos; at = svg.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<polyline class=\"design\""), 2u);
+  EXPECT_EQ(count("<polyline class=\"design-extrapolated\""), 2u);
+  EXPECT_EQ(count("<polyline class=\"curve-extrapolated\""), count("<polyline class=\"curve\""));
+  EXPECT_NE(svg.find("<polygon class=\"band-extrapolated\""), std::string::npos);
+  EXPECT_NE(svg.find("clipPath id=\"beyond-tested-lives\""), std::string::npos);
+  // The text names the A-basis, and marks the amplitude above the tested ones.
+  EXPECT_NE(r.out.find("R99C95  (A-basis)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("not tested, extrapolated"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("rest on the model alone"), std::string::npos) << r.out;
 }
 
 struct LevelCase {
@@ -192,8 +246,9 @@ TEST_F(ConfidenceReport, LevelIsNoneOrOneNumberStrictlyBetweenZeroAndOne) {
     }
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     const Json j = ReadJson("out.json");
-    EXPECT_NEAR(j["threshold"].get<double>() - j["refined"]["cost"].get<double>(), c.quantile / 2,
-                1e-9);
+    EXPECT_NEAR(j["calibration"]["uncalibrated_thresholds"]["two_sided"].get<double>() -
+                    j["refined"]["cost"].get<double>(),
+                c.quantile / 2, 1e-9);
   }
 }
 

@@ -41,7 +41,8 @@ TEST_P(HardSeriesReport, IsCompleteWithEveryStatementComputed) {
                              "--svg", "plot.svg", "--json", "report.json"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  for (const char* section : {"Optimum of the Cost", "95 % confidence intervals", "Design curve"}) {
+  for (const char* section : {"The optimiser's result", "95 % confidence intervals",
+                              "Design curves", "Thresholds of the intervals"}) {
     EXPECT_NE(r.out.find(section), std::string::npos) << section << "\n" << r.out;
   }
   for (const char* gap : {"not computed", "failed"}) {
@@ -59,6 +60,9 @@ TEST_P(HardSeriesReport, IsCompleteWithEveryStatementComputed) {
       // outside the region (a short run), which the bounds then show.
       EXPECT_TRUE(q["lower"].is_number() && q["upper"].is_number()) << q;
       EXPECT_LE(q["lower"].get<double>(), q["upper"].get<double>());
+      // One estimate: the stated life lies within its own bounds.
+      EXPECT_LE(q["lower"].get<double>(), q["life"].get<double>() * (1 + 1e-9)) << q;
+      EXPECT_GE(q["upper"].get<double>(), q["life"].get<double>() * (1 - 1e-9)) << q;
     }
   }
   EXPECT_GT(threshold, j["refined"]["cost"].get<double>());
@@ -121,6 +125,100 @@ TEST(HardSeriesLifeBound, BeyondTheSearchReachIsMarkedAndAttainedWithinTheRegion
   // Forty decades above the life of the optimum the region is centred on.
   EXPECT_NEAR(logMedianAt(at) - logMedianAt(vector(j["refined"]["parameters"])),
               40 * std::log(10.0), 1e-3);
+}
+
+// ln N(p) of parameters p (1-based) at eps_a: ETA by bisection in ln N on
+// eps_a = sig_f/E (2N)^b + eps_f (2N)^(b+c), then the Weibull quantile.
+double LogLifeByBisection(const std::vector<double>& p, double E, double eps_a, double prob) {
+  auto strain = [&](double logCycles) {
+    const double reversals = 2 * std::exp(logCycles);
+    return p[1] / E * std::pow(reversals, p[2]) + p[3] * std::pow(reversals, p[2] + p[4]);
+  };
+  double low = -60, high = 700;
+  for (int i = 0; i < 200; ++i) {
+    const double mid = 0.5 * (low + high);
+    (strain(mid) > eps_a ? low : high) = mid;
+  }
+  return 0.5 * (low + high) + std::log(-std::log1p(-prob)) / p[5];
+}
+
+// A scan of 46 amplitudes across and beyond a small series: every bound is
+// the extremum of the region, so no vector that the report gives for any
+// other bound (each within the threshold) reaches beyond it, and the bounds
+// fall with the amplitude as the curve does. The lives are recomputed here by
+// bisection, independently of the report's solver.
+TEST(HardSeriesLifeBound, ScanOfAmplitudesGivesBoundsNoReportedVectorBeats) {
+  TempDir dir;
+  const std::string data = "series-4.dat";
+  const double E = 200000;
+  fs::copy_file(fs::path(ENFIT_SOURCE_DIR) / "tests/data/hard-series" / data, dir.path() / data);
+  ASSERT_EQ(RunIn(dir.path(), ENFIT_BINARY, "", {data, "-E", "200000", "-n", "150", "-m", "both"})
+                .exitStatus,
+            0);
+  std::string scan;
+  for (int i = 0; i < 46; ++i) {
+    scan += (i ? "," : "") + std::to_string(0.001 * std::pow(31.6, i / 45.0));
+  }
+  const RunResult r = RunIn(dir.path(), ENFIT_REPORT_BINARY, "",
+                            {"series-4_GA_itMax150.txt", "series-4_DASA_itMax150.txt", "--data",
+                             data, "--at", scan, "--json", "report.json"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const Json j = Json::parse(ReadFile(dir.path() / "report.json"));
+  const auto table = enfit::report::ReadMeasurementData((dir.path() / data).string());
+  auto vector = [](const Json& values) {
+    std::vector<double> p{0};
+    for (const Json& value : values) p.push_back(value.get<double>());
+    return p;
+  };
+  const double threshold = j["threshold"].get<double>();
+  std::vector<std::vector<double>> found;  // every vector that attains a bound
+  for (const Json& row : j["lives"]) {
+    for (const Json& q : row["quantiles"]) {
+      for (const char* end : {"lower_at", "upper_at"}) {
+        if (q[end].is_null()) continue;
+        found.push_back(vector(q[end]));
+        ASSERT_LE(enfit::Cost(table.table, table.n, E, found.back()), threshold);
+      }
+    }
+  }
+  ASSERT_GE(j["lives"].size(), 46u);
+  for (std::size_t k = 0; k < j["lives"].size(); ++k) {
+    const Json& row = j["lives"][k];
+    const double eps_a = row["eps_a"].get<double>();
+    for (const Json& q : row["quantiles"]) {
+      const double p = q["p"].get<double>();
+      SCOPED_TRACE(std::to_string(eps_a) + " p " + std::to_string(p));
+      const double lower = std::log(q["lower"].get<double>());
+      const double upper = std::log(q["upper"].get<double>());
+      for (const std::vector<double>& at : found) {
+        const double life = LogLifeByBisection(at, E, eps_a, p);
+        if (!q["lower_at_bound"].get<bool>()) EXPECT_GE(life, lower - 1e-6);
+        if (!q["upper_at_bound"].get<bool>()) EXPECT_LE(life, upper + 1e-6);
+      }
+      if (k == 0) continue;
+      // Rows run from the highest amplitude down: the bounds rise.
+      const Json& before = j["lives"][k - 1]["quantiles"];
+      for (const Json& b : before) {
+        if (b["p"] != q["p"]) continue;
+        if (!q["lower_at_bound"].get<bool>() && !b["lower_at_bound"].get<bool>()) {
+          EXPECT_GE(lower, std::log(b["lower"].get<double>()) - 1e-9);
+        }
+        if (!q["upper_at_bound"].get<bool>() && !b["upper_at_bound"].get<bool>()) {
+          EXPECT_GE(upper, std::log(b["upper"].get<double>()) - 1e-9);
+        }
+      }
+    }
+  }
+  // The design curve falls with the amplitude too, and amplitudes outside the
+  // tested ones are flagged.
+  const Json& points = j["design_curves"][0]["points"];
+  for (std::size_t k = 1; k < points.size(); ++k) {
+    EXPECT_GE(points[k]["life"].get<double>(), points[k - 1]["life"].get<double>() * (1 - 1e-7));
+  }
+  for (const Json& row : j["lives"]) {
+    const double eps_a = row["eps_a"].get<double>();
+    EXPECT_EQ(row["extrapolated"].get<bool>(), eps_a < 0.00979 || eps_a > 0.02597) << eps_a;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Series, HardSeriesReport,

@@ -86,12 +86,14 @@ std::vector<std::string> Words(const std::string& line) {
   return words;
 }
 
-// The report text of a fit without the confidence analysis.
+// The report text of a fit without the confidence analysis, stating the
+// file's own parameters (no refinement).
 std::string TextOf(const ResultSummary& fit, const MeasurementData& data,
                    const std::vector<double>& probabilities) {
   enfit::report::ReportRequest request;
   request.probabilities = probabilities;
   request.confidenceLevel = 0;
+  request.refine = false;
   return ReportText(enfit::report::AnalyseReport({fit}, data, request));
 }
 

@@ -89,9 +89,9 @@ TEST_F(MissingStatements, AnAnalysisThatFailsAsAWholeLeavesANoteAndTheLine) {
   const std::vector<AmplitudeRow> rows =
       LifeTable(CurveOf(results[0]), data, request.probabilities);
   std::vector<std::string> notes;
-  EXPECT_FALSE(
-      TryAnalyseConfidence({winner}, winner, data, rows, request.probabilities, {}, 0.95, notes)
-          .has_value());
+  ConfidenceRequest asked;
+  asked.probabilities = request.probabilities;
+  EXPECT_FALSE(TryAnalyseConfidence({winner}, winner, data, rows, asked, notes).has_value());
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0].rfind("confidence analysis failed: ", 0), 0u) << notes[0];
 

@@ -27,7 +27,7 @@ std::size_t Count(const std::string& text, const std::string& what) {
 }
 
 TEST_F(DemoFolder, ReportOnBothFilesNamesTheWinnerAndUsesIt) {
-  const RunResult r = Report({kGA, kDASA, "--data", "steel-synthetic.dat"});
+  const RunResult r = Report({kGA, kDASA, "--data", "steel-synthetic.dat", "--no-refine"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_NE(r.out.find("Winner: DASA (lower Cost)\n"), std::string::npos) << r.out;
@@ -251,6 +251,27 @@ TEST_F(BadInputs, AreRefusedWithOneLineNamingTheFault) {
       {"unknown short option",
        {kDASA, "--data", "steel-synthetic.dat", "-x"},
        "unknown option '-x'"},
+      {"design curve not named R..C..",
+       {kDASA, "--data", "steel-synthetic.dat", "--design", "B-basis"},
+       "design curve 'B-basis' in --design is not of the form R<reliability %>C<confidence %>"},
+      {"design reliability of 100 %",
+       {kDASA, "--data", "steel-synthetic.dat", "--design", "R90C95,R100C95"},
+       "design curve 'R100C95' in --design"},
+      {"design confidence of 50 % or less",
+       {kDASA, "--data", "steel-synthetic.dat", "--design", "R90C50"},
+       "(confidence above 50 %)"},
+      {"design curve with a sign",
+       {kDASA, "--data", "steel-synthetic.dat", "--design", "R-90C95"},
+       "design curve 'R-90C95' in --design"},
+      {"empty design list",
+       {kDASA, "--data", "steel-synthetic.dat", "--design", ""},
+       "design curve '' in --design"},
+      {"calibration not a count",
+       {kDASA, "--data", "steel-synthetic.dat", "--calibrate", "many"},
+       "--calibrate 'many' is not a number of simulated series from 0 to 100000"},
+      {"negative calibration",
+       {kDASA, "--data", "steel-synthetic.dat", "--calibrate=-5"},
+       "--calibrate '-5' is not a number"},
       {"plot into a missing folder",
        {kDASA, "--data", "steel-synthetic.dat", "--svg", "no/such/plot.svg"},
        "cannot write plot no/such/plot.svg"},
@@ -329,7 +350,8 @@ TEST_F(DemoFolder, ParametersOnSearchBoundsAreMarkedWithOneNote) {
             "  eps_f    1.000000e-04  fatigue ductility coefficient (strain, -)  [on lower "
             "search bound 0.0001]");
   EXPECT_EQ(LineStartingWith(r.out, "  c "),
-            "  c       -1.000000e+00  fatigue ductility exponent (-)  [on lower search bound -1]");
+            "  c       -1.000000e+00  increment of the plastic exponent over b, c' = b + c (-)  "
+            "[on lower search bound -1]");
   EXPECT_EQ(LineStartingWith(r.out, "  BETA "),
             "  BETA     1.000000e+01  Weibull shape parameter (-)  [on upper search bound 10]");
   EXPECT_EQ(Count(r.out, "the data do not\n  determine this parameter within the searched range"),
@@ -351,7 +373,8 @@ TEST_F(DemoFolder, ParametersOnSearchBoundsAreMarkedWithOneNote) {
 
 TEST_F(DemoFolder, ParametersInsideTheBoundsAndATestedTransitionAreNotFlagged) {
   // The confidence sections name the bounds of the refined optimum's region.
-  const RunResult r = Report({kDASA, "--data", "steel-synthetic.dat", "--confidence", "none"});
+  const RunResult r =
+      Report({kDASA, "--data", "steel-synthetic.dat", "--confidence", "none", "--no-refine"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(Count(r.out, "search bound"), 0u) << r.out;
   EXPECT_NE(r.out.find("  2*ETA = 2.2019e+02 reversals (ETA = 110 cycles); median life there "
@@ -362,14 +385,15 @@ TEST_F(DemoFolder, ParametersInsideTheBoundsAndATestedTransitionAreNotFlagged) {
 
 TEST_F(DemoFolder, AtAddsRowsMarkedNotTested) {
   const RunResult r = Report({kDASA, "--data", "steel-synthetic.dat", "--at", "0.001,0.02,0.0015",
-                              "--confidence", "none"});
+                              "--confidence", "none", "--no-refine"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   // 0.02 was tested: its row stays the measured one; the others join in order
   // of amplitude, after the lowest tested one.
   EXPECT_EQ(LineStartingWith(r.out, "    0.02 "),
             "    0.02  3     114      72     105      134   "
             "140 67 90");
-  EXPECT_EQ(Count(r.out, "not tested\n"), 2u) << r.out;
+  // Both lie below the lowest tested amplitude: extrapolations.
+  EXPECT_EQ(Count(r.out, "not tested, extrapolated\n"), 2u) << r.out;
   EXPECT_NE(r.out.find("  and at 2 strain amplitudes not tested (--at)"), std::string::npos)
       << r.out;
   const std::string::size_type lowest = r.out.find("   0.002  3 ");

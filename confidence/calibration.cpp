@@ -1,0 +1,109 @@
+#include "confidence/calibration.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <random>
+
+#include "confidence/region_search.hpp"
+#include "confidence/smooth_cost.hpp"
+#include "evaluation/worker_pool.hpp"
+
+namespace enfit::confidence {
+
+namespace {
+
+// A uniform number in (0, 1) from the 53 high bits of one draw: the same on
+// every platform, unlike the standard library's distributions.
+double Uniform(std::mt19937_64& generator) {
+  return (static_cast<double>(generator() >> 11) + 0.5) * 0x1.0p-53;
+}
+
+struct SeriesContext {
+  const CalibrationInput* input;
+  std::vector<double>* statistics;
+};
+
+void RunSeries(void* context, int index) {
+  auto& c = *static_cast<SeriesContext*>(context);
+  const CalibrationInput& in = *c.input;
+  double& statistic = (*c.statistics)[static_cast<std::size_t>(index)];
+  statistic = NAN;
+  // A pool task must not throw: a series that cannot be refitted is left out.
+  try {
+    const MeasurementTable series = SimulatedSeries(*in.table, in.n, in.E, in.estimate,
+                                                    static_cast<unsigned long long>(index) + 1);
+    const SmoothCost cost(series, in.n, in.E);
+    const SearchBounds bounds;
+    const Working truth = ToWorking(in.estimate);
+    const double atTruth = cost.Value(truth, nullptr);
+    // Both searches start at the truth, so wherever a search stops (even
+    // where the optimiser reports a failure) its Cost is at most the truth's:
+    // W is then at worst underestimated, never made up.
+    const LocalMinimum refit = MinimiseFrom(cost, truth, bounds);
+    const double minimum = std::min(atTruth, refit.cost);
+    if (!std::isfinite(atTruth) || !std::isfinite(minimum)) return;
+    double sum = 0;
+    for (const Target& target : in.statements) {
+      // The profile at the true value, started at the truth, which meets
+      // the constraint; a profile never lies below the free minimum.
+      const LocalMinimum profile =
+          Profile(cost, target, target.Value(cost, truth, nullptr), truth, bounds);
+      const double top = std::isfinite(profile.cost) ? std::min(atTruth, profile.cost) : atTruth;
+      sum += 2 * std::max(0.0, top - minimum);
+    }
+    statistic = sum / static_cast<double>(in.statements.size());
+  } catch (const std::exception&) {
+    statistic = NAN;
+  }
+}
+
+}  // namespace
+
+MeasurementTable SimulatedSeries(const MeasurementTable& table, int n, double E,
+                                 const Vector& parameters, unsigned long long seed) {
+  const SmoothCost dataCost(table, n, E);
+  const Working w = ToWorking(parameters);
+  const double BETA = parameters[5];
+  bool censored = false;
+  double limit = 0;  // the largest runout count
+  for (int k = 1; k <= n; ++k) {
+    if (table[k].runout) {
+      limit = censored ? std::max(limit, table[k][2]) : table[k][2];
+      censored = true;
+    }
+  }
+  std::mt19937_64 generator(seed);
+  MeasurementTable series(table.begin(), table.begin() + n + 1);
+  for (int k = 1; k <= n; ++k) {
+    const double ETA = std::exp(dataCost.LogScale(table[k][1], w, nullptr));
+    // Inverse of the Weibull distribution function, one draw per test in
+    // file order.
+    const double N = ETA * std::pow(-std::log(Uniform(generator)), 1 / BETA);
+    series[k][2] = censored && N > limit ? limit : N;
+    series[k].runout = censored && N > limit;
+  }
+  return series;
+}
+
+Calibration Calibrate(const CalibrationInput& input) {
+  Calibration calibration;
+  calibration.series = input.series;
+  if (input.series <= 0 || input.statements.empty()) return calibration;
+  std::vector<double> statistics(static_cast<std::size_t>(input.series), NAN);
+  SeriesContext context{&input, &statistics};
+  WorkerPool pool(input.threads);
+  pool.Run(input.series, RunSeries, &context);
+  double sum = 0;
+  for (double w : statistics) {
+    if (!std::isfinite(w)) continue;
+    sum += w;
+    ++calibration.used;
+  }
+  if (calibration.used == 0) return calibration;
+  calibration.meanStatistic = sum / calibration.used;
+  calibration.factor = std::max(1.0, calibration.meanStatistic);
+  return calibration;
+}
+
+}  // namespace enfit::confidence

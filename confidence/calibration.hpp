@@ -1,0 +1,48 @@
+#pragma once
+#include <vector>
+
+#include "confidence/region_search.hpp"
+#include "model/likelihood.hpp"
+#include "numeric/vector_ops.hpp"
+
+namespace enfit::confidence {
+
+// Small-sample calibration of the likelihood-ratio thresholds by a
+// parametric bootstrap. Series of the data's own design (the same strain
+// amplitudes and numbers of tests; every test censored at the file's largest
+// runout count when the file has runouts) are drawn from the estimate, each
+// is refitted by a local search started at the estimate, and for a few
+// representative statements (the Weibull shape and lives across the tested
+// range) the profile statistic W = 2 (profile Cost at the true value -
+// refitted Cost) is recorded. Asymptotically each W is chi-square with one
+// degree of freedom, mean 1; in series of ten to thirty tests it is larger,
+// mostly because the Weibull shape comes out too high. Every chi-square
+// quantile of the report is scaled by the mean of W over the statements and
+// series (a Bartlett-type correction), never by less than 1.
+struct CalibrationInput {
+  const MeasurementTable* table = nullptr;
+  int n = 0;
+  double E = 0;
+  Vector estimate;                 // 1-based sig_f, b, eps_f, c, BETA: the truth of the simulation
+  int series = 0;                  // number of simulated series
+  std::vector<Target> statements;  // representative statements
+  int threads = 2;                 // counts the calling thread; the answer does not depend on it
+};
+
+struct Calibration {
+  int series = 0;  // simulated series asked for
+  int used = 0;    // of which the refit gave a finite Cost
+  double meanStatistic = 0;
+  double factor = 1;  // scale of the chi-square quantiles, >= 1
+};
+
+// Deterministic: series k draws from its own generator seeded with k, and
+// the statistics are summed in the order of k, whatever the thread count.
+Calibration Calibrate(const CalibrationInput& input);
+
+// One simulated series of the design of `table` (rows 1..n) drawn from the
+// parameters with the generator seeded by `seed`; exposed for tests.
+MeasurementTable SimulatedSeries(const MeasurementTable& table, int n, double E,
+                                 const Vector& parameters, unsigned long long seed);
+
+}  // namespace enfit::confidence

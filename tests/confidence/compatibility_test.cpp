@@ -1,0 +1,200 @@
+// The likelihood-ratio test of the strain-life constants against the cyclic
+// curve, checked with a direct six-parameter minimisation (the five life
+// parameters and the scatter of ln sigma_a, derivative-free, on the fit's own
+// Cost) on two synthetic series: stresses that follow the curve the
+// constants imply, and stresses 60 % above it.
+#include "confidence/compatibility.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <nlopt.hpp>
+
+#include "model/parameters.hpp"
+
+namespace enfit::confidence {
+namespace {
+
+constexpr double kE = 205000;
+// sig_f, b, eps_f, c (c' = b + c = -0.58), BETA.
+const Vector kTrue{0, 950, -0.09, 0.35, -0.49, 4};
+
+double Bisect(double low, double high, const std::function<double(double)>& falling) {
+  for (int i = 0; i < 200; ++i) {
+    const double mid = (low + high) / 2;
+    (falling(mid) > 0 ? low : high) = mid;
+  }
+  return (low + high) / 2;
+}
+
+struct Series {
+  MeasurementTable table{MeasurementPoint{}};
+  std::vector<double> stress{0};
+  int n = 0;
+};
+
+// Four tests at each of six amplitudes, lives at the Weibull quantiles of
+// (j - 0.5)/4, stresses on the implied curve times `scale` and a scatter of
+// +-2 %.
+Series MakeSeries(double scale) {
+  Series s;
+  const double nImplied = ImpliedN(kTrue), KImplied = ImpliedK(kTrue);
+  const double deviation[] = {0.02, -0.02, -0.02, 0.02, -0.02, 0.02, 0.02, -0.02};
+  for (double eps_a : {0.02, 0.01, 0.006, 0.004, 0.003, 0.0025}) {
+    const double logReversals = Bisect(0, 40, [&](double t) {
+      return kTrue[1] / kE * std::exp(kTrue[2] * t) +
+             kTrue[3] * std::exp((kTrue[2] + kTrue[4]) * t) - eps_a;
+    });
+    const double ETA = std::exp(logReversals) / 2;
+    const double sigma = Bisect(
+        1, 5000, [&](double x) { return eps_a - x / kE - std::pow(x / KImplied, 1 / nImplied); });
+    for (int j = 1; j <= 4; ++j) {
+      MeasurementPoint point{};
+      point[1] = eps_a;
+      point[2] = ETA * std::pow(-std::log(1 - (j - 0.5) / 4), 1 / kTrue[5]);
+      s.table.push_back(point);
+      s.stress.push_back(sigma * scale * std::exp(deviation[(s.n + j) % 8]));
+    }
+    s.n += 4;
+  }
+  return s;
+}
+
+struct Objective {
+  std::function<double(const std::vector<double>&)> f;
+};
+double Call(const std::vector<double>& x, std::vector<double>&, void* data) {
+  return static_cast<Objective*>(data)->f(x);
+}
+
+// Nelder-Mead within the box from each start, restarted from its result
+// until it stops improving; the lowest value.
+double DirectMinimum(const Objective& objective, const std::vector<double>& lower,
+                     const std::vector<double>& upper, std::vector<std::vector<double>> starts,
+                     std::vector<double>* at = nullptr) {
+  double best = HUGE_VAL;
+  for (std::vector<double>& x : starts) {
+    double value = HUGE_VAL;
+    for (int round = 0; round < 6; ++round) {
+      nlopt::opt opt(nlopt::LN_NELDERMEAD, static_cast<unsigned>(x.size()));
+      opt.set_lower_bounds(lower);
+      opt.set_upper_bounds(upper);
+      opt.set_min_objective(Call, const_cast<Objective*>(&objective));
+      opt.set_xtol_rel(1e-10);
+      opt.set_maxeval(20000);
+      double v = 0;
+      try {
+        opt.optimize(x, v);
+      } catch (const std::exception&) {
+        v = objective.f(x);
+      }
+      const bool improved = v < value - 1e-7;
+      value = std::min(value, v);
+      if (!improved) break;
+    }
+    if (value < best) {
+      best = value;
+      if (at) *at = x;
+    }
+  }
+  return best;
+}
+
+Vector FromWorking(const std::vector<double>& w) {
+  return {0, std::exp(w[0]), w[1], std::exp(w[2]), w[3], std::exp(w[4])};
+}
+
+struct Direct {
+  double statistic;
+  Vector lifeOptimum;
+  double lifeCost;
+};
+
+Direct DirectStatistic(const Series& s, const CyclicCurve& curve) {
+  std::vector<double> lower, upper;
+  for (int i = 1; i <= 5; ++i) {
+    const bool log = i != 2 && i != 4;
+    lower.push_back(log ? std::log(kLowerSearchBounds[i]) : kLowerSearchBounds[i]);
+    upper.push_back(log ? std::log(kUpperSearchBounds[i]) : kUpperSearchBounds[i]);
+  }
+  const std::vector<double> truth{std::log(950), -0.09, std::log(0.35), -0.49, std::log(4)};
+  const std::vector<double> aside{std::log(1500), -0.12, std::log(0.6), -0.45, std::log(3)};
+  // Free: the lives alone, and the stresses by least squares (closed form).
+  Objective life{
+      [&](const std::vector<double>& w) { return Cost(s.table, s.n, kE, FromWorking(w)); }};
+  std::vector<double> lifeAt;
+  const double lifeMin = DirectMinimum(life, lower, upper, {truth, aside}, &lifeAt);
+  const int m = curve.TestsUsed();
+  double sx = 0, sy = 0, sxx = 0, sxy = 0;
+  for (int k : curve.used) {
+    const double x = std::log(curve.plasticStrain[k]), y = std::log(s.stress[k]);
+    sx += x, sy += y, sxx += x * x, sxy += x * y;
+  }
+  const double slope = (m * sxy - sx * sy) / (m * sxx - sx * sx);
+  const double intercept = (sy - slope * sx) / m;
+  double sse = 0;
+  for (int k : curve.used) {
+    const double r = std::log(s.stress[k]) - intercept - slope * std::log(curve.plasticStrain[k]);
+    sse += r * r;
+  }
+  const double freeMin = lifeMin + m * std::log(std::sqrt(sse / m)) + m / 2.0;
+  // Constrained: six parameters, the scatter s explicit.
+  Objective joint{[&](const std::vector<double>& w) {
+    const Vector p = FromWorking(w);
+    const double n = ImpliedN(p), lnK = std::log(ImpliedK(p)), lnS = w[5];
+    double sum = Cost(s.table, s.n, kE, p);
+    for (int k : curve.used) {
+      const double r = std::log(s.stress[k]) - lnK - n * std::log(curve.plasticStrain[k]);
+      sum += lnS + r * r / (2 * std::exp(2 * lnS));
+    }
+    return sum;
+  }};
+  std::vector<double> lower6 = lower, upper6 = upper;
+  lower6.push_back(-12);
+  upper6.push_back(2);
+  std::vector<double> t6 = truth, a6 = aside, l6 = lifeAt;
+  for (auto* start : {&t6, &a6, &l6}) start->push_back(std::log(0.03));
+  const double constrainedMin = DirectMinimum(joint, lower6, upper6, {t6, a6, l6});
+  return {2 * (constrainedMin - freeMin), FromWorking(lifeAt), lifeMin};
+}
+
+class CompatibilityAgainstDirect : public ::testing::TestWithParam<double> {};
+
+TEST_P(CompatibilityAgainstDirect, StatisticAsTheDirectMinimisationGivesIt) {
+  const double scale = GetParam();
+  const Series s = MakeSeries(scale);
+  const CyclicCurve curve = FitCyclicCurve(s.table, s.n, s.stress, {}, kE, 1e-4, 0.95);
+  ASSERT_GE(curve.TestsUsed(), 3);
+  const Direct direct = DirectStatistic(s, curve);
+  const Compatibility test =
+      TestCompatibility(s.table, s.n, kE, direct.lifeOptimum, direct.lifeCost, curve, s.stress);
+  ASSERT_TRUE(test.computed) << test.missing;
+  RecordProperty("statistic", std::to_string(test.statistic));
+  RecordProperty("direct", std::to_string(direct.statistic));
+  EXPECT_NEAR(test.statistic, direct.statistic, 0.02 + 0.002 * direct.statistic);
+  EXPECT_NEAR(test.pValue, std::exp(-test.statistic / 2), 1e-15);
+  EXPECT_NEAR(test.constrainedN, ImpliedN(test.constrained), 1e-15);
+  if (scale == 1) {
+    EXPECT_LT(test.statistic, 2.0) << "stresses on the implied curve";
+    EXPECT_GT(test.pValue, 0.3);
+  } else {
+    EXPECT_GT(test.statistic, 20.0) << "stresses off the implied curve";
+    EXPECT_LT(test.pValue, 1e-4);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Series, CompatibilityAgainstDirect, ::testing::Values(1.0, 1.6),
+                         [](const auto& info) {
+                           return info.param == 1 ? std::string("Compatible")
+                                                  : std::string("Incompatible");
+                         });
+
+TEST(Compatibility, ImpliedCurveOfTheConstants) {
+  // n'_c = b / (b + c), K'_c = sig_f / eps_f^n'_c.
+  EXPECT_NEAR(ImpliedN(kTrue), 0.09 / 0.58, 1e-15);
+  EXPECT_NEAR(ImpliedK(kTrue), 950 / std::pow(0.35, 0.09 / 0.58), 1e-9);
+}
+
+}  // namespace
+}  // namespace enfit::confidence

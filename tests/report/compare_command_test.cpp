@@ -1,0 +1,135 @@
+// enfit-report compare as a user runs it: two and three series, the JSON
+// keys, the plot, and the inputs it refuses.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "demo_folder.hpp"
+
+namespace {
+
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+  std::size_t count = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+// The demo's fit and a second series with lives about 1.8 times longer,
+// with a result file of the values near its optimum.
+class CompareFolder : public DemoFolder {
+ protected:
+  void SetUp() override {
+    DemoFolder::SetUp();
+    fs::copy_file(fs::path(ENFIT_EXAMPLES_DIR) / "steel-treated.dat",
+                  dir.path() / "steel-treated.dat");
+    treated = FittedTo("steel-treated.dat", "treated-fit.txt", 202000,
+                       {0, 8452, -0.2459, 9.99, -0.8868, 5.636});
+  }
+  std::vector<std::string> TwoSeries() {
+    return {"compare", "--series", "steel-synthetic.dat", kGA,
+            kDASA,     "--series", "steel-treated.dat",   treated};
+  }
+  std::string treated;
+};
+
+TEST_F(CompareFolder, TwoSeriesAreToldApartWithRatiosAndJson) {
+  std::vector<std::string> args = TwoSeries();
+  for (const char* extra : {"--at", "0.0015", "--json", "out.json", "--svg", "out.svg"}) {
+    args.push_back(extra);
+  }
+  const RunResult r = Report(args);
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_NE(r.out.find("Comparison of 2 series fitted with E = 202000"), std::string::npos);
+  EXPECT_NE(r.out.find("they should not be pooled into one curve"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("at 0.003 steel-treated lives 1.79 times longer than steel-synthetic"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("(not tested)"), std::string::npos) << r.out;
+
+  const auto json = nlohmann::json::parse(ReadFile(dir.path() / "out.json"));
+  ASSERT_EQ(json["series"].size(), 2u);
+  for (const auto& s : json["series"]) {
+    EXPECT_EQ(s["data"]["sha256"].get<std::string>().size(), 64u);
+    EXPECT_EQ(s["tests"], 21);
+    EXPECT_EQ(s["runouts"], 0);
+    EXPECT_EQ(s["parameters"].size(), 5u);
+    EXPECT_TRUE(s["cost"].is_number());
+  }
+  EXPECT_EQ(json["pooled"]["parameters"].size(), 5u);
+  const auto& h = json["hypotheses"];
+  EXPECT_EQ(h["same_curve_and_scatter"]["dof"], 5);
+  EXPECT_EQ(h["same_curve"]["dof"], 4);
+  EXPECT_EQ(h["same_scatter"]["dof"], 1);
+  EXPECT_LT(h["same_curve_and_scatter"]["p_value"].get<double>(), 0.05);
+  // 7 amplitudes tested in both series and one more asked for.
+  ASSERT_EQ(json["ratios"].size(), 8u);
+  for (const auto& ratio : json["ratios"]) {
+    EXPECT_EQ(ratio["series"], 2);
+    EXPECT_LT(ratio["lower"].get<double>(), ratio["ratio"].get<double>());
+    EXPECT_GT(ratio["upper"].get<double>(), ratio["ratio"].get<double>());
+  }
+  const std::string svg = ReadFile(dir.path() / "out.svg");
+  EXPECT_EQ(Occurrences(svg, "<g class=\"point\">"), 42u);
+  EXPECT_NE(svg.find("class=\"pooled-curve\""), std::string::npos);
+}
+
+TEST_F(CompareFolder, ThreeSeriesCompareEachWithTheFirst) {
+  fs::copy_file(dir.path() / "steel-synthetic.dat", dir.path() / "steel-again.dat");
+  std::vector<std::string> args = TwoSeries();
+  for (const std::string& extra : {std::string("--series"), std::string("steel-again.dat"), kDASA,
+                                   std::string("--json"), std::string("out.json")}) {
+    args.push_back(extra);
+  }
+  const RunResult r = Report(args);
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const auto json = nlohmann::json::parse(ReadFile(dir.path() / "out.json"));
+  EXPECT_EQ(json["hypotheses"]["same_curve_and_scatter"]["dof"], 10);
+  EXPECT_EQ(json["hypotheses"]["same_curve"]["dof"], 8);
+  EXPECT_EQ(json["hypotheses"]["same_scatter"]["dof"], 2);
+  ASSERT_EQ(json["ratios"].size(), 14u);
+  // The third series is a copy of the first: its ratio is one.
+  EXPECT_NEAR(json["ratios"][1]["ratio"].get<double>(), 1, 1e-6);
+  EXPECT_NE(r.out.find("equal lives are within the interval"), std::string::npos) << r.out;
+}
+
+struct Refusal {
+  const char* name;
+  std::vector<std::string> args;
+  const char* message;
+};
+
+TEST_F(CompareFolder, RefusesInputsItCannotCompare) {
+  const std::string other = FittedTo("steel-treated.dat", "other-E.txt", 200000,
+                                     {0, 8452, -0.2459, 9.99, -0.8868, 5.636});
+  const std::vector<Refusal> refusals = {
+      {"one series",
+       {"compare", "--series", "steel-synthetic.dat", kDASA},
+       "a comparison needs two or more series"},
+      {"different moduli",
+       {"compare", "--series", "steel-synthetic.dat", kDASA, "--series", "steel-treated.dat",
+        other},
+       "the series must share one modulus E: steel-synthetic_DASA_itMax150.txt was fitted with "
+       "E = 202000, other-E.txt with E = 200000"},
+      {"result file of other data",
+       {"compare", "--series", "steel-synthetic.dat", kDASA, "--series", "steel-treated.dat", kGA},
+       "measurement file steel-treated.dat is not the one result file "
+       "steel-synthetic_GA_itMax150.txt was fitted to"},
+      {"series without result file",
+       {"compare", "--series", "steel-synthetic.dat", "--series", "steel-treated.dat", kDASA},
+       "no result file given for the series of steel-synthetic.dat"},
+  };
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.name);
+    const RunResult r = Report(refusal.args);
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_NE(r.err.find(refusal.message), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(CompareFolder, HelpPrintsTheUsage) {
+  const RunResult r = Report({"compare", "--help"});
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(r.out.rfind("Usage: enfit-report compare --series DATA", 0), 0u) << r.out;
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The material data card as a user gets it from enfit-report: the card file,
+// the JSON keys, the cyclic curve's plot, the warnings that travel with the
+// report, and a --svg-cyclic without stress amplitudes refused.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "demo_folder.hpp"
+
+namespace {
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t count = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+std::vector<std::string> Keys(const std::string& card) {
+  std::vector<std::string> keys;
+  std::istringstream lines(card);
+  for (std::string line; std::getline(lines, line);)
+    keys.push_back(line.substr(0, line.find(" = ")));
+  return keys;
+}
+
+class CyclicFolder : public DemoFolder {
+ protected:
+  void SetUp() override {
+    DemoFolder::SetUp();
+    fs::copy_file(fs::path(ENFIT_EXAMPLES_DIR) / "steel-cyclic.dat",
+                  dir.path() / "steel-cyclic.dat");
+    // The constants the export was drawn with.
+    fit = FittedTo("steel-cyclic.dat", "cyclic-fit.txt", 205000, {0, 950, -0.09, 0.35, -0.49, 4});
+  }
+  std::string fit;
+};
+
+TEST_F(CyclicFolder, WritesTheCardTheJsonKeysAndTheCyclicPlot) {
+  const RunResult r = Report({fit, "--data", "steel-cyclic.dat", "--card", "card.txt", "--json",
+                              "out.json", "--svg", "plot.svg", "--svg-cyclic", "cyclic.svg"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.err, "") << "every column of the export is read";
+  for (const char* line : {"Material data card (the refined optimum)\n",
+                           "Cyclic stress-strain curve: sigma_a = K'*eps_pa^n'",
+                           "measurement error: record 28 (S28)\n",
+                           "Do the strain-life constants and the cyclic curve agree?\n",
+                           "Card written to card.txt\n", "Cyclic plot written to cyclic.svg\n"}) {
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+  }
+  const std::string card = ReadFile(dir.path() / "card.txt");
+  EXPECT_EQ(Keys(card),
+            (std::vector<std::string>{
+                "E",       "K",          "K_lower",     "K_upper",     "n",          "n_lower",
+                "n_upper", "sig_f",      "sig_f_lower", "sig_f_upper", "b",          "b_lower",
+                "b_upper", "eps_f",      "eps_f_lower", "eps_f_upper", "c",          "c_lower",
+                "c_upper", "BETA",       "BETA_lower",  "BETA_upper",  "confidence", "tests",
+                "runouts", "data_sha256"}));
+  EXPECT_NE(card.find("\ntests = 30\nrunouts = 2\n"), std::string::npos) << card;
+
+  const auto json = nlohmann::json::parse(ReadFile(dir.path() / "out.json"));
+  const auto& m = json.at("material_card");
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : m.items()) keys.push_back(key);
+  EXPECT_EQ(keys.size(), 8u);
+  for (const char* key : {"E", "K", "n", "sig_f", "b", "eps_f", "c", "BETA"}) {
+    ASSERT_TRUE(m.contains(key)) << key;
+    EXPECT_TRUE(m.at(key).contains("value") && m.at(key).contains("lower") &&
+                m.at(key).contains("upper"));
+  }
+  // c is the conventional exponent b + c of the refined optimum, inside its interval.
+  const auto& refined = json.at("refined").at("parameters");
+  const double cPrime = refined[1].get<double>() + refined[3].get<double>();
+  EXPECT_DOUBLE_EQ(m.at("c").at("value").get<double>(), cPrime);
+  EXPECT_LE(m.at("c").at("lower").get<double>(), cPrime);
+  EXPECT_GE(m.at("c").at("upper").get<double>(), cPrime);
+  EXPECT_TRUE(m.at("E").at("lower").is_null());
+
+  const auto& cyclic = json.at("cyclic_curve");
+  EXPECT_EQ(cyclic.at("tests_used").get<int>(), 29);
+  EXPECT_EQ(cyclic.at("left_out"), nlohmann::json::array({28}));
+  EXPECT_EQ(cyclic.at("K_interval").size(), 2u);
+  EXPECT_EQ(m.at("K").at("value"), cyclic.at("K"));
+  const auto& compatibility = json.at("compatibility");
+  const double statistic = compatibility.at("statistic").get<double>();
+  EXPECT_NEAR(compatibility.at("p_value").get<double>(), std::exp(-statistic / 2), 1e-15);
+  EXPECT_GT(compatibility.at("p_value").get<double>(), 0.05) << "the export is compatible";
+  EXPECT_EQ(compatibility.at("constrained").at("parameters").size(), 5u);
+  EXPECT_EQ(json.at("warnings"), nlohmann::json::array());
+
+  const std::string svg = ReadFile(dir.path() / "cyclic.svg");
+  EXPECT_EQ(Count(svg, "<circle class=\"point\""), 29u);
+  EXPECT_EQ(Count(svg, "<circle class=\"left-out\""), 1u);
+  EXPECT_EQ(Count(svg, "<polyline class=\"curve\""), 1u);
+  const std::string plot = ReadFile(dir.path() / "plot.svg");
+  EXPECT_EQ(Count(plot, "class=\"elastic-point\""), 30u);
+  EXPECT_EQ(Count(plot, "class=\"plastic-point\""), 30u);
+}
+
+TEST_F(CyclicFolder, WithoutStressAmplitudesTheCardHasTheStrainLifeConstants) {
+  const RunResult r = Report({kGA, kDASA, "--data", "steel-synthetic.dat", "--card", "card.txt",
+                              "--json", "out.json", "--confidence", "none"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(Keys(ReadFile(dir.path() / "card.txt")),
+            (std::vector<std::string>{"E", "sig_f", "b", "eps_f", "c", "BETA", "tests", "runouts",
+                                      "data_sha256"}));
+  const auto json = nlohmann::json::parse(ReadFile(dir.path() / "out.json"));
+  EXPECT_FALSE(json.contains("cyclic_curve"));
+  EXPECT_FALSE(json.contains("compatibility"));
+  // The estimate's parameters, refined even without the analysis: c' = b + c.
+  const nlohmann::json& estimate = json.at("estimate").at("parameters");
+  EXPECT_DOUBLE_EQ(json.at("material_card").at("c").at("value").get<double>(),
+                   estimate[1].get<double>() + estimate[3].get<double>());
+  EXPECT_EQ(json.at("material_card").at("b").at("value"), estimate[1]);
+  EXPECT_TRUE(json.at("material_card").at("c").at("lower").is_null());
+}
+
+TEST_F(CyclicFolder, SvgCyclicNeedsStressAmplitudes) {
+  const RunResult r = Report({kDASA, "--data", "steel-synthetic.dat", "--svg-cyclic", "c.svg"});
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.err,
+            "enfit-report: --svg-cyclic needs stress amplitudes: measurement file "
+            "steel-synthetic.dat has no sigma_a column\n");
+}
+
+TEST_F(CyclicFolder, TheFitsWarningsTravelWithTheReport) {
+  WriteFile(dir.path() / "odd.dat",
+            "eps_a;N;sigma_a [ksi]\n0.15;30;90\n0.01;300;60\n"
+            "0.004;5000;50\n0.003;9000;45\n");
+  const std::string fit = FittedTo("odd.dat", "odd-fit.txt", 500, {0, 5, -0.1, 0.5, -0.5, 3});
+  const RunResult r =
+      Report({fit, "--data", "odd.dat", "--json", "out.json", "--confidence", "none"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_NE(r.err.find("unit 'ksi' of column 'sigma_a [ksi]'"), std::string::npos) << r.err;
+  const auto warnings = nlohmann::json::parse(ReadFile(dir.path() / "out.json")).at("warnings");
+  ASSERT_EQ(warnings.size(), 3u);
+  EXPECT_EQ(warnings[0].at("code"), "low_modulus");
+  EXPECT_EQ(warnings[0].at("message"),
+            "the elastic modulus 500 is below 1000; was it given in GPa instead of MPa?");
+  EXPECT_EQ(warnings[1].at("code"), "large_strain_amplitude");
+  EXPECT_EQ(warnings[1].at("message"),
+            "record 1: strain amplitude 0.15 is 0.1 or more; was it given in percent?");
+  EXPECT_EQ(warnings[2].at("code"), "unit_taken_as_written");
+  EXPECT_NE(r.out.find("\nWarnings (the data or E likely in a wrong unit)\n  low_modulus: "),
+            std::string::npos)
+      << r.out;
+}
+
+}  // namespace
