@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Times the report's confidence analysis (optimum, intervals, life bounds,
-# plotted band) against the fit it reports on.
+# design curve, plotted band, and the calibration of its thresholds by 200
+# simulated series) against the fit it reports on.
 #
 #   bench/confidence_time.sh [BUILD_DIR] [RUNS]
 #
 # For the example data, the replicate series and the replicate series with
 # runouts: the method-3 fit at itMax 150 (the demo's), then
-# enfit-report on its result files with --svg, once with the analysis and once
-# with --confidence none; the analysis takes the difference. RUNS runs of each
-# (default 5), medians of the wall-clock times, and the ratio analysis / fit,
-# which must stay below 1. Also checks that two reports of one run are
-# identical, text and JSON.
+# enfit-report on its result files with --svg: with the calibrated analysis
+# (the default), with the chi-square one (--calibrate 0) and with
+# --confidence none; each analysis takes the difference to the last. RUNS runs
+# of each (default 5), medians of the wall-clock times, and the ratios
+# analysis / fit, which must stay below 5 with the calibration and below 1
+# without. Also checks that two reports of one run are identical, text and
+# JSON.
 set -euo pipefail
 
 build=${1:-build}
@@ -37,7 +40,7 @@ for pair in "steel-synthetic 202000" "steel-replicates 200000" \
   dir="$work/$name"
   mkdir -p "$dir"
   cp "$root/examples/$name.dat" "$dir/"
-  fitTimes="" withTimes="" withoutTimes=""
+  fitTimes="" withTimes="" plainTimes="" withoutTimes=""
   for ((r = 1; r <= runs; r++)); do
     rm -f "$dir"/*_itMax150.txt
     start=$(seconds)
@@ -47,6 +50,9 @@ for pair in "steel-synthetic 202000" "steel-replicates 200000" \
     start=$(seconds)
     (cd "$dir" && "$report" "${args[@]}" --json out.json > run$r.txt && mv out.json run$r.json)
     withTimes+="$(elapsed "$start" "$(seconds)" 4)"$'\n'
+    start=$(seconds)
+    (cd "$dir" && "$report" "${args[@]}" --calibrate 0 > /dev/null)
+    plainTimes+="$(elapsed "$start" "$(seconds)" 4)"$'\n'
     start=$(seconds)
     (cd "$dir" && "$report" "${args[@]}" --confidence none > /dev/null)
     withoutTimes+="$(elapsed "$start" "$(seconds)" 4)"$'\n'
@@ -58,16 +64,20 @@ for pair in "steel-synthetic 202000" "steel-replicates 200000" \
   fitMedian=$(printf '%s' "$fitTimes" | median)
   withMedian=$(printf '%s' "$withTimes" | median)
   withoutMedian=$(printf '%s' "$withoutTimes" | median)
+  plainMedian=$(printf '%s' "$plainTimes" | median)
   analysis=$(awk -v a="$withMedian" -v b="$withoutMedian" 'BEGIN { printf "%.4f", a - b }')
+  plain=$(awk -v a="$plainMedian" -v b="$withoutMedian" 'BEGIN { printf "%.4f", a - b }')
   ratio=$(awk -v a="$analysis" -v f="$fitMedian" 'BEGIN { printf "%.2f", a / f }')
-  summary+=$(printf '%-26s %9.3f s %9.3f s %9.3f s %9.3f s %7s' "$name" "$fitMedian" "$withMedian" \
-    "$withoutMedian" "$analysis" "$ratio")$'\n'
-  if awk -v r="$ratio" 'BEGIN { exit !(r >= 1) }'; then failed=1; fi
+  plainRatio=$(awk -v a="$plain" -v f="$fitMedian" 'BEGIN { printf "%.2f", a / f }')
+  summary+=$(printf '%-26s %9.3f s %9.3f s %9.3f s %9.3f s %9.3f s %7s %7s' "$name" "$fitMedian" \
+    "$withMedian" "$plainMedian" "$withoutMedian" "$analysis" "$ratio" "$plainRatio")$'\n'
+  if awk -v r="$ratio" -v q="$plainRatio" 'BEGIN { exit !(r >= 5 || q >= 1) }'; then failed=1; fi
 done
 
-printf '\n%-26s %11s %11s %11s %11s %7s\n' "data" "fit" "report" "no conf." "analysis" "ratio"
+printf '\n%-26s %11s %11s %11s %11s %11s %7s %7s\n' "data" "fit" "report" "chi-square" "no conf." \
+  "analysis" "ratio" "chi-sq."
 printf '%s' "$summary"
 if [ "$failed" -ne 0 ]; then
-  echo "confidence_time: the analysis took as long as the fit, or two reports differed"
+  echo "confidence_time: the calibrated analysis took five times the fit (or the chi-square one as long as the fit), or two reports differed"
   exit 1
 fi

@@ -1,7 +1,8 @@
 # `make bench`: builds in Release, runs the per-Cost benchmarks, then times
 # whole runs (method 3, itMax 2000, the three benchmark data sets) of the plain and
 # the fast binary side by side and checks that they wrote identical files,
-# then times the report's confidence analysis against the demo's fit.
+# then times the report's confidence analysis (calibrated and chi-square)
+# against the demo's fit.
 # Several minutes; not part of CI, which only builds the benchmarks.
 BENCH_RUNS ?= 3
 BENCH_ITMAX ?= 2000
