@@ -8,6 +8,7 @@
 #include "report/file_digest.hpp"
 #include "report/material_json.hpp"
 #include "report/report_analysis.hpp"
+#include "report/scatter_json.hpp"
 
 namespace enfit::report {
 
@@ -190,6 +191,7 @@ std::string JsonReport(const ReportAnalysis& analysis) {
   report["small_series"] = analysis.weakData;
   report["notes"] = notes;
   AddMaterialJson(report, analysis);
+  AddScatterJson(report, analysis);
   return report.dump(2) + "\n";
 }
 

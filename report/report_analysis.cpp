@@ -160,6 +160,7 @@ ReportAnalysis AnalyseReport(std::vector<ResultSummary> results, MeasurementData
     a.confidence = TryAnalyseConfidence(a.results, a.Winner(), a.data, a.rows, c, a.notes);
   }
   AddMaterialAnalysis(a);
+  a.scatter = AnalyseScatter(a, a.notes);
   return a;
 }
 

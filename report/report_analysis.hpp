@@ -9,6 +9,7 @@
 #include "report/life_table.hpp"
 #include "report/material_card.hpp"
 #include "report/result_summary.hpp"
+#include "report/scatter_models.hpp"
 #include "report/strain_life_curve.hpp"
 
 namespace enfit::report {
@@ -32,6 +33,8 @@ struct ReportRequest {
   // Tests whose plastic strain amplitude is not above this are left out of
   // the cyclic stress-strain curve.
   double minPlasticStrain = 1e-4;
+  // The scatter models fitted and compared (--scatter).
+  ScatterChoice scatter = ScatterChoice::Both;
 };
 
 // The parameter vector every statement of the report comes from.
@@ -63,6 +66,9 @@ struct ReportAnalysis {
   // The material data card: conventional constants, cyclic curve, agreement,
   // warnings; set by AnalyseReport.
   std::optional<MaterialAnalysis> material;
+  // The scatter models: the Weibull one (the estimate above), the lognormal
+  // one when asked for, their comparison and the tests of a constant shape.
+  std::optional<ScatterModels> scatter;
 
   const ResultSummary& Winner() const { return results[winner]; }
   const ConfidenceReport* Confidence() const { return confidence ? &*confidence : nullptr; }
