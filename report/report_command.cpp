@@ -18,6 +18,7 @@
 #include "report/json_report.hpp"
 #include "report/life_table.hpp"
 #include "report/material_card.hpp"
+#include "report/probability_plot.hpp"
 #include "report/report_analysis.hpp"
 #include "report/result_summary.hpp"
 #include "report/svg_plot.hpp"
@@ -367,6 +368,12 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
       WriteOutput(options.cyclicSvgFile, "plot", CyclicSvgPlot(analysis));
       text += (listed || !options.cardFile.empty() ? "" : "\n") +
               ("Cyclic plot written to " + options.cyclicSvgFile + "\n");
+    }
+    if (!options.probabilitySvgFile.empty()) {
+      WriteOutput(options.probabilitySvgFile, "plot", ProbabilitySvg(analysis));
+      const bool anyListed = listed || !options.cardFile.empty() || !options.cyclicSvgFile.empty();
+      text += (anyListed ? "" : "\n") +
+              ("Probability plot written to " + options.probabilitySvgFile + "\n");
     }
     Deliver(out, text);
     return 0;

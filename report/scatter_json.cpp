@@ -15,7 +15,9 @@ using confidence::kParameterCount;
 using confidence::Scatter;
 
 Json Finite(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
-Json EndValue(const confidence::End& end) { return end.computed ? Finite(end.value) : Json(nullptr); }
+Json EndValue(const confidence::End& end) {
+  return end.computed ? Finite(end.value) : Json(nullptr);
+}
 
 const char* NameOf(Scatter scatter, int position) {
   return position == kParameterCount ? confidence::ShapeName(scatter) : kParameters[position].name;
@@ -54,13 +56,12 @@ Json AnalysisJson(const ReportAnalysis& r, const ScatterModel& m, const confiden
   j["calibration_factor"] = a.calibration.factor;
   j["intervals"] = Json::array();
   for (int i = 0; i < kParameterCount; ++i) {
-    j["intervals"].push_back({{"parameter", NameOf(m.scatter, i + 1)},
-                              {"lower", EndValue(a.intervals[i].lower)},
-                              {"upper", EndValue(a.intervals[i].upper)},
-                              {"lower_at_bound", a.intervals[i].lower.computed &&
-                                                     a.intervals[i].lower.atBound},
-                              {"upper_at_bound", a.intervals[i].upper.computed &&
-                                                     a.intervals[i].upper.atBound}});
+    j["intervals"].push_back(
+        {{"parameter", NameOf(m.scatter, i + 1)},
+         {"lower", EndValue(a.intervals[i].lower)},
+         {"upper", EndValue(a.intervals[i].upper)},
+         {"lower_at_bound", a.intervals[i].lower.computed && a.intervals[i].lower.atBound},
+         {"upper_at_bound", a.intervals[i].upper.computed && a.intervals[i].upper.atBound}});
   }
   j["lives"] = Json::array();
   for (std::size_t k = 0; k < m.amplitudes.size(); ++k) {
@@ -117,11 +118,9 @@ void AddScatterJson(Json& report, const ReportAnalysis& r) {
     models.push_back(j);
   }
   report["aic_difference"] = s.compared ? Json(s.aicDifference) : Json(nullptr);
-  report["preferred"] =
-      s.preferred ? Json(confidence::ScatterName(*s.preferred)) : Json(nullptr);
-  const ScatterModel* stated = s.Find(s.choice == ScatterChoice::Lognormal
-                                          ? Scatter::Lognormal
-                                          : Scatter::Weibull);
+  report["preferred"] = s.preferred ? Json(confidence::ScatterName(*s.preferred)) : Json(nullptr);
+  const ScatterModel* stated =
+      s.Find(s.choice == ScatterChoice::Lognormal ? Scatter::Lognormal : Scatter::Weibull);
   report["shape_test"] =
       stated && stated->shapeTest ? ShapeTestJson(*stated->shapeTest) : Json(nullptr);
 }

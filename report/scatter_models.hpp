@@ -24,11 +24,11 @@ inline constexpr double kAicDistinguishes = 2;
 struct ScatterModel {
   confidence::Scatter scatter = confidence::Scatter::Weibull;
   bool computed = false;
-  std::string missing;              // why not, when not computed
-  std::vector<double> parameters;   // 1-based sig_f, b, eps_f, c, BETA or SIGMA
-  double cost = 0;                  // minus the log-likelihood
-  std::vector<int> onBound;         // 1-based positions on a search bound
-  std::vector<double> amplitudes;   // of the life table with lives, table order
+  std::string missing;             // why not, when not computed
+  std::vector<double> parameters;  // 1-based sig_f, b, eps_f, c, BETA or SIGMA
+  double cost = 0;                 // minus the log-likelihood
+  std::vector<int> onBound;        // 1-based positions on a search bound
+  std::vector<double> amplitudes;  // of the life table with lives, table order
   std::optional<confidence::Analysis> analysis;
   std::optional<confidence::ShapeTest> shapeTest;
 

@@ -29,8 +29,8 @@ std::string ComparisonText(const ScatterModels& s) {
   text += Format("  %-10s %18s %18s\n", "model", "log-likelihood", "AIC");
   for (const ScatterModel& m : s.models) {
     if (!m.computed) {
-      text += Format("  %-10s not fitted: %s\n", confidence::ScatterName(m.scatter),
-                     m.missing.c_str());
+      text +=
+          Format("  %-10s not fitted: %s\n", confidence::ScatterName(m.scatter), m.missing.c_str());
       continue;
     }
     text += Format("  %-10s %18.10g %18.10g\n", confidence::ScatterName(m.scatter),
@@ -60,9 +60,9 @@ std::string ShapeTestText(const ScatterModel& m) {
   for (const confidence::ShapeGroup& g : t.groups) {
     text += Format("  %10.6g %8d %6d %14e\n", g.eps_a, g.failures, g.rows, g.estimate);
   }
-  text += Format("  one %s: %e; statistic %.4g, %d degree%s of freedom, p-value %.4g\n", shape,
-                 m.parameters[kParameterCount], t.statistic, t.dof, t.dof == 1 ? "" : "s",
-                 t.pValue);
+  text +=
+      Format("  one %s: %e; statistic %.4g, %d degree%s of freedom, p-value %.4g\n", shape,
+             m.parameters[kParameterCount], t.statistic, t.dof, t.dof == 1 ? "" : "s", t.pValue);
   if (t.pValue < 0.05) {
     text += Wrapped(Format("the scatter changes with the amplitude (p < 0.05): the %s model's one "
                            "%s, and every bound that rests on it, rests on an assumption the "
@@ -92,9 +92,10 @@ std::string LognormalText(const ReportAnalysis& r, const ScatterModel& m) {
   if (!m.computed) return text + "  Not fitted: " + m.missing + "\n";
   const confidence::Analysis* a = m.analysis ? &*m.analysis : nullptr;
   if (a) {
-    text += Format("  %-6s %14s   %s confidence interval (profile likelihood, Cost at or below "
-                   "%.10g)\n",
-                   "", "estimate", LevelText(a->level).c_str(), a->threshold);
+    text += Format(
+        "  %-6s %14s   %s confidence interval (profile likelihood, Cost at or below "
+        "%.10g)\n",
+        "", "estimate", LevelText(a->level).c_str(), a->threshold);
   }
   bool anyAtBound = false;
   for (int i = 1; i <= kParameterCount; ++i) {
@@ -102,8 +103,8 @@ std::string LognormalText(const ReportAnalysis& r, const ScatterModel& m) {
     text += Format("  %-6s %14e", name, m.parameters[i]);
     if (a) {
       const confidence::Interval& interval = a->intervals[i - 1];
-      text += Format("   %s .. %s", EndCell(interval.lower).c_str(),
-                     EndCell(interval.upper).c_str());
+      text +=
+          Format("   %s .. %s", EndCell(interval.lower).c_str(), EndCell(interval.upper).c_str());
       anyAtBound = anyAtBound || (interval.lower.computed && interval.lower.atBound) ||
                    (interval.upper.computed && interval.upper.atBound);
     }
@@ -120,8 +121,8 @@ std::string LognormalText(const ReportAnalysis& r, const ScatterModel& m) {
   // The lives: N(p) = ETA * exp(SIGMA z_p), with their bounds.
   const std::vector<double>& probabilities = r.request.probabilities;
   text += "  Lives in cycles, N(p) = ETA * exp(SIGMA * z_p), z_p the standard normal quantile";
-  text += a ? Format(";\n  lower, upper: %s confidence bounds\n", LevelText(a->level).c_str())
-            : "\n";
+  text +=
+      a ? Format(";\n  lower, upper: %s confidence bounds\n", LevelText(a->level).c_str()) : "\n";
   std::string head = Format("  %10s %10s", "eps_a", "ETA");
   for (double p : probabilities) {
     head += Format(" %10s", ("N(" + PercentText(p) + "%)").c_str());
@@ -130,7 +131,8 @@ std::string LognormalText(const ReportAnalysis& r, const ScatterModel& m) {
   text += head + "\n";
   for (std::size_t k = 0; k < m.amplitudes.size(); ++k) {
     const double eps_a = m.amplitudes[k];
-    std::string line = Format("  %10.6g %10s", eps_a, LifeCell(std::exp(m.LogLife(r, eps_a, 0.5))).c_str());
+    std::string line =
+        Format("  %10.6g %10s", eps_a, LifeCell(std::exp(m.LogLife(r, eps_a, 0.5))).c_str());
     for (std::size_t j = 0; j < probabilities.size(); ++j) {
       line += Format(" %10s", LifeCell(std::exp(m.LogLife(r, eps_a, probabilities[j]))).c_str());
       if (a) {
@@ -143,8 +145,8 @@ std::string LognormalText(const ReportAnalysis& r, const ScatterModel& m) {
   if (!a) return text;
   if (!a->designs.empty()) {
     text += "  Design curves (one-sided lower bounds of N(1 - R) at confidence C, thresholds";
-    text += a->calibration.factor == 1 ? ")\n"
-                                       : Format(" scaled by %.4g)\n", a->calibration.factor);
+    text +=
+        a->calibration.factor == 1 ? ")\n" : Format(" scaled by %.4g)\n", a->calibration.factor);
     std::string names = Format("  %10s", "eps_a");
     for (const confidence::DesignCurve& d : a->designs) {
       names += Format(" %12s", DesignName(d.R, d.C).c_str());
