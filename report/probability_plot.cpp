@@ -20,7 +20,7 @@ double PaperOrdinate(Scatter scatter, double F) {
 }
 
 std::vector<ProbabilityPoint> PlottingPositions(std::vector<ProbabilityPoint> points,
-                                               Scatter scatter) {
+                                                Scatter scatter) {
   std::stable_sort(points.begin(), points.end(),
                    [](const ProbabilityPoint& p, const ProbabilityPoint& q) {
                      if (p.x != q.x) return p.x < q.x;
@@ -169,9 +169,10 @@ std::string PanelSvg(const ProbabilityPanel& panel, double left) {
       band += Format(" %.2f,%.2f", X((*it)->bandHigh),
                      Y(PaperOrdinate(panel.scatter, (*it)->position)));
     }
-    svg += "<polygon class=\"band\" fill=\"#999999\" fill-opacity=\"0.25\" stroke=\"none\" "
-           "points=\"" +
-           band + "\"/>\n";
+    svg +=
+        "<polygon class=\"band\" fill=\"#999999\" fill-opacity=\"0.25\" stroke=\"none\" "
+        "points=\"" +
+        band + "\"/>\n";
   }
   // The model's line: F = 1 - exp(-u), or F = Phi(z): the ordinate equals
   // the standardised life, within the frame.
@@ -181,8 +182,7 @@ std::string PanelSvg(const ProbabilityPanel& panel, double left) {
       "stroke-width=\"1.5\"/>\n",
       X(lineLow), Y(lineLow), X(lineHigh), Y(lineHigh));
   for (const ProbabilityPoint& p : panel.points) {
-    const double y =
-        p.position > 0 ? Y(PaperOrdinate(panel.scatter, p.position)) : kBottom - 4;
+    const double y = p.position > 0 ? Y(PaperOrdinate(panel.scatter, p.position)) : kBottom - 4;
     svg += Mark(p.amplitude, X(p.x), y, p.runout);
   }
   return svg;

@@ -26,7 +26,7 @@ struct ProbabilityPoint {
 
 struct ProbabilityPanel {
   confidence::Scatter scatter = confidence::Scatter::Weibull;
-  std::vector<double> amplitudes;       // distinct, from the highest down
+  std::vector<double> amplitudes;        // distinct, from the highest down
   std::vector<ProbabilityPoint> points;  // by rising x; tests with N or eps_a not positive left out
 };
 
@@ -44,7 +44,7 @@ ProbabilityPanel ProbabilityPositions(const ReportAnalysis& a, const ScatterMode
 // The ranking step of ProbabilityPositions: points with x, runout and
 // amplitude set, returned sorted with their ranks, positions and bands.
 std::vector<ProbabilityPoint> PlottingPositions(std::vector<ProbabilityPoint> points,
-                                               confidence::Scatter scatter);
+                                                confidence::Scatter scatter);
 
 // The SVG picture: one panel per fitted model, the points coloured and
 // shaped by amplitude (runouts open), the model's line and the band.

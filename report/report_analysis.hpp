@@ -53,7 +53,12 @@ struct ReportAnalysis {
   std::size_t winner = 0;              // index into results
   MeasurementData data;
   Estimate estimate;
-  std::optional<confidence::Optimum> optimum;  // when the estimate was refined
+  // The scatter every statement comes from: the lognormal one with
+  // --scatter lognormal, the Weibull one otherwise; then `weibull` is the
+  // Weibull estimate the lognormal fit started from (else the estimate).
+  confidence::Scatter stated = confidence::Scatter::Weibull;
+  Estimate weibull;
+  std::optional<confidence::Optimum> optimum;  // when the estimate was refined (of `stated`)
   int starts = 0;                              // repetitions that started a refinement
   StrainLifeCurve curve;                       // of the estimate
   ReportRequest request;

@@ -45,10 +45,15 @@ ScatterModels AnalyseScatter(const ReportAnalysis& a, std::vector<std::string>& 
     ScatterModel weibull;
     weibull.scatter = Scatter::Weibull;
     weibull.computed = true;
-    weibull.parameters = a.estimate.parameters;
-    weibull.cost = a.estimate.cost;
+    weibull.parameters = a.weibull.parameters;
+    weibull.cost = a.weibull.cost;
     weibull.amplitudes = amplitudes;
-    if (a.optimum) weibull.onBound = a.optimum->onBound;
+    for (int i = 1; i <= confidence::kParameterCount; ++i) {
+      const confidence::SearchBounds bounds;
+      if (weibull.parameters[i] == bounds.lower[i] || weibull.parameters[i] == bounds.upper[i]) {
+        weibull.onBound.push_back(i);
+      }
+    }
     AddShapeTest(a, weibull);
     s.models.push_back(std::move(weibull));
   }
@@ -57,33 +62,42 @@ ScatterModels AnalyseScatter(const ReportAnalysis& a, std::vector<std::string>& 
   ScatterModel lognormal;
   lognormal.scatter = Scatter::Lognormal;
   lognormal.amplitudes = amplitudes;
-  try {
-    confidence::AnalysisInput input = confidence::LognormalInput(
-        AnalysisInputOf(a.results, a.Winner(), a.data), a.estimate.parameters);
-    input.level = a.request.confidenceLevel;
-    input.amplitudes = amplitudes;
-    input.probabilities = a.request.probabilities;
-    input.designs = a.request.designs;
-    input.designAmplitudes = DesignAmplitudes(a, {});
-    input.calibrationSeries = a.request.calibrationSeries;
-    const confidence::Optimum optimum = confidence::Refine(input);
+  if (a.stated == Scatter::Lognormal) {
+    // The report's own estimate and analysis.
     lognormal.computed = true;
-    lognormal.parameters = optimum.refined;
-    lognormal.cost = optimum.refinedCost;
-    lognormal.onBound = optimum.onBound;
-    if (a.request.confidenceLevel > 0) {
-      try {
-        lognormal.analysis = confidence::Analyse(input, &optimum);
-      } catch (const std::exception& e) {
-        notes.push_back(std::string("confidence analysis of the lognormal model failed: ") +
-                        e.what());
+    lognormal.parameters = a.estimate.parameters;
+    lognormal.cost = a.estimate.cost;
+    if (a.optimum) lognormal.onBound = a.optimum->onBound;
+    if (a.confidence) lognormal.analysis = a.confidence->analysis;
+  } else
+    try {
+      confidence::AnalysisInput input = confidence::LognormalInput(
+          AnalysisInputOf(a.results, a.Winner(), a.data), a.estimate.parameters);
+      input.level = a.request.confidenceLevel;
+      input.amplitudes = amplitudes;
+      input.probabilities = a.request.probabilities;
+      input.designs = a.request.designs;
+      input.designAmplitudes = DesignAmplitudes(a, {});
+      input.calibrationSeries = a.request.calibrationSeries;
+      const confidence::Optimum optimum = confidence::Refine(input);
+      lognormal.computed = true;
+      lognormal.parameters = optimum.refined;
+      lognormal.cost = optimum.refinedCost;
+      lognormal.onBound = optimum.onBound;
+      if (a.request.confidenceLevel > 0) {
+        try {
+          lognormal.analysis = confidence::Analyse(input, &optimum);
+        } catch (const std::exception& e) {
+          notes.push_back(std::string("confidence analysis of the lognormal model failed: ") +
+                          e.what());
+        }
       }
+    } catch (const std::exception& e) {
+      lognormal.missing = e.what();
+      notes.push_back(std::string("lognormal fit failed: ") + e.what());
     }
-  } catch (const std::exception& e) {
-    lognormal.missing = e.what();
-    notes.push_back(std::string("lognormal fit failed: ") + e.what());
-  }
   if (lognormal.computed) AddShapeTest(a, lognormal);
+
   s.models.push_back(std::move(lognormal));
 
   const ScatterModel& w = s.models.front();

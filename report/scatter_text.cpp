@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "model/parameters.hpp"
@@ -154,6 +155,11 @@ std::string LognormalText(const ReportAnalysis& r, const ScatterModel& m) {
     text += names + "\n";
     const std::vector<double>& amplitudes = a->designs.front().amplitudes;
     for (std::size_t k = 0; k < amplitudes.size(); ++k) {
+      // The life table's amplitudes; the grid between them is in the JSON.
+      if (std::find(m.amplitudes.begin(), m.amplitudes.end(), amplitudes[k]) ==
+          m.amplitudes.end()) {
+        continue;
+      }
       std::string line = Format("  %10.6g", amplitudes[k]);
       for (const confidence::DesignCurve& d : a->designs) {
         line += Format(" %12s", LifeEndCell(d.lower[k], -1).c_str());
@@ -180,7 +186,9 @@ std::string ScatterText(const ReportAnalysis& r) {
   const ScatterModels& s = *r.scatter;
   std::string text = s.models.size() > 1 ? ComparisonText(s) : std::string();
   for (const ScatterModel& m : s.models) text += ShapeTestText(m);
-  if (const ScatterModel* l = s.Find(Scatter::Lognormal)) text += LognormalText(r, *l);
+  // With --scatter lognormal the report's own sections state that model.
+  const ScatterModel* l = s.Find(Scatter::Lognormal);
+  if (l && r.stated == Scatter::Weibull) text += LognormalText(r, *l);
   return text;
 }
 

@@ -111,8 +111,9 @@ TEST_F(ScatterFolder, ScatterWeibullAddsOnlyItsShapeTestAndBothAddTheComparison)
 }
 
 TEST_F(ScatterFolder, ReportIsDeterministic) {
-  const std::vector<std::string> args = {kGA, kDASA, "--data", "steel-synthetic.dat", "--json",
-                                         "a.json", "--svg-probability", "a.svg"};
+  const std::vector<std::string> args = {
+      kGA,    kDASA, "--data", "steel-synthetic.dat", "--json", "a.json", "--svg-probability",
+      "a.svg"};
   const RunResult first = Report(args);
   const std::string json = ReadFile(dir.path() / "a.json");
   const std::string svg = ReadFile(dir.path() / "a.svg");
