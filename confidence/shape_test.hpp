@@ -34,17 +34,30 @@ struct ShapeTest {
   std::vector<ShapeGroup> groups;
   double commonCost = 0;    // minimum of the smooth Cost, one shape
   double separateCost = 0;  // minimum with a shape per group
+  Vector commonEstimate;    // the one-shape fit (positions 1..5)
   double statistic = 0;     // 2 (commonCost - separateCost)
   int dof = 0;
+  // The chi-square p-value of statistic / factor: with groups of a few
+  // tests the statistic runs well above its chi-square distribution, so its
+  // scale is calibrated as the report's thresholds are (a Bartlett-type
+  // correction): factor = mean statistic / dof on series drawn from the
+  // one-shape fit, never below 1.
   double pValue = 1;
+  int calibrationSeries = 0;  // simulated series asked for (0: chi-square)
+  int calibrationUsed = 0;    // of which both fits gave a finite Cost
+  double meanStatistic = 0;
+  double factor = 1;
 };
 
 // From the model's estimate (positions 1..5, the fifth BETA or SIGMA); both
 // fits are bounded local minimisations of the smooth Costs, the one-shape fit
 // started at the estimate and the larger started at the one-shape optimum,
 // so the statistic is never negative. Deterministic. Not computed with fewer
-// than two amplitudes of kShapeTestFailures failures.
+// than two amplitudes of kShapeTestFailures failures. calibrationSeries
+// series (seeded 1, 2, ...; the answer does not depend on threads, which
+// counts the calling thread) are drawn from the one-shape fit with the
+// data's design (SimulatedSeries) to calibrate the p-value.
 ShapeTest TestConstantShape(const MeasurementTable& table, int n, double E, Scatter scatter,
-                            const Vector& estimate);
+                            const Vector& estimate, int calibrationSeries = 0, int threads = 2);
 
 }  // namespace enfit::confidence

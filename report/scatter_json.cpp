@@ -36,6 +36,8 @@ Json ShapeTestJson(const confidence::ShapeTest& t) {
   j["statistic"] = t.computed ? Json(t.statistic) : Json(nullptr);
   j["dof"] = t.computed ? Json(t.dof) : Json(nullptr);
   j["p_value"] = t.computed ? Json(t.pValue) : Json(nullptr);
+  j["calibration_series"] = t.calibrationUsed;
+  j["factor"] = t.factor;
   j["per_amplitude"] = Json::array();
   if (t.computed) {
     for (const confidence::ShapeGroup& g : t.groups) {

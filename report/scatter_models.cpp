@@ -26,8 +26,9 @@ namespace {
 // A test that cannot be made (too few amplitudes with failures) says so in
 // its own section, not among the notes of what failed.
 void AddShapeTest(const ReportAnalysis& a, ScatterModel& model) {
-  model.shapeTest = confidence::TestConstantShape(a.data.table, a.data.n, a.Winner().E,
-                                                  model.scatter, model.parameters);
+  model.shapeTest =
+      confidence::TestConstantShape(a.data.table, a.data.n, a.Winner().E, model.scatter,
+                                    model.parameters, a.request.calibrationSeries);
 }
 
 }  // namespace

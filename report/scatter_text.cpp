@@ -61,9 +61,16 @@ std::string ShapeTestText(const ScatterModel& m) {
   for (const confidence::ShapeGroup& g : t.groups) {
     text += Format("  %10.6g %8d %6d %14e\n", g.eps_a, g.failures, g.rows, g.estimate);
   }
-  text +=
-      Format("  one %s: %e; statistic %.4g, %d degree%s of freedom, p-value %.4g\n", shape,
-             m.parameters[kParameterCount], t.statistic, t.dof, t.dof == 1 ? "" : "s", t.pValue);
+  text += Format("  one %s: %e; statistic %.4g, %d degree%s of freedom", shape,
+                 m.parameters[kParameterCount], t.statistic, t.dof, t.dof == 1 ? "" : "s");
+  if (t.calibrationUsed > 0) {
+    text += Format(
+        ";\n  calibrated by %d series drawn from the one-%s fit (mean statistic %.4g, scale\n"
+        "  %.4g of the chi-square): p-value %.4g\n",
+        t.calibrationUsed, shape, t.meanStatistic, t.factor, t.pValue);
+  } else {
+    text += Format(", chi-square p-value %.4g\n", t.pValue);
+  }
   if (t.pValue < 0.05) {
     text += Wrapped(Format("the scatter changes with the amplitude (p < 0.05): the %s model's one "
                            "%s, and every bound that rests on it, rests on an assumption the "
