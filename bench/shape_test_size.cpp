@@ -46,8 +46,8 @@ MeasurementTable Design(const std::vector<double>& amplitudes, int perAmplitude)
 }
 
 struct Rates {
-  int used = 0, at5 = 0, at1 = 0;           // calibrated p-values
-  int plain5 = 0, plain1 = 0;               // chi-square p-values of the raw statistic
+  int used = 0, at5 = 0, at1 = 0;  // calibrated p-values
+  int plain5 = 0, plain1 = 0;      // chi-square p-values of the raw statistic
 };
 
 Rates Run(const MeasurementTable& design, Scatter scatter, const Vector& truth, int draws,
@@ -56,9 +56,8 @@ Rates Run(const MeasurementTable& design, Scatter scatter, const Vector& truth, 
   const SearchBounds bounds = SearchBounds::For(scatter);
   Rates rates;
   for (int d = 0; d < draws; ++d) {
-    const MeasurementTable series =
-        SimulatedSeries(design, n, kE, truth, firstSeed + static_cast<unsigned long long>(d),
-                        scatter);
+    const MeasurementTable series = SimulatedSeries(
+        design, n, kE, truth, firstSeed + static_cast<unsigned long long>(d), scatter);
     const SmoothCost cost(series, n, kE, scatter);
     const LocalMinimum fit = MinimiseFrom(cost, ToWorking(truth), bounds);
     const ShapeTest test =
@@ -99,14 +98,15 @@ int main(int argc, char** argv) {
   const unsigned long long first = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1000001;
   const Vector weibull{0, 900, -0.09, 0.35, -0.6, 4};
   const Vector lognormal{0, 900, -0.09, 0.35, -0.6, 0.3};
-  const MeasurementTable small =
-      Design({0.02, 0.01, 0.008, 0.006, 0.004, 0.003, 0.0025}, 3);
+  const MeasurementTable small = Design({0.02, 0.01, 0.008, 0.006, 0.004, 0.003, 0.0025}, 3);
   const MeasurementTable larger = Design({0.02, 0.01, 0.006, 0.004, 0.003}, 8);
-  std::printf("Rejection rates of the test of a constant shape, %d series each, %d calibration\n"
-              "series per test\n",
-              draws, inner);
+  std::printf(
+      "Rejection rates of the test of a constant shape, %d series each, %d calibration\n"
+      "series per test\n",
+      draws, inner);
   Print("7 x 3 tests, Weibull BETA 4", Run(small, Scatter::Weibull, weibull, draws, inner, first));
-  Print("7 x 3 tests, lognormal SIGMA 0.3", Run(small, Scatter::Lognormal, lognormal, draws, inner, first));
+  Print("7 x 3 tests, lognormal SIGMA 0.3",
+        Run(small, Scatter::Lognormal, lognormal, draws, inner, first));
   Print("5 x 8 tests, Weibull BETA 4", Run(larger, Scatter::Weibull, weibull, draws, inner, first));
   Print("5 x 8 tests, lognormal SIGMA 0.3",
         Run(larger, Scatter::Lognormal, lognormal, draws, inner, first));

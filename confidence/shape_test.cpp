@@ -110,7 +110,11 @@ Fit FitBoth(const MeasurementTable& table, int n, double E, Scatter scatter, con
   // Both Costs sum the same rows, in other orders: the larger model's
   // minimum can lie above the smaller's only by rounding.
   fit.separate = std::min(separate, fit.common);
-  for (std::size_t g = 0; g < groups; ++g) fit.shapes.push_back(std::exp(x[4 + g]));
+  // On a bound the shape is the bound itself, not exp(log(bound)).
+  for (std::size_t g = 0; g < groups; ++g) {
+    fit.shapes.push_back(std::min(bounds.upper[kParameterCount],
+                                  std::max(bounds.lower[kParameterCount], std::exp(x[4 + g]))));
+  }
   return fit;
 }
 
