@@ -124,3 +124,40 @@ TEST_F(ScatterFolder, ReportIsDeterministic) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScatterFolder, LognormalMakesEveryStatementTheLognormalModels) {
+  const RunResult r = Report({kGA, kDASA, "--data", "steel-synthetic.dat", "--scatter", "lognormal",
+                              "--json", "l.json", "--card", "card.txt"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_NE(r.out.find("Strain-life curve with lognormal scatter"), std::string::npos);
+  EXPECT_NE(r.out.find("ETA * exp(SIGMA z_p)"), std::string::npos);
+  // Its own sections state the lognormal model: no second lognormal section.
+  EXPECT_EQ(r.out.find("\nLognormal model:"), std::string::npos);
+  const auto json = nlohmann::json::parse(ReadFile(dir.path() / "l.json"));
+  EXPECT_EQ(json["intervals"][4]["parameter"], "SIGMA");
+  EXPECT_EQ(json["shape_test"]["parameter"], "SIGMA");
+  // The estimate is the lognormal model's entry, and its Cost its log-likelihood.
+  const auto& lognormal = json["models"][1];
+  EXPECT_EQ(lognormal["name"], "lognormal");
+  EXPECT_EQ(lognormal["parameters"]["SIGMA"].get<double>(),
+            json["estimate"]["parameters"][4].get<double>());
+  EXPECT_EQ(lognormal["log_likelihood"].get<double>(), -json["estimate"]["cost"].get<double>());
+  // Each life of the table is the median times exp(SIGMA z_p).
+  const double SIGMA = lognormal["parameters"]["SIGMA"].get<double>();
+  for (const auto& row : json["lives"]) {
+    for (const auto& q : row["quantiles"]) {
+      const double z = q["p"].get<double>() == 0.5
+                           ? 0
+                           : (q["p"].get<double>() < 0.5 ? -1 : 1) * 1.2815515655446004;
+      EXPECT_NEAR(q["life"].get<double>(), row["eta"].get<double>() * std::exp(SIGMA * z),
+                  1e-9 * q["life"].get<double>());
+      EXPECT_LE(q["lower"].get<double>(), q["life"].get<double>());
+      EXPECT_GE(q["upper"].get<double>(), q["life"].get<double>());
+    }
+  }
+  EXPECT_NE(ReadFile(dir.path() / "card.txt").find("SIGMA = "), std::string::npos);
+}
+
+}  // namespace
