@@ -438,9 +438,9 @@ std::string ReportText(const ReportAnalysis& a) {
   for (const std::string& why : a.weakData) text += Wrapped(why, "  Note: ", "    ");
   if (a.stated == confidence::Scatter::Lognormal) {
     text += Format(
-        "\nThe Weibull fit it started from (the optimiser's model, refined): Cost %e,\n"
+        "\nThe Weibull fit it started from (the optimiser's model, %s): Cost %e,\n"
         "  BETA %e; the two models are compared below\n",
-        a.weibull.cost, a.weibull.parameters[5]);
+        a.weibull.refined ? "refined" : "the file's", a.weibull.cost, a.weibull.parameters[5]);
   } else if (a.estimate.refined) {
     text += FileSectionText(a);
   }

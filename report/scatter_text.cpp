@@ -119,10 +119,11 @@ std::string LognormalText(const ReportAnalysis& r, const ScatterModel& m) {
     text += "\n";
   }
   text += Format("  %-6s %14e  negative log-likelihood of the data (-)\n", "Cost", m.cost);
+  const confidence::SearchBounds bounds = confidence::SearchBounds::For(m.scatter);
   for (int position : m.onBound) {
-    text += Format("  %s is on its search bound (SIGMA within %g..%g)\n",
+    text += Format("  %s is on its search bound (searched within %g..%g)\n",
                    position == kParameterCount ? "SIGMA" : kParameters[position].name,
-                   confidence::kSigmaLower, confidence::kSigmaUpper);
+                   bounds.lower[position], bounds.upper[position]);
   }
   if (anyAtBound) text += "  *: the end is the search bound, not bounded by the data\n";
 
