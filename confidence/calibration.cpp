@@ -1,6 +1,7 @@
 #include "confidence/calibration.hpp"
 
 #include <algorithm>
+#include <boost/math/distributions/normal.hpp>
 #include <cmath>
 #include <exception>
 #include <random>
@@ -31,10 +32,10 @@ void RunSeries(void* context, int index) {
   statistic = NAN;
   // A pool task must not throw: a series that cannot be refitted is left out.
   try {
-    const MeasurementTable series = SimulatedSeries(*in.table, in.n, in.E, in.estimate,
-                                                    static_cast<unsigned long long>(index) + 1);
-    const SmoothCost cost(series, in.n, in.E);
-    const SearchBounds bounds;
+    const MeasurementTable series = SimulatedSeries(
+        *in.table, in.n, in.E, in.estimate, static_cast<unsigned long long>(index) + 1, in.scatter);
+    const SmoothCost cost(series, in.n, in.E, in.scatter);
+    const SearchBounds bounds = SearchBounds::For(in.scatter);
     const Working truth = ToWorking(in.estimate);
     const double atTruth = cost.Value(truth, nullptr);
     // Both searches start at the truth, so wherever a search stops (even
@@ -61,7 +62,8 @@ void RunSeries(void* context, int index) {
 }  // namespace
 
 MeasurementTable SimulatedSeries(const MeasurementTable& table, int n, double E,
-                                 const Vector& parameters, unsigned long long seed) {
+                                 const Vector& parameters, unsigned long long seed,
+                                 Scatter scatter) {
   const SmoothCost dataCost(table, n, E);
   const Working w = ToWorking(parameters);
   const double BETA = parameters[5];
@@ -77,9 +79,14 @@ MeasurementTable SimulatedSeries(const MeasurementTable& table, int n, double E,
   MeasurementTable series(table.begin(), table.begin() + n + 1);
   for (int k = 1; k <= n; ++k) {
     const double ETA = std::exp(dataCost.LogScale(table[k][1], w, nullptr));
-    // Inverse of the Weibull distribution function, one draw per test in
-    // file order.
-    const double N = ETA * std::pow(-std::log(Uniform(generator)), 1 / BETA);
+    // Inverse of the distribution function, one draw per test in file
+    // order (the lognormal's median is ETA).
+    const double u = Uniform(generator);
+    const double N =
+        scatter == Scatter::Weibull
+            ? ETA * std::pow(-std::log(u), 1 / BETA)
+            : ETA * std::exp(parameters[5] *
+                             boost::math::quantile(boost::math::normal_distribution<double>(), u));
     series[k][2] = censored && N > limit ? limit : N;
     series[k].runout = censored && N > limit;
   }

@@ -27,6 +27,7 @@ struct CalibrationInput {
   int series = 0;                  // number of simulated series
   std::vector<Target> statements;  // representative statements
   int threads = 2;                 // counts the calling thread; the answer does not depend on it
+  Scatter scatter = Scatter::Weibull;  // of the simulated lives; estimate's position 5 is its shape
 };
 
 struct Calibration {
@@ -43,6 +44,7 @@ Calibration Calibrate(const CalibrationInput& input);
 // One simulated series of the design of `table` (rows 1..n) drawn from the
 // parameters with the generator seeded by `seed`; exposed for tests.
 MeasurementTable SimulatedSeries(const MeasurementTable& table, int n, double E,
-                                 const Vector& parameters, unsigned long long seed);
+                                 const Vector& parameters, unsigned long long seed,
+                                 Scatter scatter = Scatter::Weibull);
 
 }  // namespace enfit::confidence

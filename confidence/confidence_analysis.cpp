@@ -1,8 +1,10 @@
 #include "confidence/confidence_analysis.hpp"
 
 #include <algorithm>
+#include <boost/math/constants/constants.hpp>
 #include <boost/math/distributions/chi_squared.hpp>
 #include <cmath>
+#include <memory>
 
 #include "confidence/region_search.hpp"
 #include "evaluation/fast_cost_evaluator.hpp"
@@ -78,6 +80,32 @@ void RunStart(void* context, int index) {
   }
 }
 
+// The Cost every end and start is checked with: the fit's own through the
+// fast evaluator for the Weibull scatter, the exact smooth Cost for the
+// lognormal one, which has no optimiser's Cost to agree with.
+class CheckCost {
+ public:
+  CheckCost(const AnalysisInput& input, const SmoothCost& cost)
+      : cost_(cost),
+        evaluator_(
+            input.scatter == Scatter::Weibull
+                ? std::make_unique<FastCostEvaluator>(*input.table, input.n, input.E, input.threads)
+                : nullptr) {}
+  void EvaluateRows(const Matrix& rows, int count, Vector& costs) {
+    if (evaluator_) {
+      evaluator_->EvaluateRows(rows, count, costs);
+      return;
+    }
+    for (int j = 1; j <= count; ++j) {
+      costs[j] = cost_.Value(ToWorking(rows[static_cast<std::size_t>(j)]), nullptr);
+    }
+  }
+
+ private:
+  const SmoothCost& cost_;
+  std::unique_ptr<FastCostEvaluator> evaluator_;
+};
+
 // Working coordinates within 1e-10 of a bound are put on it.
 Working Snapped(Working w, const SearchBounds& bounds) {
   const Working lower = WorkingLower(bounds);
@@ -96,10 +124,32 @@ double TargetOfParameters(const SmoothCost& cost, const Target& target, const Ve
 
 }  // namespace
 
+AnalysisInput LognormalInput(const AnalysisInput& weibull, const Vector& weibullEstimate) {
+  AnalysisInput input = weibull;
+  input.scatter = Scatter::Lognormal;
+  const SearchBounds bounds = SearchBounds::For(Scatter::Lognormal);
+  const double sdFactor = boost::math::constants::pi<double>() / std::sqrt(6.0);
+  auto converted = [&](Vector p, double factor) {
+    p[kParameterCount] =
+        std::min(bounds.upper[kParameterCount],
+                 std::max(bounds.lower[kParameterCount], factor * sdFactor / p[kParameterCount]));
+    return p;
+  };
+  input.starts.clear();
+  input.starts.push_back(converted(weibullEstimate, 1));
+  for (const Vector& start : weibull.starts) input.starts.push_back(converted(start, 1));
+  input.starts.push_back(converted(weibullEstimate, 0.5));
+  input.starts.push_back(converted(weibullEstimate, 2));
+  input.fileParameters = input.starts.front();
+  const SmoothCost cost(*input.table, input.n, input.E, Scatter::Lognormal);
+  input.fileCost = cost.Value(ToWorking(input.fileParameters), nullptr);
+  return input;
+}
+
 Optimum Refine(const AnalysisInput& input) {
-  const SearchBounds bounds;
-  const SmoothCost cost(*input.table, input.n, input.E);
-  FastCostEvaluator evaluator(*input.table, input.n, input.E, input.threads);
+  const SearchBounds bounds = SearchBounds::For(input.scatter);
+  const SmoothCost cost(*input.table, input.n, input.E, input.scatter);
+  CheckCost evaluator(input, cost);
   WorkerPool pool(input.threads);
   Optimum optimum;
 
@@ -156,9 +206,9 @@ Optimum Refine(const AnalysisInput& input) {
 }
 
 Analysis Analyse(const AnalysisInput& input, const Optimum* given) {
-  const SearchBounds bounds;
-  const SmoothCost cost(*input.table, input.n, input.E);
-  FastCostEvaluator evaluator(*input.table, input.n, input.E, input.threads);
+  const SearchBounds bounds = SearchBounds::For(input.scatter);
+  const SmoothCost cost(*input.table, input.n, input.E, input.scatter);
+  CheckCost evaluator(input, cost);
   WorkerPool pool(input.threads);
   const Optimum optimum = given != nullptr ? *given : Refine(input);
   Analysis analysis;
@@ -179,6 +229,7 @@ Analysis Analyse(const AnalysisInput& input, const Optimum* given) {
   calibrationInput.estimate = optimum.refined;
   calibrationInput.series = input.calibrationSeries;
   calibrationInput.threads = input.threads;
+  calibrationInput.scatter = input.scatter;
   // The shape, and lives at the lowest, middle and highest tested amplitude
   // at the design curves' probability, and the median in the middle: the
   // statements whose small-sample behaviour the thresholds are scaled for.

@@ -41,7 +41,20 @@ struct AnalysisInput {
   // Simulated series of the small-sample calibration; 0 leaves the
   // chi-square thresholds as they are.
   int calibrationSeries = 0;
+  // The scatter of the lives. Weibull: fileParameters, fileCost and every
+  // Cost checked are the fit's own (the fast evaluator). Lognormal: there is
+  // no optimiser's Cost, so every Cost checked is the model's exact one (the
+  // smooth Cost, whose scales are solved to full precision), and the starts
+  // and fileParameters carry SIGMA in position 5.
+  Scatter scatter = Scatter::Weibull;
 };
+
+// The input of the lognormal analysis from the Weibull one: the starts are
+// the Weibull estimate and every repetition's final best, each with SIGMA =
+// pi / (sqrt(6) BETA) (the standard deviation of ln N under the Weibull
+// scatter), and the Weibull estimate's curve with half and twice that SIGMA;
+// fileParameters is the first start and fileCost its exact lognormal Cost.
+AnalysisInput LognormalInput(const AnalysisInput& weibull, const Vector& weibullEstimate);
 
 // One end of a confidence interval or bound: its value and the parameter
 // vector that attains it (its Cost at or below the threshold).

@@ -15,9 +15,12 @@ constexpr double kPullBack[] = {1 - 1e-4, 1 - 1e-3, 0.99, 0.95, 0.9, 0.75, 0.5, 
 }  // namespace
 
 Interval ExponentSumInterval(const MeasurementTable& table, int n, double E, const Vector& estimate,
-                             double estimateCost, double threshold) {
-  const SearchBounds bounds;
-  const SmoothCost cost(table, n, E);
+                             double estimateCost, double threshold, Scatter scatter) {
+  const SearchBounds bounds = SearchBounds::For(scatter);
+  const SmoothCost cost(table, n, E, scatter);
+  auto checked = [&](const Vector& p) {
+    return scatter == Scatter::Weibull ? Cost(table, n, E, p) : cost.Value(ToWorking(p), nullptr);
+  };
   const Working start = ToWorking(estimate);
   // The region is searched around the smooth Cost's own minimum, with the
   // same margin above it as the threshold above the estimate's Cost.
@@ -41,7 +44,7 @@ Interval ExponentSumInterval(const MeasurementTable& table, int n, double E, con
         break;
       }
       const Vector at = ToParameters(reached, bounds);
-      const double atCost = Cost(table, n, E, at);
+      const double atCost = checked(at);
       if (atCost <= threshold) {
         end.at = at;
         end.cost = atCost;
@@ -55,7 +58,7 @@ Interval ExponentSumInterval(const MeasurementTable& table, int n, double E, con
         Working w;
         for (int i = 0; i < kParameterCount; ++i) w[i] = centre[i] + t * (reached[i] - centre[i]);
         end.at = t == 0 ? estimate : ToParameters(w, bounds);
-        end.cost = t == 0 ? estimateCost : Cost(table, n, E, end.at);
+        end.cost = t == 0 ? estimateCost : checked(end.at);
         if (end.cost <= threshold) break;
       }
     }

@@ -11,8 +11,9 @@ namespace enfit::confidence {
 // 1..5) and estimateCost its Cost. Each end's vector is checked with the
 // fit's own Cost; an end the search overshot is drawn back towards the
 // estimate. An end on -2 or -0.02 (both exponents on a bound) is marked
-// atBound.
+// atBound. With the lognormal scatter every Cost is the model's exact one.
 Interval ExponentSumInterval(const MeasurementTable& table, int n, double E, const Vector& estimate,
-                             double estimateCost, double threshold);
+                             double estimateCost, double threshold,
+                             Scatter scatter = Scatter::Weibull);
 
 }  // namespace enfit::confidence

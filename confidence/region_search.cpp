@@ -198,9 +198,9 @@ struct ProfileProblem {
   double value;
   Working lower, upper;
 
-  // For a life target the free coordinates are b, ln eps_f, c and ln BETA:
-  // with them and the life N(p) = exp(value) at eps_a, ETA follows from the
-  // Weibull quantile and sig_f from the curve's equation,
+  // For a life target the free coordinates are b, ln eps_f, c and ln BETA
+  // (or ln SIGMA): with them and the life N(p) = exp(value) at eps_a, ETA
+  // follows from the scatter's quantile and sig_f from the curve's equation,
   //   sig_f = E * (eps_a - eps_f * (2 ETA)^(b+c)) / (2 ETA)^b,
   // so the constraint holds exactly. A sig_f beyond its bounds is held at the
   // bound and the excess penalised, which leads the minimiser back inside.
@@ -208,9 +208,9 @@ struct ProfileProblem {
                    double& penaltySlope) const {
     Working w{0, free[0], free[1], free[2], free[3]};
     const double b = free[0], eps_f = std::exp(free[1]), c = free[2];
-    const double BETA = std::exp(free[3]);
-    const double logFactor = std::log(-std::log1p(-target.p));
-    const double logReversals = std::log(2.0) + value - logFactor / BETA;
+    double shiftByLogShape = 0;
+    const double shift = cost->LogQuantileShift(target.p, free[3], &shiftByLogShape);
+    const double logReversals = std::log(2.0) + value - shift;
     const double plastic = eps_f * std::exp((b + c) * logReversals);
     const double elastic = target.eps_a - plastic;  // (sig_f / E) * (2 ETA)^b
     constexpr double kPenaltyWeight = 1e4;
@@ -228,7 +228,7 @@ struct ProfileProblem {
       dLogSigDElastic = 50 / target.eps_a;
     }
     // d ln sig_f / d (b, ln eps_f, c, ln BETA)
-    const double dLogReversalsDLogBeta = logFactor / BETA;
+    const double dLogReversalsDLogBeta = -shiftByLogShape;
     const double dElasticDLogReversals = -(b + c) * plastic;
     logSigGradient[0] = dLogSigDElastic * (-plastic * logReversals) - logReversals;
     logSigGradient[1] = dLogSigDElastic * (-plastic);

@@ -1,6 +1,8 @@
 #include "confidence/smooth_cost.hpp"
 
 #include <algorithm>
+#include <boost/math/constants/constants.hpp>
+#include <boost/math/distributions/normal.hpp>
 #include <cmath>
 
 #include "model/amplitude_scales.hpp"
@@ -21,6 +23,21 @@ const double kLogTwo = std::log(2.0);
 constexpr double kLogReversalsHigh = 700;
 
 }  // namespace
+
+const char* ScatterName(Scatter scatter) {
+  return scatter == Scatter::Weibull ? "weibull" : "lognormal";
+}
+
+const char* ShapeName(Scatter scatter) { return scatter == Scatter::Weibull ? "BETA" : "SIGMA"; }
+
+SearchBounds SearchBounds::For(Scatter scatter) {
+  SearchBounds bounds;
+  if (scatter == Scatter::Lognormal) {
+    bounds.lower[kParameterCount] = kSigmaLower;
+    bounds.upper[kParameterCount] = kSigmaUpper;
+  }
+  return bounds;
+}
 
 Working WorkingLower(const SearchBounds& bounds) { return ToWorking(bounds.lower); }
 Working WorkingUpper(const SearchBounds& bounds) { return ToWorking(bounds.upper); }
@@ -43,7 +60,8 @@ Vector ToParameters(const Working& w, const SearchBounds& bounds) {
   return p;
 }
 
-SmoothCost::SmoothCost(const MeasurementTable& table, int n, double E) : E_(E) {
+SmoothCost::SmoothCost(const MeasurementTable& table, int n, double E, Scatter scatter)
+    : E_(E), scatter_(scatter) {
   const AmplitudeTable amplitudes = IndexAmplitudes(table, n);
   amplitude_.assign(amplitudes.amplitude.begin() + 1, amplitudes.amplitude.end());
   for (int k = 1; k <= amplitudes.n; ++k) {
@@ -92,15 +110,87 @@ double SmoothCost::LogScale(double eps_a, const Working& w, double* gradient) co
   return logEta;
 }
 
-double SmoothCost::LogLife(double eps_a, double p, const Working& w, double* gradient) const {
-  const double BETA = std::exp(w[4]);
+double SmoothCost::LogQuantileShift(double p, double logShape, double* byLogShape) const {
+  if (scatter_ == Scatter::Lognormal) {
+    const double SIGMA = std::exp(logShape);
+    const double z = boost::math::quantile(boost::math::normal_distribution<double>(), p);
+    if (byLogShape) *byLogShape = SIGMA * z;
+    return SIGMA * z;
+  }
+  const double BETA = std::exp(logShape);
   const double logFactor = std::log(-std::log1p(-p));
-  const double logLife = LogScale(eps_a, w, gradient) + logFactor / BETA;
-  if (gradient) gradient[4] = -logFactor / BETA;
+  if (byLogShape) *byLogShape = -logFactor / BETA;
+  return logFactor / BETA;
+}
+
+double SmoothCost::LogLife(double eps_a, double p, const Working& w, double* gradient) const {
+  double byLogShape = 0;
+  const double shift = LogQuantileShift(p, w[4], &byLogShape);
+  const double logLife = LogScale(eps_a, w, gradient) + shift;
+  if (gradient) gradient[4] = byLogShape;
   return logLife;
 }
 
 double SmoothCost::Value(const Working& w, double* gradient) const {
+  return scatter_ == Scatter::Weibull ? WeibullValue(w, gradient) : LognormalValue(w, gradient);
+}
+
+double SmoothCost::LognormalValue(const Working& w, double* gradient) const {
+  const double SIGMA = std::exp(w[4]);
+  const double logSigma = w[4];
+  const double logRootTwoPi = std::log(boost::math::constants::root_two_pi<double>());
+  const double rootTwo = std::sqrt(2.0);
+  const std::size_t count = amplitude_.size();
+  std::vector<double> logEta(count);
+  std::vector<Working> etaGradient(count);
+  std::vector<double> byLogEta(count, 0.0);
+  for (std::size_t a = 0; a < count; ++a) {
+    logEta[a] = LogScale(amplitude_[a], w, gradient ? etaGradient[a].data() : nullptr);
+  }
+  double sum = 0;
+  double byLogSigma = 0;
+  for (std::size_t k = 0; k < logLife_.size(); ++k) {
+    const int a = rowAmplitude_[k];
+    const double L = logEta[a];
+    double logRatio = logLife_[k] - L;
+    const bool ratioClamped = !(logRatio > kLogRatioLow && logRatio < kLogRatioHigh);
+    logRatio = std::min(kLogRatioHigh, std::max(kLogRatioLow, logRatio));
+    const double z = logRatio / SIGMA;
+    double term, dL, dLogSigma;
+    if (runout_[k]) {
+      // ln of the survival probability Q(z) = erfc(z / sqrt 2) / 2; its
+      // derivative in z is minus the hazard phi(z) / Q(z).
+      const double survival = 0.5 * std::erfc(z / rootTwo);
+      term = std::log(survival);
+      const double hazard = std::exp(-0.5 * z * z - logRootTwoPi - term);
+      dL = ratioClamped ? 0 : hazard / SIGMA;
+      dLogSigma = hazard * z;
+      if (!(term > kLogTermLow)) {
+        term = kLogTermLow;
+        dL = 0;
+        dLogSigma = 0;
+      }
+    } else {
+      // ln of the density of N in cycles: the normal density of ln N over N.
+      term = -0.5 * z * z - logSigma - logRootTwoPi - (L + logRatio);
+      dL = ratioClamped ? -1 : z / SIGMA;
+      dLogSigma = z * z - 1;
+    }
+    sum += term;
+    byLogEta[a] += dL;
+    byLogSigma += dLogSigma;
+  }
+  if (gradient) {
+    for (int i = 0; i < kParameterCount; ++i) gradient[i] = 0;
+    for (std::size_t a = 0; a < count; ++a) {
+      for (int i = 0; i < 4; ++i) gradient[i] -= byLogEta[a] * etaGradient[a][i];
+    }
+    gradient[4] = -byLogSigma;
+  }
+  return -sum;
+}
+
+double SmoothCost::WeibullValue(const Working& w, double* gradient) const {
   const double BETA = std::exp(w[4]);
   const double logBeta = w[4];
   const std::size_t count = amplitude_.size();

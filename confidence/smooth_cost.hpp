@@ -10,7 +10,24 @@
 namespace enfit::confidence {
 
 using enfit::kParameterCount;
-// A point in working coordinates, 0-based: ln sig_f, b, ln eps_f, c, ln BETA.
+
+// The distribution of the lives at one strain amplitude. Weibull: scale ETA
+// from the curve, shape BETA (the fit's model). Lognormal: ln N normal with
+// mean ln ETA (the curve then gives the median life) and standard deviation
+// SIGMA. Both have five parameters; the fifth is BETA or SIGMA.
+enum class Scatter { Weibull, Lognormal };
+// "weibull" or "lognormal", as the command line and the JSON file name them.
+const char* ScatterName(Scatter scatter);
+// "BETA" or "SIGMA".
+const char* ShapeName(Scatter scatter);
+
+// SIGMA's search bounds: from a factor of 1.02 in life per standard
+// deviation, tighter than any fatigue series, to one of 150, wider than any.
+inline constexpr double kSigmaLower = 0.02;
+inline constexpr double kSigmaUpper = 5;
+
+// A point in working coordinates, 0-based: ln sig_f, b, ln eps_f, c, ln BETA
+// (ln SIGMA for the lognormal scatter).
 // The three positive parameters enter the likelihood as powers, so on a log
 // scale the Cost is far closer to a quadratic and all five coordinates have
 // comparable ranges, which the local optimisers need.
@@ -20,6 +37,8 @@ using Working = std::array<double, kParameterCount>;
 struct SearchBounds {
   Vector lower{std::begin(kLowerSearchBounds), std::end(kLowerSearchBounds)};
   Vector upper{std::begin(kUpperSearchBounds), std::end(kUpperSearchBounds)};
+  // The fit's box for the curve, and BETA's or SIGMA's bounds.
+  static SearchBounds For(Scatter scatter);
 };
 Working WorkingLower(const SearchBounds& bounds);
 Working WorkingUpper(const SearchBounds& bounds);
@@ -40,7 +59,7 @@ Vector ToParameters(const Working& w, const SearchBounds& bounds);
 // enters with the log of its survival probability.
 class SmoothCost {
  public:
-  SmoothCost(const MeasurementTable& table, int n, double E);
+  SmoothCost(const MeasurementTable& table, int n, double E, Scatter scatter = Scatter::Weibull);
 
   // Cost at w; gradient (may be null) receives dCost/dw.
   double Value(const Working& w, double* gradient) const;
@@ -49,13 +68,29 @@ class SmoothCost {
   // d ln ETA / dw.
   double LogScale(double eps_a, const Working& w, double* gradient) const;
 
-  // ln N(p) = ln(ETA * (-ln(1-p))^(1/BETA)) at eps_a, with its gradient.
+  // ln N(p) at eps_a, with its gradient: ln(ETA * (-ln(1-p))^(1/BETA)) for
+  // the Weibull scatter, ln ETA + SIGMA * z_p (z_p the standard normal
+  // quantile at p) for the lognormal one.
   double LogLife(double eps_a, double p, const Working& w, double* gradient) const;
 
+  // ln N(p) - ln ETA at the shape whose log is logShape (ln BETA or ln
+  // SIGMA): ln(-ln(1-p))/BETA or SIGMA * z_p; byLogShape (may be null)
+  // receives its derivative in logShape.
+  double LogQuantileShift(double p, double logShape, double* byLogShape) const;
+
   double E() const { return E_; }
+  Scatter scatter() const { return scatter_; }
 
  private:
+  double WeibullValue(const Working& w, double* gradient) const;
+  // Minus the log-likelihood of the lives under the lognormal scatter:
+  // densities of N in cycles (comparable with the Weibull ones), a runout by
+  // its survival probability; the ratio N/ETA held within 1e-15..1e15 and a
+  // survival probability at 1e-50 or above, as the fit holds the Weibull's.
+  double LognormalValue(const Working& w, double* gradient) const;
+
   double E_;
+  Scatter scatter_;
   std::vector<double> amplitude_;  // distinct amplitudes, 0-based
   std::vector<int> rowAmplitude_;  // per row, index into amplitude_
   std::vector<double> logLife_;    // per row, ln N

@@ -71,13 +71,14 @@ std::string IntervalText(const ConfidenceReport& report) {
     const confidence::Interval& interval = a.intervals[i];
     auto endText = [&](const confidence::End& end, const char* side, const char* blank) {
       if (end.computed) return Format("%14e%s", end.value, end.atBound ? "*" : blank);
-      missing += Format("  %s end of %s not computed: %s\n", side, kParameters[i + 1].name,
-                        end.missing.c_str());
+      missing += Format("  %s end of %s not computed: %s\n", side,
+                        ParameterName(report.scatter, i + 1), end.missing.c_str());
       return Format("%14s%s", "not computed", blank);
     };
     const std::string lower = endText(interval.lower, "lower", " ");
     const std::string upper = endText(interval.upper, "upper", "");
-    text += Format("  %-6s %s .. %s\n", kParameters[i + 1].name, lower.c_str(), upper.c_str());
+    text += Format("  %-6s %s .. %s\n", ParameterName(report.scatter, i + 1), lower.c_str(),
+                   upper.c_str());
     anyAtBound = anyAtBound || (interval.lower.computed && interval.lower.atBound) ||
                  (interval.upper.computed && interval.upper.atBound);
   }
@@ -152,11 +153,11 @@ std::string CalibrationText(const ReportAnalysis& r, const ConfidenceReport& rep
     std::string sentence = Format(
         "Calibrated for the sample size by a parametric bootstrap: %d series of %d tests at the "
         "tested strain amplitudes drawn from the estimate (%s), each refitted by a local search "
-        "(%d gave a finite Cost). The mean profile likelihood-ratio statistic of the shape BETA "
+        "(%d gave a finite Cost). The mean profile likelihood-ratio statistic of the shape %s "
         "and of lives across the tested range, at their true values, was %.4g against 1 in large "
         "samples, ",
         c.series, r.data.n, runouts > 0 ? "censored at the largest runout count" : "uncensored",
-        c.used, c.meanStatistic);
+        c.used, confidence::ShapeName(report.scatter), c.meanStatistic);
     sentence += c.factor > 1 ? Format(
                                    "so every chi-square quantile is scaled by %.4g (a "
                                    "Bartlett-type correction).",
@@ -177,6 +178,10 @@ std::string CalibrationText(const ReportAnalysis& r, const ConfidenceReport& rep
 }  // namespace
 
 std::string LevelText(double level) { return PercentText(level) + " %"; }
+
+const char* ParameterName(confidence::Scatter scatter, int position) {
+  return position == kParameterCount ? confidence::ShapeName(scatter) : kParameters[position].name;
+}
 
 const std::vector<confidence::Interval>* ConfidenceReport::LivesAt(double eps_a) const {
   for (std::size_t k = 0; k < amplitudes.size(); ++k) {
@@ -208,6 +213,10 @@ ConfidenceReport AnalyseConfidence(const std::vector<ResultSummary>& results,
   report.probabilities = request.probabilities;
   confidence::AnalysisInput input = AnalysisInputOf(results, winner, data);
   report.starts = static_cast<int>(input.starts.size());
+  report.scatter = request.scatter;
+  if (request.scatter == confidence::Scatter::Lognormal) {
+    input = confidence::LognormalInput(input, request.weibullEstimate);
+  }
   input.level = request.level;
   for (const AmplitudeRow& row : rows) {
     if (row.onCurve) report.amplitudes.push_back(row.strainAmplitude);
@@ -268,8 +277,8 @@ std::vector<std::string> MissingStatements(const ConfidenceReport& report) {
     for (const char* side : {"lower", "upper"}) {
       const confidence::End& end = side[0] == 'l' ? a.intervals[i].lower : a.intervals[i].upper;
       if (!end.computed) {
-        notes.push_back(Format("interval of %s: %s end not computed: %s", kParameters[i + 1].name,
-                               side, end.missing.c_str()));
+        notes.push_back(Format("interval of %s: %s end not computed: %s",
+                               ParameterName(report.scatter, i + 1), side, end.missing.c_str()));
       }
     }
   }

@@ -20,6 +20,7 @@ struct ConfidenceReport {
   std::vector<double> amplitudes;  // life-table amplitudes with bounds, table order
   std::vector<double> probabilities;
   int starts = 0;  // repetitions whose final best started a local search
+  confidence::Scatter scatter = confidence::Scatter::Weibull;
 
   // Bounds of the lives at eps_a (one interval per probability), or null when
   // the table's row at eps_a has none (an amplitude that is not positive).
@@ -35,7 +36,13 @@ struct ConfidenceRequest {
   std::vector<double> designAmplitudes;
   int calibrationSeries = 0;
   const confidence::Optimum* optimum = nullptr;  // the estimate, when already refined
+  // The lognormal analysis starts from the Weibull estimate (LognormalInput).
+  confidence::Scatter scatter = confidence::Scatter::Weibull;
+  std::vector<double> weibullEstimate;
 };
+
+// The name of parameter position (1..5) under a scatter: BETA or SIGMA in 5.
+const char* ParameterName(confidence::Scatter scatter, int position);
 
 // The analysis's input from the files: the measurement table, E, every
 // repetition's final best as a start, and the winner's vector and Cost.

@@ -30,6 +30,11 @@ void CheckFittedTo(const ResultSummary& result, const MeasurementData& data) {
       data.path.c_str(), result.path.c_str(), recomputed, result.bestCostText.c_str()));
 }
 
+bool SigmaOnBound(double SIGMA) {
+  return SIGMA <= confidence::kSigmaLower * (1 + 1e-6) ||
+         SIGMA >= confidence::kSigmaUpper * (1 - 1e-6);
+}
+
 SearchBound SearchBoundOf(int position, double value) {
   const double lower = kLowerSearchBounds[position];
   const double upper = kUpperSearchBounds[position];

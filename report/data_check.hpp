@@ -24,4 +24,8 @@ enum class SearchBound { None, Lower, Upper };
 // hand).
 SearchBound SearchBoundOf(int position, double value);
 
+// SIGMA on one of the lognormal scatter's search bounds (within 1e-6
+// relative, as SearchBoundOf).
+bool SigmaOnBound(double SIGMA);
+
 }  // namespace enfit::report

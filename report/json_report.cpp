@@ -8,6 +8,7 @@
 #include "report/file_digest.hpp"
 #include "report/material_json.hpp"
 #include "report/report_analysis.hpp"
+#include "report/scatter_json.hpp"
 
 namespace enfit::report {
 
@@ -31,9 +32,9 @@ Json EndVector(const confidence::End& end) {
 }
 Json OrNull(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
 
-Json IntervalJson(int i, const confidence::Interval& interval) {
+Json IntervalJson(confidence::Scatter scatter, int i, const confidence::Interval& interval) {
   Json j;
-  j["parameter"] = kParameters[i + 1].name;
+  j["parameter"] = ParameterName(scatter, i + 1);
   j["lower"] = EndValue(interval.lower);
   j["upper"] = EndValue(interval.upper);
   j["lower_at_bound"] = interval.lower.computed && interval.lower.atBound;
@@ -82,13 +83,17 @@ std::string JsonReport(const ReportAnalysis& analysis) {
     refined["parameters"] = ParameterArray(a->refined);
     refined["cost"] = a->refinedCost;
     refined["on_bound"] = Json::array();
-    for (int position : a->onBound) refined["on_bound"].push_back(kParameters[position].name);
+    for (int position : a->onBound) {
+      refined["on_bound"].push_back(ParameterName(confidence->scatter, position));
+    }
     refined["starts"] = confidence->starts;
     refined["failed_searches"] = a->failedSearches;
     refined["improved"] = a->improved;
     Json& intervals = report["intervals"];
     intervals = Json::array();
-    for (int i = 0; i < kParameterCount; ++i) intervals.push_back(IntervalJson(i, a->intervals[i]));
+    for (int i = 0; i < kParameterCount; ++i) {
+      intervals.push_back(IntervalJson(confidence->scatter, i, a->intervals[i]));
+    }
   }
 
   Json& lives = report["lives"];
@@ -190,6 +195,7 @@ std::string JsonReport(const ReportAnalysis& analysis) {
   report["small_series"] = analysis.weakData;
   report["notes"] = notes;
   AddMaterialJson(report, analysis);
+  AddScatterJson(report, analysis);
   return report.dump(2) + "\n";
 }
 

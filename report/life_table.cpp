@@ -30,9 +30,14 @@ MeasurementData ReadMeasurementData(const std::string& path) {
   return data;
 }
 
-StrainLifeCurve CurveOf(const ResultSummary& result) {
+StrainLifeCurve CurveOf(const ResultSummary& result, confidence::Scatter scatter) {
   const std::vector<double>& p = result.parameters;
   StrainLifeCurve curve{result.E, p[1], p[2], p[3], p[4], p[5]};
+  if (scatter == confidence::Scatter::Lognormal) {
+    curve.scatter = scatter;
+    curve.SIGMA = p[5];
+    curve.BETA = 0;
+  }
   if (!curve.IsFalling()) {
     throw ReportError(
         Format("result file %s: repetition %d has E = %g, sig_f = %g, b = %g, "
@@ -190,9 +195,20 @@ std::string ParameterLines(const StrainLifeCurve& curve, const std::string& cost
       {kParameters[4].name, 4, curve.c, kParameters[4].meaning},
       {kParameters[5].name, 5, curve.BETA, kParameters[5].meaning},
   };
+  const bool lognormal = curve.scatter == confidence::Scatter::Lognormal;
   std::string text;
   bool anyOnBound = false;
   for (const Named& p : parameters) {
+    if (lognormal && p.position == 5) {
+      text += Format("  %-6s %14e  %s", "SIGMA", curve.SIGMA, "standard deviation of ln N (-)");
+      if (SigmaOnBound(curve.SIGMA)) {
+        text += Format("  [on %s search bound %g]", curve.SIGMA < 1 ? "lower" : "upper",
+                       curve.SIGMA < 1 ? confidence::kSigmaLower : confidence::kSigmaUpper);
+        anyOnBound = true;
+      }
+      text += "\n";
+      continue;
+    }
     text += Format("  %-6s %14e  %s", p.name, p.value, p.meaning);
     const SearchBound bound =
         p.position == 0 ? SearchBound::None : SearchBoundOf(p.position, p.value);
@@ -294,7 +310,10 @@ std::string LifeTableText(const ReportAnalysis& a, const ConfidenceReport* confi
     text += Format("  and at %zu strain amplitude%s not tested (--at): the curve's lives there\n",
                    untested, untested == 1 ? "" : "s");
   }
-  text += "  N(p) is the life at probability of failure p: ETA * (-ln(1-p))^(1/BETA)\n";
+  text += a.stated == confidence::Scatter::Weibull
+              ? "  N(p) is the life at probability of failure p: ETA * (-ln(1-p))^(1/BETA)\n"
+              : "  N(p) is the life at probability of failure p: ETA * exp(SIGMA z_p), z_p the\n"
+                "  standard normal quantile; ETA is the median life\n";
   if (runouts > 0) {
     text += "  >N: a runout, a test stopped after N cycles without failure\n";
   }
@@ -394,7 +413,13 @@ std::string ReportText(const ReportAnalysis& a) {
   for (const ResultSummary& r : a.results) text += ResultLine(r);
   if (a.results.size() == 2) text += WinnerLine(a.results, winner);
 
-  if (a.estimate.refined) {
+  if (a.stated == confidence::Scatter::Lognormal) {
+    text += Format(
+        "\nStrain-life curve with lognormal scatter (--scatter lognormal; maximum-likelihood\n"
+        "estimate by bounded local searches from the Weibull optimum and the final best of\n"
+        "each of the %d repetitions)\n",
+        a.starts);
+  } else if (a.estimate.refined) {
     text += Format(
         "\nStrain-life curve (maximum-likelihood estimate: the optimum of the Cost, refined by\n"
         "a bounded local search from the final best of each of the %d repetitions)\n",
@@ -403,13 +428,22 @@ std::string ReportText(const ReportAnalysis& a) {
     text += Format("\nStrain-life curve (%s, repetition %d)\n", OptimiserName(winner.optimiser),
                    winner.bestRep);
   }
-  text +=
-      "  eps_a = (sig_f/E)*(2*ETA)^b + eps_f*(2*ETA)^(b+c); the lives at one eps_a are\n"
-      "  Weibull distributed with scale ETA (cycles) and shape BETA\n";
+  text += a.stated == confidence::Scatter::Weibull
+              ? "  eps_a = (sig_f/E)*(2*ETA)^b + eps_f*(2*ETA)^(b+c); the lives at one eps_a are\n"
+                "  Weibull distributed with scale ETA (cycles) and shape BETA\n"
+              : "  eps_a = (sig_f/E)*(2*ETA)^b + eps_f*(2*ETA)^(b+c); ln N at one eps_a is normal\n"
+                "  with mean ln ETA (ETA the median life, cycles) and standard deviation SIGMA\n";
   text += ParameterLines(a.curve,
                          a.estimate.refined ? Format("%e", a.estimate.cost) : winner.bestCostText);
   for (const std::string& why : a.weakData) text += Wrapped(why, "  Note: ", "    ");
-  if (a.estimate.refined) text += FileSectionText(a);
+  if (a.stated == confidence::Scatter::Lognormal) {
+    text += Format(
+        "\nThe Weibull fit it started from (the optimiser's model, %s): Cost %e,\n"
+        "  BETA %e; the two models are compared below\n",
+        a.weibull.refined ? "refined" : "the file's", a.weibull.cost, a.weibull.parameters[5]);
+  } else if (a.estimate.refined) {
+    text += FileSectionText(a);
+  }
   text += TransitionText(a.curve, a.data);
   text += LifeTableText(a, a.Confidence());
   if (a.Confidence() != nullptr) {

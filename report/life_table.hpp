@@ -28,7 +28,9 @@ MeasurementData ReadMeasurementData(const std::string& path);
 
 // The curve of the winning repetition; throws ReportError when its parameters
 // do not give a falling curve (a file edited by hand, for instance).
-StrainLifeCurve CurveOf(const ResultSummary& result);
+// With the lognormal scatter the fifth parameter is SIGMA.
+StrainLifeCurve CurveOf(const ResultSummary& result,
+                        confidence::Scatter scatter = confidence::Scatter::Weibull);
 
 // One row of the life table: all specimens tested at one strain amplitude,
 // or an amplitude asked for that has no tests.

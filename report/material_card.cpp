@@ -44,22 +44,26 @@ std::vector<ReportWarning> DataWarnings(const MeasurementData& data, double E) {
 MaterialAnalysis AnalyseMaterial(const MeasurementData& data, double E, const Vector& estimate,
                                  double estimateCost, bool refined,
                                  const confidence::Analysis* analysis, double level,
-                                 double minPlasticStrain) {
+                                 double minPlasticStrain, confidence::Scatter scatter) {
   MaterialAnalysis m;
   m.estimate = estimate;
   m.estimateCost = estimateCost;
   m.refined = refined;
   m.level = level;
+  m.scatter = scatter;
   m.warnings = DataWarnings(data, E);
   if (analysis != nullptr) {
     m.exponentSum = confidence::ExponentSumInterval(data.table, data.n, E, estimate, estimateCost,
-                                                    analysis->threshold);
+                                                    analysis->threshold, scatter);
   }
   if (data.columns.HasStress()) {
     m.cyclic = confidence::FitCyclicCurve(data.table, data.n, data.columns.stressAmplitude,
                                           data.columns.modulus, E, minPlasticStrain, level);
-    m.compatibility = confidence::TestCompatibility(data.table, data.n, E, estimate, estimateCost,
-                                                    *m.cyclic, data.columns.stressAmplitude);
+    // The compatibility test's likelihood is the Weibull one.
+    if (scatter == confidence::Scatter::Weibull) {
+      m.compatibility = confidence::TestCompatibility(data.table, data.n, E, estimate, estimateCost,
+                                                      *m.cyclic, data.columns.stressAmplitude);
+    }
   }
   return m;
 }
@@ -114,8 +118,13 @@ std::vector<CardConstant> CardConstants(const ReportAnalysis& a) {
       FromInterval("eps_f", "eps_f'", "fatigue ductility coefficient (-)", p[3], intervalOf(3)));
   card.push_back(FromInterval("c", "c'", "fatigue ductility exponent, c' = b + c (-)", p[2] + p[4],
                               m.exponentSum ? &*m.exponentSum : nullptr));
-  card.push_back(
-      FromInterval("BETA", "BETA", "Weibull shape of the lives (-)", p[5], intervalOf(5)));
+  if (m.scatter == confidence::Scatter::Lognormal) {
+    card.push_back(FromInterval("SIGMA", "SIGMA", "standard deviation of ln N (lognormal, -)", p[5],
+                                intervalOf(5)));
+  } else {
+    card.push_back(
+        FromInterval("BETA", "BETA", "Weibull shape of the lives (-)", p[5], intervalOf(5)));
+  }
   return card;
 }
 

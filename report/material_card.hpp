@@ -33,6 +33,9 @@ struct MaterialAnalysis {
   double estimateCost = 0;
   bool refined = false;  // the estimate is the confidence analysis's optimum
   double level = 0;      // of the intervals; 0 when there are none
+  // The scatter of the estimate: the card states SIGMA for BETA, and the
+  // compatibility test (a Weibull likelihood) is made with the Weibull only.
+  confidence::Scatter scatter = confidence::Scatter::Weibull;
   // c' = b + c; with the confidence analysis only.
   std::optional<confidence::Interval> exponentSum;
   std::optional<confidence::CyclicCurve> cyclic;  // with stress amplitudes only
@@ -45,7 +48,8 @@ struct MaterialAnalysis {
 MaterialAnalysis AnalyseMaterial(const MeasurementData& data, double E, const Vector& estimate,
                                  double estimateCost, bool refined,
                                  const confidence::Analysis* analysis, double level,
-                                 double minPlasticStrain);
+                                 double minPlasticStrain,
+                                 confidence::Scatter scatter = confidence::Scatter::Weibull);
 
 // One constant of the card with its interval where there is one.
 struct CardConstant {

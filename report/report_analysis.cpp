@@ -31,10 +31,11 @@ std::vector<std::string> WeakData(const ReportAnalysis& a) {
       std::distance(failedAt.begin(), std::unique(failedAt.begin(), failedAt.end()));
   if (failures < 10) {
     reasons.push_back(
-        Format("only %d failure%s: in series this small the fitted Weibull shape tends to come out "
-               "too high, so the scatter is likely underestimated, and the bounds rest heavily on "
-               "the model",
-               failures, failures == 1 ? "" : "s"));
+        Format("only %d failure%s: in series this small the fitted %s, so the scatter is likely "
+               "underestimated, and the bounds rest heavily on the model",
+               failures, failures == 1 ? "" : "s",
+               a.stated == confidence::Scatter::Weibull ? "Weibull shape tends to come out too high"
+                                                        : "SIGMA tends to come out too low"));
   }
   if (amplitudes < 3) {
     reasons.push_back(Format(
@@ -42,7 +43,13 @@ std::vector<std::string> WeakData(const ReportAnalysis& a) {
         "from %s, rests on the model rather than on the data",
         static_cast<int>(amplitudes), amplitudes == 1 ? "" : "s", amplitudes == 1 ? "it" : "them"));
   }
-  if (SearchBoundOf(5, a.estimate.parameters[5]) != SearchBound::None) {
+  if (a.stated == confidence::Scatter::Lognormal) {
+    if (SigmaOnBound(a.estimate.parameters[5])) {
+      reasons.push_back(
+          "the lognormal SIGMA is on its search bound: the data do not fix the scatter, and the "
+          "bounds rest heavily on the model");
+    }
+  } else if (SearchBoundOf(5, a.estimate.parameters[5]) != SearchBound::None) {
     reasons.push_back(
         "the Weibull shape BETA is on its search bound: the data do not fix the scatter, and "
         "the bounds rest heavily on the model");
@@ -56,7 +63,7 @@ void AddMaterialAnalysis(ReportAnalysis& a) {
   const confidence::Analysis* analysis = a.confidence ? &a.confidence->analysis : nullptr;
   a.material = AnalyseMaterial(a.data, a.Winner().E, a.estimate.parameters, a.estimate.cost,
                                a.estimate.refined, analysis, a.request.confidenceLevel,
-                               a.request.minPlasticStrain);
+                               a.request.minPlasticStrain, a.stated);
   const MaterialAnalysis& m = *a.material;
   if (m.exponentSum) {
     for (const confidence::End* end : {&m.exponentSum->lower, &m.exponentSum->upper}) {
@@ -141,9 +148,22 @@ ReportAnalysis AnalyseReport(std::vector<ResultSummary> results, MeasurementData
                         "; the report states the optimiser's file");
     }
   }
+  a.weibull = a.estimate;
+  if (request.scatter == ScatterChoice::Lognormal) {
+    // There is no optimiser's lognormal fit: the estimate is always the
+    // analysis's own, from the Weibull estimate and the repetitions.
+    confidence::AnalysisInput input = confidence::LognormalInput(base, a.weibull.parameters);
+    try {
+      a.optimum = confidence::Refine(input);
+    } catch (const std::exception& e) {
+      throw ReportError(std::string("the lognormal fit failed: ") + e.what());
+    }
+    a.estimate = {a.optimum->refined, a.optimum->refinedCost, true};
+    a.stated = confidence::Scatter::Lognormal;
+  }
   ResultSummary stated = a.Winner();
   stated.parameters = a.estimate.parameters;
-  a.curve = CurveOf(stated);
+  a.curve = CurveOf(stated, a.stated);
   a.rows = LifeTable(a.curve, a.data, request.probabilities, request.untestedAmplitudes);
   a.weakData = WeakData(a);
   if (request.confidenceLevel > 0) {
@@ -157,9 +177,12 @@ ReportAnalysis AnalyseReport(std::vector<ResultSummary> results, MeasurementData
     c.designAmplitudes = DesignAmplitudes(a, c.bandAmplitudes);
     c.calibrationSeries = request.calibrationSeries;
     c.optimum = a.optimum ? &*a.optimum : nullptr;
+    c.scatter = a.stated;
+    c.weibullEstimate = a.weibull.parameters;
     a.confidence = TryAnalyseConfidence(a.results, a.Winner(), a.data, a.rows, c, a.notes);
   }
   AddMaterialAnalysis(a);
+  a.scatter = AnalyseScatter(a, a.notes);
   return a;
 }
 

@@ -9,6 +9,7 @@
 #include "report/life_table.hpp"
 #include "report/material_card.hpp"
 #include "report/result_summary.hpp"
+#include "report/scatter_models.hpp"
 #include "report/strain_life_curve.hpp"
 
 namespace enfit::report {
@@ -32,6 +33,8 @@ struct ReportRequest {
   // Tests whose plastic strain amplitude is not above this are left out of
   // the cyclic stress-strain curve.
   double minPlasticStrain = 1e-4;
+  // The scatter models fitted and compared (--scatter).
+  ScatterChoice scatter = ScatterChoice::Both;
 };
 
 // The parameter vector every statement of the report comes from.
@@ -50,7 +53,12 @@ struct ReportAnalysis {
   std::size_t winner = 0;              // index into results
   MeasurementData data;
   Estimate estimate;
-  std::optional<confidence::Optimum> optimum;  // when the estimate was refined
+  // The scatter every statement comes from: the lognormal one with
+  // --scatter lognormal, the Weibull one otherwise; then `weibull` is the
+  // Weibull estimate the lognormal fit started from (else the estimate).
+  confidence::Scatter stated = confidence::Scatter::Weibull;
+  Estimate weibull;
+  std::optional<confidence::Optimum> optimum;  // when the estimate was refined (of `stated`)
   int starts = 0;                              // repetitions that started a refinement
   StrainLifeCurve curve;                       // of the estimate
   ReportRequest request;
@@ -63,6 +71,9 @@ struct ReportAnalysis {
   // The material data card: conventional constants, cyclic curve, agreement,
   // warnings; set by AnalyseReport.
   std::optional<MaterialAnalysis> material;
+  // The scatter models: the Weibull one (the estimate above), the lognormal
+  // one when asked for, their comparison and the tests of a constant shape.
+  std::optional<ScatterModels> scatter;
 
   const ResultSummary& Winner() const { return results[winner]; }
   const ConfidenceReport* Confidence() const { return confidence ? &*confidence : nullptr; }

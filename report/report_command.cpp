@@ -18,6 +18,7 @@
 #include "report/json_report.hpp"
 #include "report/life_table.hpp"
 #include "report/material_card.hpp"
+#include "report/probability_plot.hpp"
 #include "report/report_analysis.hpp"
 #include "report/result_summary.hpp"
 #include "report/svg_plot.hpp"
@@ -108,6 +109,7 @@ std::string UsageText() {
          "                    [--calibrate 200] [--no-refine] [--json OUT.json]\n"
          "                    [--card OUT.txt] [--svg-cyclic OUT.svg]\n"
          "                    [--min-plastic-strain 1e-4]\n"
+         "                    [--scatter weibull|lognormal|both] [--svg-probability OUT.svg]\n"
          "       enfit-report compare --series DATA RESULT_FILE... --series DATA RESULT_FILE...\n"
          "                    [--at LIST] [--svg OUT.svg] [--json OUT.json]\n"
          "\n"
@@ -150,6 +152,11 @@ std::string UsageText() {
          "                      stress amplitude column in the measurement file)\n"
          "  --min-plastic-strain X  tests whose plastic strain amplitude is not above X\n"
          "                      are left out of the cyclic curve (default 1e-4)\n"
+         "  --scatter MODEL     scatter of the lives at one amplitude: weibull (the\n"
+         "                      fit's), lognormal, or both (default): both are fitted,\n"
+         "                      compared by their AIC and tested for a constant shape\n"
+         "  --svg-probability OUT.svg  also plot the standardised lives of all tests on\n"
+         "                      probability paper, one panel per fitted model\n"
          "  --help              show this text\n";
 }
 
@@ -182,6 +189,9 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
   std::string minPlastic;
   CLI::Option* minPlasticOption =
       app.add_option("--min-plastic-strain", minPlastic)->multi_option_policy(last);
+  std::string scatter;
+  CLI::Option* scatterOption = app.add_option("--scatter", scatter)->multi_option_policy(last);
+  app.add_option("--svg-probability", options.probabilitySvgFile)->multi_option_policy(last);
   app.add_option("RESULT_FILE", options.resultFiles);
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());  // the order CLI11 takes
@@ -248,6 +258,17 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
         [](double x) { return x >= 0 && std::isfinite(x); }, "a number of zero or more");
     if (values.size() != 1) throw ReportError("--min-plastic-strain takes one number");
     options.minPlasticStrain = values.front();
+  }
+  if (scatterOption->count() > 0) {
+    if (scatter == "weibull") {
+      options.scatter = ScatterChoice::Weibull;
+    } else if (scatter == "lognormal") {
+      options.scatter = ScatterChoice::Lognormal;
+    } else if (scatter == "both") {
+      options.scatter = ScatterChoice::Both;
+    } else {
+      throw ReportError("--scatter '" + scatter + "' is not weibull, lognormal or both");
+    }
   }
   if (options.resultFiles.empty()) throw ReportError("no result file given (see --help)");
   if (options.dataFile.empty()) {
@@ -318,9 +339,10 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     request.calibrationSeries = options.calibrationSeries;
     request.refine = options.refine;
     request.minPlasticStrain = options.minPlasticStrain;
+    request.scatter = options.scatter;
     const ReportAnalysis analysis = AnalyseReport(std::move(results), std::move(data), request);
 
-    std::string text = ReportText(analysis) + MaterialText(analysis);
+    std::string text = ReportText(analysis) + ScatterText(analysis) + MaterialText(analysis);
     if (!options.svgFile.empty()) {
       int plotted = 0;
       WriteOutput(options.svgFile, "plot", SvgPlot(analysis, &plotted));
@@ -346,6 +368,12 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
       WriteOutput(options.cyclicSvgFile, "plot", CyclicSvgPlot(analysis));
       text += (listed || !options.cardFile.empty() ? "" : "\n") +
               ("Cyclic plot written to " + options.cyclicSvgFile + "\n");
+    }
+    if (!options.probabilitySvgFile.empty()) {
+      WriteOutput(options.probabilitySvgFile, "plot", ProbabilitySvg(analysis));
+      const bool anyListed = listed || !options.cardFile.empty() || !options.cyclicSvgFile.empty();
+      text += (anyListed ? "" : "\n") +
+              ("Probability plot written to " + options.probabilitySvgFile + "\n");
     }
     Deliver(out, text);
     return 0;

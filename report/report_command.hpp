@@ -22,6 +22,8 @@ struct ReportOptions {
   std::string cardFile;                               // --card: the material data card; empty: none
   std::string cyclicSvgFile;       // --svg-cyclic: the cyclic curve's plot; empty: none
   double minPlasticStrain = 1e-4;  // --min-plastic-strain
+  ScatterChoice scatter = ScatterChoice::Both;  // --scatter
+  std::string probabilitySvgFile;               // --svg-probability; empty: none
   bool help = false;
 };
 

@@ -1,15 +1,17 @@
 #include "report/strain_life_curve.hpp"
 
+#include <boost/math/distributions/normal.hpp>
 #include <cassert>
 #include <cmath>
 
 namespace enfit::report {
 
 bool StrainLifeCurve::IsFalling() const {
-  for (double v : {E, sig_f, b, eps_f, c, BETA}) {
+  const double shape = Shape();
+  for (double v : {E, sig_f, b, eps_f, c, shape}) {
     if (!std::isfinite(v)) return false;
   }
-  return E > 0 && sig_f > 0 && eps_f > 0 && BETA > 0 && b < 0 && c < 0;
+  return E > 0 && sig_f > 0 && eps_f > 0 && shape > 0 && b < 0 && c < 0;
 }
 
 double StrainLifeCurve::ElasticStrain(double reversals) const {
@@ -52,6 +54,9 @@ double StrainLifeCurve::TransitionReversals() const {
 }
 
 double StrainLifeCurve::ProbabilityFactor(double p) const {
+  if (scatter == confidence::Scatter::Lognormal) {
+    return std::exp(SIGMA * boost::math::quantile(boost::math::normal_distribution<double>(), p));
+  }
   return std::pow(-std::log1p(-p), 1 / BETA);
 }
 

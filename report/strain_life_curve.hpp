@@ -1,12 +1,15 @@
 #pragma once
 #include <vector>
 
+#include "confidence/smooth_cost.hpp"
+
 namespace enfit::report {
 
 // The fitted strain-life curve with its Weibull scatter:
 //   eps_a = (sig_f/E)*(2*ETA)^b + eps_f*(2*ETA)^(b+c)
 // gives the Weibull scale ETA of the life at a strain amplitude, and BETA is
-// the Weibull shape of the lives at any one amplitude.
+// the Weibull shape of the lives at any one amplitude. With the lognormal
+// scatter ETA is the median life and SIGMA the standard deviation of ln N.
 struct StrainLifeCurve {
   double E = 0;
   double sig_f = 0;
@@ -14,6 +17,11 @@ struct StrainLifeCurve {
   double eps_f = 0;
   double c = 0;
   double BETA = 0;
+  confidence::Scatter scatter = confidence::Scatter::Weibull;
+  double SIGMA = 0;  // the lognormal scatter's shape, BETA's in its place
+
+  // BETA, or SIGMA with the lognormal scatter.
+  double Shape() const { return scatter == confidence::Scatter::Weibull ? BETA : SIGMA; }
 
   // True when the parameters describe a curve that falls with life, the only
   // kind that can be inverted: E, sig_f, eps_f and BETA positive, b and c
@@ -35,7 +43,8 @@ struct StrainLifeCurve {
   double TransitionReversals() const;
 
   // Life with probability of failure p (0 < p < 1) at a strain amplitude
-  // whose Weibull scale is ETA: ETA * (-ln(1-p))^(1/BETA).
+  // whose Weibull scale is ETA: ETA * (-ln(1-p))^(1/BETA); with the
+  // lognormal scatter ETA * exp(SIGMA z_p), z_p the standard normal quantile.
   double LifeAtProbability(double ETA, double p) const;
 
   // Factor by which the life at probability p exceeds ETA at every strain

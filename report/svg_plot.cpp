@@ -625,8 +625,9 @@ std::string SvgPlot(const ResultSummary& winner, const StrainLifeCurve& curve,
   svg += Format(
       "<g fill=\"#222222\" font-size=\"12\">\n"
       "<text x=\"%.2f\" y=\"%.2f\">sig_f = %g, b = %g, eps_f = %g, c = %g, "
-      "BETA = %g, E = %g</text>\n",
-      kLeft, kBottom + 80, curve.sig_f, curve.b, curve.eps_f, curve.c, curve.BETA, curve.E);
+      "%s = %g, E = %g</text>\n",
+      kLeft, kBottom + 80, curve.sig_f, curve.b, curve.eps_f, curve.c,
+      confidence::ShapeName(curve.scatter), curve.Shape(), curve.E);
   if (caption.empty()) {
     svg += Format(
         "<text x=\"%.2f\" y=\"%.2f\">%s, repetition %d of %d, itMax %d, Cost %s; "

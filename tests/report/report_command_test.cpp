@@ -272,6 +272,15 @@ TEST_F(BadInputs, AreRefusedWithOneLineNamingTheFault) {
       {"negative calibration",
        {kDASA, "--data", "steel-synthetic.dat", "--calibrate=-5"},
        "--calibrate '-5' is not a number"},
+      {"unknown scatter model",
+       {kDASA, "--data", "steel-synthetic.dat", "--scatter", "gumbel"},
+       "--scatter 'gumbel' is not weibull, lognormal or both"},
+      {"scatter model in capitals",
+       {kDASA, "--data", "steel-synthetic.dat", "--scatter", "Weibull"},
+       "--scatter 'Weibull' is not weibull, lognormal or both"},
+      {"scatter without a value",
+       {kDASA, "--data", "steel-synthetic.dat", "--scatter"},
+       "--scatter needs a value"},
       {"plot into a missing folder",
        {kDASA, "--data", "steel-synthetic.dat", "--svg", "no/such/plot.svg"},
        "cannot write plot no/such/plot.svg"},
@@ -373,8 +382,9 @@ TEST_F(DemoFolder, ParametersOnSearchBoundsAreMarkedWithOneNote) {
 
 TEST_F(DemoFolder, ParametersInsideTheBoundsAndATestedTransitionAreNotFlagged) {
   // The confidence sections name the bounds of the refined optimum's region.
-  const RunResult r =
-      Report({kDASA, "--data", "steel-synthetic.dat", "--confidence", "none", "--no-refine"});
+  // The Weibull model alone: the lognormal fit of these data has c on its bound.
+  const RunResult r = Report({kDASA, "--data", "steel-synthetic.dat", "--confidence", "none",
+                              "--no-refine", "--scatter", "weibull"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(Count(r.out, "search bound"), 0u) << r.out;
   EXPECT_NE(r.out.find("  2*ETA = 2.2019e+02 reversals (ETA = 110 cycles); median life there "
@@ -457,7 +467,8 @@ TEST_F(RunoutFolder, ReportCountsAndMarksTheRunouts) {
   EXPECT_NE(r.out.find("(steel-runouts.dat, 32 points, 8 amplitudes, 7 runouts)\n"),
             std::string::npos)
       << r.out;
-  std::istringstream lines(r.out);
+  // The life table's rows, not those of the scatter sections after it.
+  std::istringstream lines(r.out.substr(0, r.out.find("\nDoes the scatter depend")));
   std::vector<std::vector<std::string>> rows;
   for (std::string line; std::getline(lines, line);) {
     std::istringstream words(line);

@@ -1,0 +1,163 @@
+// The scatter models in the report: plotting positions on probability
+// paper, the sections and JSON keys of the comparison, and the Weibull
+// statements left as they were.
+#include <gtest/gtest.h>
+
+#include <boost/math/distributions/beta.hpp>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "demo_folder.hpp"
+#include "report/probability_plot.hpp"
+
+namespace {
+
+using enfit::confidence::Scatter;
+using enfit::report::PaperOrdinate;
+using enfit::report::PlottingPositions;
+using enfit::report::ProbabilityPoint;
+
+ProbabilityPoint At(double x, bool runout) {
+  ProbabilityPoint p;
+  p.x = x;
+  p.runout = runout;
+  return p;
+}
+
+TEST(PlottingPositions, JohnsonsAdjustedRanksShiftTheFailuresAboveARunout) {
+  // In order: failure, runout, failure, failure, runout (given shuffled).
+  // Ranks 1, then 1 + (6 - 1)/(1 + 3) = 2.25 and 2.25 + (6 - 2.25)/(1 + 2) = 3.5.
+  const auto points = PlottingPositions(
+      {At(0.3, false), At(-1, false), At(1, true), At(-0.5, true), At(0.1, false)},
+      Scatter::Weibull);
+  const double ranks[] = {1, 1, 2.25, 3.5, 3.5};
+  const bool runouts[] = {false, true, false, false, true};
+  for (std::size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(points[i].runout, runouts[i]);
+    EXPECT_NEAR(points[i].adjustedRank, ranks[i], 1e-12);
+    EXPECT_NEAR(points[i].position, (ranks[i] - 0.3) / 5.4, 1e-12);
+  }
+}
+
+TEST(PlottingPositions, WithoutRunoutsRanksAreWholeAndTheBandIsTheOrderStatisticsBeta) {
+  std::vector<ProbabilityPoint> given;
+  for (int i = 0; i < 10; ++i) given.push_back(At(0.1 * i, false));
+  for (Scatter scatter : {Scatter::Weibull, Scatter::Lognormal}) {
+    const auto points = PlottingPositions(given, scatter);
+    for (int i = 0; i < 10; ++i) {
+      EXPECT_DOUBLE_EQ(points[static_cast<std::size_t>(i)].adjustedRank, i + 1);
+      const boost::math::beta_distribution<double> order(i + 1, 10 - i);
+      EXPECT_NEAR(points[static_cast<std::size_t>(i)].bandLow,
+                  PaperOrdinate(scatter, boost::math::quantile(order, 0.025)), 1e-12);
+      EXPECT_LT(points[static_cast<std::size_t>(i)].bandLow,
+                PaperOrdinate(scatter, points[static_cast<std::size_t>(i)].position));
+      EXPECT_GT(points[static_cast<std::size_t>(i)].bandHigh,
+                PaperOrdinate(scatter, points[static_cast<std::size_t>(i)].position));
+    }
+  }
+}
+
+TEST(PaperOrdinates, AreTheWeibullAndNormalQuantiles) {
+  EXPECT_NEAR(PaperOrdinate(Scatter::Weibull, 1 - std::exp(-1.0)), 0, 1e-12);
+  EXPECT_NEAR(PaperOrdinate(Scatter::Lognormal, 0.5), 0, 1e-12);
+  EXPECT_NEAR(PaperOrdinate(Scatter::Lognormal, 0.8413447460685429), 1, 1e-9);
+}
+
+class ScatterFolder : public DemoFolder {};
+
+TEST_F(ScatterFolder, ScatterWeibullAddsOnlyItsShapeTestAndBothAddTheComparison) {
+  const RunResult weibull =
+      Report({kGA, kDASA, "--data", "steel-synthetic.dat", "--scatter", "weibull"});
+  const RunResult both = Report({kGA, kDASA, "--data", "steel-synthetic.dat", "--json", "b.json",
+                                 "--svg-probability", "p.svg"});
+  ASSERT_EQ(weibull.exitStatus, 0) << weibull.err;
+  ASSERT_EQ(both.exitStatus, 0) << both.err;
+  // The Weibull report up to the scatter sections is the same either way.
+  const std::string head = "\nDoes the scatter depend on the amplitude? (Weibull model";
+  const std::size_t cut = weibull.out.find(head);
+  ASSERT_NE(cut, std::string::npos);
+  EXPECT_EQ(weibull.out.find("Scatter models"), std::string::npos);
+  EXPECT_EQ(weibull.out.find("Lognormal model"), std::string::npos);
+  EXPECT_EQ(both.out.substr(0, cut), weibull.out.substr(0, cut));
+  EXPECT_NE(both.out.find("Scatter models"), std::string::npos);
+  EXPECT_NE(both.out.find("Lognormal model"), std::string::npos);
+
+  const auto json = nlohmann::json::parse(ReadFile(dir.path() / "b.json"));
+  ASSERT_EQ(json["models"].size(), 2u);
+  EXPECT_EQ(json["models"][0]["name"], "weibull");
+  EXPECT_EQ(json["models"][1]["name"], "lognormal");
+  EXPECT_TRUE(json["models"][1]["parameters"].contains("SIGMA"));
+  // The Weibull model is the report's estimate; its log-likelihood is minus its Cost.
+  EXPECT_EQ(json["models"][0]["log_likelihood"].get<double>(),
+            -json["estimate"]["cost"].get<double>());
+  for (const auto& m : json["models"]) {
+    EXPECT_DOUBLE_EQ(m["aic"].get<double>(), 10 - 2 * m["log_likelihood"].get<double>());
+  }
+  const double difference =
+      json["models"][0]["aic"].get<double>() - json["models"][1]["aic"].get<double>();
+  if (std::fabs(difference) < 2) {
+    EXPECT_TRUE(json["preferred"].is_null());
+  } else {
+    EXPECT_EQ(json["preferred"], difference > 0 ? "lognormal" : "weibull");
+  }
+  const auto& test = json["shape_test"];
+  EXPECT_EQ(test["dof"].get<int>() + 1, static_cast<int>(test["per_amplitude"].size()));
+  EXPECT_GE(test["p_value"].get<double>(), 0);
+  EXPECT_LE(test["p_value"].get<double>(), 1);
+  const std::string svg = ReadFile(dir.path() / "p.svg");
+  EXPECT_NE(svg.find("Weibull paper"), std::string::npos);
+  EXPECT_NE(svg.find("Normal paper"), std::string::npos);
+}
+
+TEST_F(ScatterFolder, ReportIsDeterministic) {
+  const std::vector<std::string> args = {
+      kGA,    kDASA, "--data", "steel-synthetic.dat", "--json", "a.json", "--svg-probability",
+      "a.svg"};
+  const RunResult first = Report(args);
+  const std::string json = ReadFile(dir.path() / "a.json");
+  const std::string svg = ReadFile(dir.path() / "a.svg");
+  const RunResult second = Report(args);
+  EXPECT_EQ(first.out, second.out);
+  EXPECT_EQ(json, ReadFile(dir.path() / "a.json"));
+  EXPECT_EQ(svg, ReadFile(dir.path() / "a.svg"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScatterFolder, LognormalMakesEveryStatementTheLognormalModels) {
+  const RunResult r = Report({kGA, kDASA, "--data", "steel-synthetic.dat", "--scatter", "lognormal",
+                              "--json", "l.json", "--card", "card.txt"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_NE(r.out.find("Strain-life curve with lognormal scatter"), std::string::npos);
+  EXPECT_NE(r.out.find("ETA * exp(SIGMA z_p)"), std::string::npos);
+  // Its own sections state the lognormal model: no second lognormal section.
+  EXPECT_EQ(r.out.find("\nLognormal model:"), std::string::npos);
+  const auto json = nlohmann::json::parse(ReadFile(dir.path() / "l.json"));
+  EXPECT_EQ(json["intervals"][4]["parameter"], "SIGMA");
+  EXPECT_EQ(json["shape_test"]["parameter"], "SIGMA");
+  // The estimate is the lognormal model's entry, and its Cost its log-likelihood.
+  const auto& lognormal = json["models"][1];
+  EXPECT_EQ(lognormal["name"], "lognormal");
+  EXPECT_EQ(lognormal["parameters"]["SIGMA"].get<double>(),
+            json["estimate"]["parameters"][4].get<double>());
+  EXPECT_EQ(lognormal["log_likelihood"].get<double>(), -json["estimate"]["cost"].get<double>());
+  // Each life of the table is the median times exp(SIGMA z_p).
+  const double SIGMA = lognormal["parameters"]["SIGMA"].get<double>();
+  for (const auto& row : json["lives"]) {
+    for (const auto& q : row["quantiles"]) {
+      const double z = q["p"].get<double>() == 0.5
+                           ? 0
+                           : (q["p"].get<double>() < 0.5 ? -1 : 1) * 1.2815515655446004;
+      EXPECT_NEAR(q["life"].get<double>(), row["eta"].get<double>() * std::exp(SIGMA * z),
+                  1e-9 * q["life"].get<double>());
+      EXPECT_LE(q["lower"].get<double>(), q["life"].get<double>());
+      EXPECT_GE(q["upper"].get<double>(), q["life"].get<double>());
+    }
+  }
+  EXPECT_NE(ReadFile(dir.path() / "card.txt").find("SIGMA = "), std::string::npos);
+}
+
+}  // namespace
