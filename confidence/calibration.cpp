@@ -23,6 +23,8 @@ double Uniform(std::mt19937_64& generator) {
 struct SeriesContext {
   const CalibrationInput* input;
   std::vector<double>* statistics;
+  // Per series, the signed roots of every one-sided statement in order.
+  std::vector<std::vector<double>>* roots;
 };
 
 void RunSeries(void* context, int index) {
@@ -54,8 +56,20 @@ void RunSeries(void* context, int index) {
       sum += 2 * std::max(0.0, top - minimum);
     }
     statistic = sum / static_cast<double>(in.statements.size());
+    std::vector<double>& roots = (*c.roots)[static_cast<std::size_t>(index)];
+    for (const OneSidedStatements& group : in.oneSided) {
+      for (const Target& target : group.targets) {
+        const double trueValue = target.Value(cost, truth, nullptr);
+        const LocalMinimum profile = Profile(cost, target, trueValue, truth, bounds);
+        const double top = std::isfinite(profile.cost) ? std::min(atTruth, profile.cost) : atTruth;
+        const double estimated = target.Value(cost, refit.w, nullptr);
+        const double root = std::sqrt(2 * std::max(0.0, top - minimum));
+        roots.push_back(estimated >= trueValue ? root : -root);
+      }
+    }
   } catch (const std::exception&) {
     statistic = NAN;
+    (*c.roots)[static_cast<std::size_t>(index)].clear();
   }
 }
 
@@ -98,9 +112,30 @@ Calibration Calibrate(const CalibrationInput& input) {
   calibration.series = input.series;
   if (input.series <= 0 || input.statements.empty()) return calibration;
   std::vector<double> statistics(static_cast<std::size_t>(input.series), NAN);
-  SeriesContext context{&input, &statistics};
+  std::vector<std::vector<double>> roots(static_cast<std::size_t>(input.series));
+  SeriesContext context{&input, &statistics, &roots};
   WorkerPool pool(input.threads);
   pool.Run(input.series, RunSeries, &context);
+  // The C-quantile of each group's signed roots: the smallest r whose share
+  // of roots at or below it reaches C.
+  std::size_t first = 0;  // of the group's roots within a series' list
+  for (const OneSidedStatements& group : input.oneSided) {
+    std::vector<double> pooled;
+    for (std::size_t k = 0; k < roots.size(); ++k) {
+      if (!std::isfinite(statistics[k]) || roots[k].size() < first + group.targets.size()) continue;
+      for (std::size_t t = 0; t < group.targets.size(); ++t) {
+        if (std::isfinite(roots[k][first + t])) pooled.push_back(roots[k][first + t]);
+      }
+    }
+    first += group.targets.size();
+    if (pooled.empty()) {
+      calibration.oneSidedRoot.push_back(NAN);
+      continue;
+    }
+    std::sort(pooled.begin(), pooled.end());
+    const auto rank = static_cast<std::size_t>(std::ceil(group.C * double(pooled.size())));
+    calibration.oneSidedRoot.push_back(pooled[std::min(pooled.size(), std::max<std::size_t>(1, rank)) - 1]);
+  }
   double sum = 0;
   for (double w : statistics) {
     if (!std::isfinite(w)) continue;

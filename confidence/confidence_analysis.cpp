@@ -249,20 +249,35 @@ Analysis Analyse(const AnalysisInput& input, const Optimum* given) {
         calibrationInput.statements.push_back(Target::LogLife(eps_a, p));
       }
       calibrationInput.statements.push_back(Target::LogLife(middle, 0.5));
+      for (const DesignRequest& request : input.designs) {
+        OneSidedStatements group;
+        group.C = request.C;
+        for (double eps_a : {tested.front(), middle, tested.back()}) {
+          group.targets.push_back(Target::LogLife(eps_a, 1 - request.R));
+        }
+        calibrationInput.oneSided.push_back(group);
+      }
     }
   }
   analysis.calibration = Calibrate(calibrationInput);
   const double factor = analysis.calibration.factor;
   analysis.uncalibratedThreshold = analysis.refinedCost + analysis.quantile / 2;
   analysis.threshold = analysis.refinedCost + factor * analysis.quantile / 2;
-  for (const DesignRequest& request : input.designs) {
+  for (std::size_t d = 0; d < input.designs.size(); ++d) {
+    const DesignRequest& request = input.designs[d];
     DesignCurve curve;
     curve.R = request.R;
     curve.C = request.C;
     curve.p = 1 - request.R;
     curve.quantile = ChiSquareQuantile(2 * request.C - 1);
     curve.uncalibratedThreshold = analysis.refinedCost + curve.quantile / 2;
-    curve.threshold = analysis.refinedCost + factor * curve.quantile / 2;
+    // The calibrated one-sided quantile where the simulation gave one, never
+    // below the chi-square one; otherwise the scaled chi-square quantile.
+    const std::vector<double>& roots = analysis.calibration.oneSidedRoot;
+    const double root = d < roots.size() ? roots[d] : NAN;
+    curve.calibratedQuantile = std::isfinite(root) ? std::max(curve.quantile, root * root)
+                                                   : factor * curve.quantile;
+    curve.threshold = analysis.refinedCost + curve.calibratedQuantile / 2;
     curve.amplitudes = input.designAmplitudes;
     analysis.designs.push_back(curve);
   }

@@ -85,12 +85,14 @@ struct BandPoint {
 // The lower bound of the life at p = 1 - R with one-sided confidence C: the
 // smallest N(p) of the region whose Cost is at or below threshold, where the
 // threshold is the refined Cost plus half the chi-square quantile (one degree
-// of freedom) at 2C - 1, scaled by the calibration's factor.
+// of freedom) at 2C - 1, or with the calibration the square of the simulated
+// C-quantile of the signed root (never less).
 struct DesignCurve {
   double R = 0;
   double C = 0;
   double p = 0;
-  double quantile = 0;
+  double quantile = 0;            // chi-square, one degree of freedom, at 2C - 1
+  double calibratedQuantile = 0;  // in use: threshold = refined Cost + this / 2
   double threshold = 0;
   double uncalibratedThreshold = 0;
   std::vector<double> amplitudes;
