@@ -28,7 +28,6 @@ struct Context {
   std::vector<Statistics>* statistics;
 };
 
-
 // One simulated set: the series drawn, their smooth Costs and the refits.
 class SimulatedSet {
  public:
@@ -128,7 +127,8 @@ void RunSet(void* context, int index) {
     } else {
       // The truth's own Cost bounds the separate minimum.
       double atTruth = 0;
-      for (std::size_t g = 0; g < count; ++g) atTruth += set.CostOf(g).Value(set.Truth()[g], nullptr);
+      for (std::size_t g = 0; g < count; ++g)
+        atTruth += set.CostOf(g).Value(set.Truth()[g], nullptr);
       const double minimum = set.Separate(set.Truth(), atTruth, centres);
       if (!std::isfinite(minimum)) return;
       double sum = 0;
@@ -141,8 +141,8 @@ void RunSet(void* context, int index) {
         // at most their Cost.
         const double pair = set.CostOf(0).Value(set.Truth()[0], nullptr) +
                             set.CostOf(g).Value(set.Truth()[g], nullptr);
-        const double own = set.CostOf(0).Value(centres[0], nullptr) +
-                           set.CostOf(g).Value(centres[g], nullptr);
+        const double own =
+            set.CostOf(0).Value(centres[0], nullptr) + set.CostOf(g).Value(centres[g], nullptr);
         sum += Statistic(std::min(profile.Value(t), pair), own);
       }
       out[0] = sum / static_cast<double>(count - 1);

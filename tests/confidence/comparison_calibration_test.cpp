@@ -76,13 +76,12 @@ TEST(ComparisonCalibration, PooledStatisticIsTheLikelihoodRatioOfIndependentFits
   double separate = 0;
   for (const MeasurementTable& table : drawn) {
     const SmoothCost own(table, 15, kE);
-    separate += std::min(MinimiseFrom(own, truth, bounds).cost,
-                         MinimiseFrom(own, pooled.w, bounds).cost);
+    separate +=
+        std::min(MinimiseFrom(own, truth, bounds).cost, MinimiseFrom(own, pooled.w, bounds).cost);
   }
   const double statistic = 2 * (pooled.cost - separate);
   EXPECT_NEAR(c.sameCurveAndScatter.meanStatistic, statistic, 1e-5 * (1 + statistic));
-  EXPECT_EQ(c.sameCurveAndScatter.factor,
-            std::max(1.0, c.sameCurveAndScatter.meanStatistic / 5));
+  EXPECT_EQ(c.sameCurveAndScatter.factor, std::max(1.0, c.sameCurveAndScatter.meanStatistic / 5));
 }
 
 TEST(ComparisonCalibration, IsTheSameOnAnyNumberOfThreads) {
