@@ -2,7 +2,7 @@
 # of series drawn from one curve (level) and from curves a factor two apart
 # in life (power), COMPARE_DRAWS pairs each with fixed seeds, with the
 # chi-square p-values and calibrated by COMPARE_CALIBRATE simulated sets per
-# hypothesis; about half an hour on two cores, not part of CI.
+# hypothesis; about six minutes on two idle cores, not part of CI.
 COMPARE_DRAWS ?= 200
 COMPARE_CALIBRATE ?= 200
 
