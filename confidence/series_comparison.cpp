@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <boost/math/distributions/chi_squared.hpp>
-#include <boost/math/tools/minima.hpp>
 #include <cmath>
-#include <nlopt.hpp>
 
 #include "confidence/confidence_analysis.hpp"
+#include "confidence/joint_models.hpp"
 #include "confidence/region_search.hpp"
 
 namespace enfit::confidence {
@@ -20,87 +19,6 @@ double ChiSquarePValue(double statistic, int dof) {
 }
 
 namespace {
-
-using Layout = std::vector<std::array<int, kParameterCount>>;
-
-// Working coordinates within 1e-10 of a bound are put on it.
-Working Snapped(Working w, const SearchBounds& bounds) {
-  const Working lower = WorkingLower(bounds);
-  const Working upper = WorkingUpper(bounds);
-  for (int i = 0; i < kParameterCount; ++i) {
-    if (w[i] < lower[i] + 1e-10) w[i] = lower[i];
-    if (w[i] > upper[i] - 1e-10) w[i] = upper[i];
-  }
-  return w;
-}
-
-// Runs an NLopt minimisation, keeping the point it reached on a roundoff
-// stop or any other failure.
-void Run(nlopt::opt& optimiser, std::vector<double>& x) {
-  double value = 0;
-  try {
-    optimiser.optimize(x, value);
-  } catch (const std::exception&) {
-    // x holds the last point NLopt accepted: a start for the caller's check.
-  }
-}
-
-// The Costs of several series in one model: joint coordinate layout[g][i]
-// is working coordinate i of series g, so coordinates a model shares map to
-// one joint coordinate. Its Cost is the sum of the series' smooth Costs, its
-// gradient the sum of theirs over the series that share a coordinate.
-struct JointCost {
-  const std::vector<SmoothCost>* costs;
-  std::vector<std::size_t> members;  // the series of each row of layout
-  Layout layout;
-  int dimension = 0;
-  SearchBounds bounds;
-
-  Working Of(const std::vector<double>& x, std::size_t g) const {
-    Working w;
-    for (int i = 0; i < kParameterCount; ++i) w[i] = x[static_cast<std::size_t>(layout[g][i])];
-    return w;
-  }
-  // A joint vector from one working vector per series; a shared coordinate
-  // takes the value of the first series that has it.
-  std::vector<double> From(const std::vector<Working>& w) const {
-    std::vector<double> x(static_cast<std::size_t>(dimension), 0.0);
-    std::vector<char> set(x.size(), 0);
-    for (std::size_t g = 0; g < layout.size(); ++g) {
-      for (int i = 0; i < kParameterCount; ++i) {
-        const auto j = static_cast<std::size_t>(layout[g][i]);
-        if (!set[j]) x[j] = w[g][i];
-        set[j] = 1;
-      }
-    }
-    return x;
-  }
-  std::vector<double> Bound(bool upper) const {
-    const Working b = upper ? WorkingUpper(bounds) : WorkingLower(bounds);
-    std::vector<double> x(static_cast<std::size_t>(dimension), 0.0);
-    for (const auto& row : layout) {
-      for (int i = 0; i < kParameterCount; ++i) x[static_cast<std::size_t>(row[i])] = b[i];
-    }
-    return x;
-  }
-  double Value(const std::vector<double>& x, std::vector<double>& grad) const {
-    std::fill(grad.begin(), grad.end(), 0.0);
-    double sum = 0;
-    for (std::size_t g = 0; g < layout.size(); ++g) {
-      Working gradient{};
-      sum += (*costs)[members[g]].Value(Of(x, g), grad.empty() ? nullptr : gradient.data());
-      if (grad.empty()) continue;
-      for (int i = 0; i < kParameterCount; ++i) {
-        grad[static_cast<std::size_t>(layout[g][i])] += gradient[i];
-      }
-    }
-    return sum;
-  }
-};
-
-double JointObjective(const std::vector<double>& x, std::vector<double>& grad, void* data) {
-  return static_cast<const JointCost*>(data)->Value(x, grad);
-}
 
 // Everything the fits share: the series' tables, smooth Costs and modulus.
 struct Series {
@@ -141,84 +59,23 @@ JointFit FitModel(const Series& series, const std::vector<std::size_t>& members,
     std::vector<double> x = joint.From(start);
     for (std::size_t j = 0; j < x.size(); ++j) x[j] = std::min(upper[j], std::max(lower[j], x[j]));
     consider(x);
-    nlopt::opt optimiser(nlopt::LD_LBFGS, static_cast<unsigned>(dimension));
-    optimiser.set_lower_bounds(lower);
-    optimiser.set_upper_bounds(upper);
-    optimiser.set_min_objective(JointObjective, &joint);
-    optimiser.set_ftol_abs(1e-11);
-    optimiser.set_xtol_abs(1e-10);
-    optimiser.set_maxeval(3000);
-    Run(optimiser, x);
+    MinimiseJoint(joint, x);
     consider(x);
   }
   return best;
 }
 
-Layout PooledLayout(std::size_t count) { return Layout(count, {0, 1, 2, 3, 4}); }
-Layout SameCurveLayout(std::size_t count) {
-  Layout layout;
-  for (std::size_t g = 0; g < count; ++g) layout.push_back({0, 1, 2, 3, 4 + static_cast<int>(g)});
-  return layout;
-}
-Layout SameScatterLayout(std::size_t count) {
-  Layout layout;
-  const int shape = 4 * static_cast<int>(count);
-  for (std::size_t g = 0; g < count; ++g) {
-    const int first = 4 * static_cast<int>(g);
-    layout.push_back({first, first + 1, first + 2, first + 3, shape});
-  }
-  return layout;
-}
-
-LikelihoodRatio Test(double smallerCost, double largerCost, int dof) {
+LikelihoodRatio Test(double smallerCost, double largerCost, int dof, double factor) {
   LikelihoodRatio test;
   // The smaller model's optimum can never lie below the larger one's; a
   // difference below zero is the optimisers' tolerance.
   test.statistic = std::max(0.0, 2 * (smallerCost - largerCost));
   test.dof = dof;
-  test.pValue = ChiSquarePValue(test.statistic, dof);
+  test.factor = factor;
+  test.pValue = ChiSquarePValue(test.statistic / factor, dof);
+  test.pValueUncalibrated = ChiSquarePValue(test.statistic, dof);
   return test;
 }
-
-// The profile of the log ratio of median lives t = ln N50_g - ln N50_1 in
-// the model of separate fits: the minimum of the two series' smooth Costs
-// over all pairs of vectors with that ratio. With s the first series' log
-// median, it is the minimum over s of the two single-series life profiles at
-// s and s + t (each a bounded minimisation with the life held, as for the
-// life bounds of one series); Brent's method finds that minimum over s,
-// which lies between the two profiles' own minima.
-struct RatioProfile {
-  const SmoothCost* first;
-  const SmoothCost* other;
-  double eps_a = 0;
-  SearchBounds bounds;
-  Working c1{}, cg{};     // the separate optima
-  double s1 = 0, sg = 0;  // their log medians
-  Working at1{}, atg{};   // the minimisers of the last Value
-
-  double Value(double t) {
-    const Target target = Target::LogLife(eps_a, 0.5);
-    Working best1 = c1, bestg = cg;
-    double best = HUGE_VAL;
-    auto sum = [&](double s) {
-      const LocalMinimum m1 = Profile(*first, target, s, c1, bounds);
-      const LocalMinimum mg = Profile(*other, target, s + t, cg, bounds);
-      const double value = m1.cost + mg.cost;
-      if (value < best) {
-        best = value;
-        best1 = m1.w;
-        bestg = mg.w;
-      }
-      return std::isfinite(value) ? value : 1e300;
-    };
-    const double low = std::min(s1, sg - t) - 0.05, high = std::max(s1, sg - t) + 0.05;
-    boost::uintmax_t iterations = 60;
-    boost::math::tools::brent_find_minima(sum, low, high, 24, iterations);
-    at1 = best1;
-    atg = bestg;
-    return best;
-  }
-};
 
 // Fractions of the way from the centre to an end that fails the check with
 // the fit's Cost, from the end inwards; the centre itself always passes.
@@ -239,10 +96,7 @@ RatioEnd FindRatioEnd(const Series& series, std::size_t g, double eps_a, int dir
                       const Vector& centre1, const Vector& centreG, double fitThreshold,
                       double quantile) {
   RatioProfile profile{&series.costs[0], &series.costs[g], eps_a, series.bounds};
-  profile.c1 = ToWorking(centre1);
-  profile.cg = ToWorking(centreG);
-  profile.s1 = profile.first->LogLife(eps_a, 0.5, profile.c1, nullptr);
-  profile.sg = profile.other->LogLife(eps_a, 0.5, profile.cg, nullptr);
+  profile.Centre(ToWorking(centre1), ToWorking(centreG));
   const double t0 = profile.sg - profile.s1;
   const double minimum =
       profile.first->Value(profile.c1, nullptr) + profile.other->Value(profile.cg, nullptr);
@@ -399,27 +253,55 @@ Comparison CompareSeries(const ComparisonInput& input) {
   }
   separateOptima();
 
-  result.sameCurveAndScatter = Test(result.pooled.cost, result.separate.cost, 5 * (G - 1));
-  result.sameCurveOnly = Test(result.sameCurve.cost, result.separate.cost, 4 * (G - 1));
-  result.sameScatterOnly = Test(result.sameScatter.cost, result.separate.cost, G - 1);
-  result.pooledInSameCurve = Test(result.pooled.cost, result.sameCurve.cost, G - 1);
-  result.pooledInSameScatter = Test(result.pooled.cost, result.sameScatter.cost, 4 * (G - 1));
+  if (input.calibrationSeries > 0) {
+    ComparisonCalibrationInput in;
+    in.E = input.E;
+    for (const SeriesInput& s : input.series) {
+      in.tables.push_back(s.table);
+      in.n.push_back(s.n);
+    }
+    in.separate = result.separate.parameters;
+    in.pooled = result.pooled.parameters;
+    in.sameCurve = result.sameCurve.parameters;
+    in.sameScatter = result.sameScatter.parameters;
+    in.eps_a = input.calibrationAmplitude;
+    if (!(in.eps_a > 0) && !input.amplitudes.empty()) {
+      std::vector<double> sorted = input.amplitudes;
+      std::sort(sorted.begin(), sorted.end());
+      in.eps_a = sorted[(sorted.size() - 1) / 2];
+    }
+    in.series = input.calibrationSeries;
+    in.threads = input.threads;
+    result.calibration = CalibrateComparison(in);
+  }
+  const ComparisonCalibration& f = result.calibration;
+  result.sameCurveAndScatter =
+      Test(result.pooled.cost, result.separate.cost, 5 * (G - 1), f.sameCurveAndScatter.factor);
+  result.sameCurveOnly =
+      Test(result.sameCurve.cost, result.separate.cost, 4 * (G - 1), f.sameCurve.factor);
+  result.sameScatterOnly =
+      Test(result.sameScatter.cost, result.separate.cost, G - 1, f.sameScatter.factor);
+  result.pooledInSameCurve =
+      Test(result.pooled.cost, result.sameCurve.cost, G - 1, f.pooledInSameCurve.factor);
+  result.pooledInSameScatter =
+      Test(result.pooled.cost, result.sameScatter.cost, 4 * (G - 1), f.pooledInSameScatter.factor);
+  result.threshold = result.quantile * f.ratio.factor;
 
   for (double eps_a : input.amplitudes) {
     for (std::size_t g = 1; g < count; ++g) {
       const Vector& p1 = result.separate.parameters[0];
       const Vector& pg = result.separate.parameters[g];
       const double fitThreshold =
-          series.FitCost(0, p1) + series.FitCost(g, pg) + result.quantile / 2;
+          series.FitCost(0, p1) + series.FitCost(g, pg) + result.threshold / 2;
       MedianRatio ratio;
       ratio.eps_a = eps_a;
       ratio.series = static_cast<int>(g);
       ratio.ratio = std::exp(series.costs[g].LogLife(eps_a, 0.5, ToWorking(pg), nullptr) -
                              series.costs[0].LogLife(eps_a, 0.5, ToWorking(p1), nullptr));
       const RatioEnd lower =
-          FindRatioEnd(series, g, eps_a, -1, p1, pg, fitThreshold, result.quantile);
+          FindRatioEnd(series, g, eps_a, -1, p1, pg, fitThreshold, result.threshold);
       const RatioEnd upper =
-          FindRatioEnd(series, g, eps_a, +1, p1, pg, fitThreshold, result.quantile);
+          FindRatioEnd(series, g, eps_a, +1, p1, pg, fitThreshold, result.threshold);
       ratio.lower = std::exp(lower.logRatio);
       ratio.upper = std::exp(upper.logRatio);
       ratio.lowerComputed = lower.computed;

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "confidence/comparison_calibration.hpp"
 #include "confidence/smooth_cost.hpp"
 #include "model/likelihood.hpp"
 #include "numeric/vector_ops.hpp"
@@ -23,6 +24,12 @@ struct ComparisonInput {
   double E = 0;
   double level = 0.95;             // of the intervals of the ratios
   std::vector<double> amplitudes;  // where the median lives are compared
+  // Simulated sets per hypothesis of the small-sample calibration; 0: the
+  // chi-square p-values and threshold as they stand.
+  int calibrationSeries = 0;
+  // Where the ratio's threshold is calibrated; 0: the middle of amplitudes.
+  double calibrationAmplitude = 0;
+  int threads = 2;  // of the calibration; the answer does not depend on it
 };
 
 // A fit of one model to all series: a parameter vector per series (equal in
@@ -34,12 +41,15 @@ struct JointFit {
 
 // A likelihood-ratio test of a model against a larger one that holds it:
 // statistic 2 (Cost of the smaller - Cost of the larger), its degrees of
-// freedom (the coordinates the smaller model shares) and the chi-square
-// p-value.
+// freedom (the coordinates the smaller model shares), the chi-square p-value
+// of statistic / factor (factor 1 when not calibrated) and that of the
+// statistic itself.
 struct LikelihoodRatio {
   double statistic = 0;
   int dof = 0;
+  double factor = 1;
   double pValue = 1;
+  double pValueUncalibrated = 1;
 };
 
 // The ratio of the median life of series `series` (0-based, 1 or more) to
@@ -59,7 +69,9 @@ struct MedianRatio {
 
 struct Comparison {
   double level = 0;
-  double quantile = 0;  // chi-square, one degree of freedom, at level
+  double quantile = 0;   // chi-square, one degree of freedom, at level
+  double threshold = 0;  // of the ratios' intervals: quantile times the calibration's factor
+  ComparisonCalibration calibration;
   // The maximum-likelihood fits: each series on its own, one curve and shape
   // for all (pooled), one curve with a shape per series (same curve), one
   // shape with a curve per series (same scatter).
@@ -86,7 +98,9 @@ double ChiSquarePValue(double statistic, int dof);
 // the fit's own Cost winning; every Cost reported is the fit's own. Each
 // interval end is the extreme of the log ratio over all pairs of vectors of
 // the two series whose joint Cost is at or below the separate fits' plus
-// quantile / 2, checked with the fit's Cost. Deterministic.
+// threshold / 2, checked with the fit's Cost. With calibrationSeries, the
+// p-values and the threshold are calibrated by CalibrateComparison from the
+// fitted models. Deterministic, whatever the thread count.
 Comparison CompareSeries(const ComparisonInput& input);
 
 }  // namespace enfit::confidence

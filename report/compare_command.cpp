@@ -1,6 +1,7 @@
 #include "report/compare_command.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -52,7 +53,8 @@ void WriteOutput(const std::string& path, const char* what, const std::string& c
 
 std::string CompareUsageText() {
   return "Usage: enfit-report compare --series DATA RESULT_FILE... --series DATA RESULT_FILE...\n"
-         "                            [--at 0.0015,0.001] [--svg OUT.svg] [--json OUT.json]\n"
+         "                            [--at 0.0015,0.001] [--calibrate 200] [--svg OUT.svg]\n"
+         "                            [--json OUT.json]\n"
          "\n"
          "Compares two or more series fitted with one modulus E: whether they share one\n"
          "curve and scatter, one curve, one scatter (likelihood-ratio tests against\n"
@@ -62,6 +64,9 @@ std::string CompareUsageText() {
          "  --series DATA RESULT_FILE...  a measurement file and the GA and/or DASA result\n"
          "                      files of the fit of it; give one --series per series\n"
          "  --at LIST           further strain amplitudes at which to compare median lives\n"
+         "  --calibrate B       simulated sets per hypothesis that calibrate the p-values\n"
+         "                      and the intervals for the sample size (default 200; 0:\n"
+         "                      the large-sample chi-square ones)\n"
          "  --svg OUT.svg       also write a plot of the series and the pooled curve\n"
          "  --json OUT.json     also write everything the comparison prints as JSON\n"
          "  --help              show this text\n";
@@ -94,6 +99,17 @@ CompareOptions ParseCompareCommandLine(const std::vector<std::string>& args) {
       inSeries = true;
     } else if (arg == "--at") {
       options.amplitudes = ParseAmplitudes(takeValue());
+    } else if (arg == "--calibrate") {
+      const std::string text = takeValue();
+      char* end = nullptr;
+      errno = 0;
+      const long series = std::strtol(text.c_str(), &end, 10);
+      if (text.empty() || end != text.c_str() + text.size() || errno != 0 || series < 0 ||
+          series > 100000 || !std::isdigit(static_cast<unsigned char>(text[0]))) {
+        throw ReportError("--calibrate '" + text +
+                          "' is not a number of simulated sets from 0 to 100000");
+      }
+      options.calibrationSeries = static_cast<int>(series);
     } else if (arg == "--svg") {
       options.svgFile = takeValue();
     } else if (arg == "--json") {
@@ -136,7 +152,8 @@ int RunCompare(const std::vector<std::string>& args, std::ostream& out, std::ost
         for (const ResultSummary& result : s.results) CheckFittedTo(result, s.data);
         series.push_back(std::move(s));
       }
-      const CompareAnalysis analysis = AnalyseComparison(std::move(series), options.amplitudes);
+      const CompareAnalysis analysis =
+          AnalyseComparison(std::move(series), options.amplitudes, 0.95, options.calibrationSeries);
       text = CompareText(analysis);
       if (!options.svgFile.empty()) {
         WriteOutput(options.svgFile, "plot", ComparePlot(analysis));

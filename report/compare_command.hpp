@@ -16,13 +16,15 @@ struct CompareOptions {
   std::vector<double> amplitudes;  // --at
   std::string svgFile;             // empty: no plot
   std::string jsonFile;            // empty: no JSON
+  int calibrationSeries = 200;     // --calibrate; 0: chi-square p-values
   bool help = false;
 };
 
 // Reads the arguments after `compare`. Throws ReportError for an unknown
 // option, a missing value, a series without a result file, a strain
-// amplitude that is not a positive number, or fewer than two series (unless
-// --help is asked for).
+// amplitude that is not a positive number, a --calibrate that is not a
+// whole number from 0 to 100000, or fewer than two series (unless --help is
+// asked for).
 CompareOptions ParseCompareCommandLine(const std::vector<std::string>& args);
 
 std::string CompareUsageText();

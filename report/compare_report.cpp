@@ -36,7 +36,18 @@ Json ParameterArray(const std::vector<double>& p) {
 }
 
 Json TestJson(const confidence::LikelihoodRatio& test) {
-  return {{"statistic", test.statistic}, {"dof", test.dof}, {"p_value", test.pValue}};
+  return {{"statistic", test.statistic},
+          {"dof", test.dof},
+          {"p_value", test.pValue},
+          {"factor", test.factor},
+          {"p_value_uncalibrated", test.pValueUncalibrated}};
+}
+
+Json CalibrationJson(const confidence::TestCalibration& t, int dof) {
+  return {{"converged", t.used},
+          {"mean_statistic", t.used > 0 ? Json(t.meanStatistic) : Json(nullptr)},
+          {"dof", dof},
+          {"factor", t.factor}};
 }
 
 // What a p-value says, in words, at the conventional 5 %.
@@ -48,7 +59,7 @@ std::string Verdict(const confidence::LikelihoodRatio& test, const char* rejecte
 }  // namespace
 
 CompareAnalysis AnalyseComparison(std::vector<ComparedSeries> series, const std::vector<double>& at,
-                                  double level) {
+                                  double level, int calibrationSeries) {
   if (series.size() < 2) {
     throw ReportError(
         "a comparison needs two or more series, each given with --series (see --help)");
@@ -94,6 +105,11 @@ CompareAnalysis AnalyseComparison(std::vector<ComparedSeries> series, const std:
   input.E = a.E;
   input.level = level;
   input.amplitudes = a.amplitudes;
+  input.calibrationSeries = calibrationSeries;
+  if (!common.empty()) {
+    // The middle of the amplitudes tested in every series, the lower of two.
+    input.calibrationAmplitude = *std::next(common.begin(), (common.size() - 1) / 2);
+  }
   for (const ComparedSeries& s : series) {
     confidence::SeriesInput in;
     in.table = &s.data.table;
@@ -166,13 +182,30 @@ std::string CompareText(const CompareAnalysis& a) {
         c.improvedByJoint);
   }
 
+  const confidence::ComparisonCalibration& cal = c.calibration;
   text += Format(
-      "\nLikelihood-ratio tests (statistic 2 (Cost of the model - Cost of the larger one),\n"
-      "chi-square p-value; the separate fits have Cost %.7e)\n",
+      "\nLikelihood-ratio tests (statistic 2 (Cost of the model - Cost of the larger one);\n"
+      "the separate fits have Cost %.7e)\n",
       c.separate.cost);
-  text += Format("  %-44s %14s %10s %4s %10s\n", "model", "Cost", "statistic", "dof", "p-value");
+  if (cal.series > 0) {
+    text += Wrapped(
+        Format("p-values calibrated by %d simulated sets of series per hypothesis, drawn with the "
+               "series' own designs from the fitted smaller model and refitted in both models: "
+               "the statistic is divided by its factor, the mean simulated statistic over its "
+               "degrees of freedom (never below 1), before its chi-square p-value is taken; the "
+               "last column is the large-sample chi-square p-value.",
+               cal.series),
+        "  ", "  ");
+  } else {
+    text +=
+        "  Not calibrated (--calibrate 0): large-sample chi-square p-values, which on series of\n"
+        "  a few tens of tests reject somewhat more often than their level.\n";
+  }
+  text += Format("  %-44s %14s %10s %4s %7s %10s %12s\n", "model", "Cost", "statistic", "dof",
+                 "factor", "p-value", "chi-square p");
   auto row = [&](const char* name, double cost, const confidence::LikelihoodRatio& t) {
-    text += Format("  %-44s %14.7e %10.4f %4d %10.4g\n", name, cost, t.statistic, t.dof, t.pValue);
+    text += Format("  %-44s %14.7e %10.4f %4d %7.4g %10.4g %12.4g\n", name, cost, t.statistic,
+                   t.dof, t.factor, t.pValue, t.pValueUncalibrated);
   };
   row("same curve and scatter (pooled) vs separate", c.pooled.cost, c.sameCurveAndScatter);
   row("same curve, a shape per series vs separate", c.sameCurve.cost, c.sameCurveOnly);
@@ -199,6 +232,14 @@ std::string CompareText(const CompareAnalysis& a) {
         "\nMedian lives compared with %s (%s profile-likelihood intervals of the ratio, each\n"
         "series with its own curve and shape)\n",
         a.series[0].name.c_str(), LevelText(c.level).c_str());
+    if (cal.series > 0 && cal.ratio.used > 0) {
+      text += Wrapped(
+          Format("Threshold %.4g, the chi-square quantile %.4g scaled by %.4g: the mean profile "
+                 "statistic of the log ratio at eps_a %g at its true value in %d sets drawn from "
+                 "the separate fits (%d refitted), against 1 in large samples.",
+                 c.threshold, c.quantile, cal.ratio.factor, cal.eps_a, cal.series, cal.ratio.used),
+          "  ", "  ");
+    }
     text += Format("  %-10s %-14s %10s %10s %10s\n", "eps_a", "series", "ratio", "lower", "upper");
     for (std::size_t k = 0; k < c.ratios.size(); ++k) {
       const confidence::MedianRatio& r = c.ratios[k];
@@ -260,6 +301,21 @@ std::string CompareJson(const CompareAnalysis& a) {
   hypotheses["same_scatter"]["cost"] = c.sameScatter.cost;
   hypotheses["same_scatter"]["parameters"] = perSeries(c.sameScatter);
   hypotheses["same_scatter"]["pooled_against"] = TestJson(c.pooledInSameScatter);
+  Json& calibration = report["calibration"];
+  const confidence::ComparisonCalibration& cal = c.calibration;
+  const int G = static_cast<int>(a.series.size());
+  calibration["method"] = cal.series > 0 ? "bartlett" : "none";
+  calibration["series"] = cal.series;
+  calibration["eps_a"] = cal.series > 0 && cal.ratio.used > 0 ? Json(cal.eps_a) : Json(nullptr);
+  calibration["quantile"] = c.quantile;
+  calibration["threshold"] = c.threshold;
+  Json& factors = calibration["factors"];
+  factors["same_curve_and_scatter"] = CalibrationJson(cal.sameCurveAndScatter, 5 * (G - 1));
+  factors["same_curve"] = CalibrationJson(cal.sameCurve, 4 * (G - 1));
+  factors["same_scatter"] = CalibrationJson(cal.sameScatter, G - 1);
+  factors["pooled_in_same_curve"] = CalibrationJson(cal.pooledInSameCurve, G - 1);
+  factors["pooled_in_same_scatter"] = CalibrationJson(cal.pooledInSameScatter, 4 * (G - 1));
+  factors["ratios"] = CalibrationJson(cal.ratio, 1);
   Json& ratios = report["ratios"];
   ratios = Json::array();
   const std::size_t others = a.series.size() - 1;

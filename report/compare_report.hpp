@@ -31,9 +31,12 @@ struct CompareAnalysis {
 
 // Names each series, checks that there are two or more and that all share
 // one modulus E (ReportError naming both files otherwise), and runs the
-// comparison at the amplitudes tested in every series and at `at`.
+// comparison at the amplitudes tested in every series and at `at`,
+// calibrated by `calibrationSeries` simulated sets per hypothesis (0: none),
+// the ratios' threshold at the middle of the amplitudes tested in every
+// series (of the first series' when there are none).
 CompareAnalysis AnalyseComparison(std::vector<ComparedSeries> series, const std::vector<double>& at,
-                                  double level = 0.95);
+                                  double level = 0.95, int calibrationSeries = 0);
 
 // The plain sentence for one ratio of median lives, e.g. "at 0.003 new lives
 // 1.8 times longer than base (1.3 to 2.5)".

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "confidence/confidence_analysis.hpp"
 #include "confidence/region_search.hpp"
@@ -230,6 +231,55 @@ INSTANTIATE_TEST_SUITE_P(Factors, ScaledSeries, ::testing::Values(ScaleCase{1}, 
                          [](const auto& info) {
                            return "factor" + std::to_string(static_cast<int>(info.param.factor));
                          });
+
+TEST(SeriesComparison, CalibrationScalesThePValuesAndTheRatiosThreshold) {
+  std::vector<Copy> copies{ScaledCopy(1), ScaledCopy(2)};
+  ComparisonInput input = InputOf(copies, {0.005});
+  const Comparison plain = CompareSeries(input);
+  input.calibrationSeries = 4;
+  input.threads = 1;
+  const Comparison c = CompareSeries(input);
+  input.threads = 3;
+  const Comparison again = CompareSeries(input);
+
+  EXPECT_EQ(c.calibration.series, 4);
+  EXPECT_EQ(c.calibration.eps_a, 0.005);
+  for (const auto& [test, chiSquare, other] :
+       {std::tuple{&c.sameCurveAndScatter, &plain.sameCurveAndScatter, &again.sameCurveAndScatter},
+        std::tuple{&c.sameCurveOnly, &plain.sameCurveOnly, &again.sameCurveOnly},
+        std::tuple{&c.sameScatterOnly, &plain.sameScatterOnly, &again.sameScatterOnly},
+        std::tuple{&c.pooledInSameCurve, &plain.pooledInSameCurve, &again.pooledInSameCurve},
+        std::tuple{&c.pooledInSameScatter, &plain.pooledInSameScatter,
+                   &again.pooledInSameScatter}}) {
+    EXPECT_EQ(test->statistic, chiSquare->statistic);
+    EXPECT_GE(test->factor, 1);
+    EXPECT_EQ(test->pValueUncalibrated, chiSquare->pValue);
+    EXPECT_EQ(test->pValue, ChiSquarePValue(test->statistic / test->factor, test->dof));
+    EXPECT_EQ(chiSquare->factor, 1);
+    EXPECT_EQ(test->pValue, other->pValue);  // whatever the thread count
+  }
+  EXPECT_EQ(c.threshold, c.quantile * c.calibration.ratio.factor);
+  EXPECT_EQ(plain.threshold, plain.quantile);
+
+  // The calibrated interval holds the chi-square one, and its ends are where
+  // the profile of the log ratio crosses minimum + threshold / 2.
+  ASSERT_EQ(c.ratios.size(), 1u);
+  const MedianRatio& r = c.ratios[0];
+  ASSERT_TRUE(r.lowerComputed && r.upperComputed);
+  EXPECT_EQ(r.lower, again.ratios[0].lower);
+  EXPECT_EQ(r.upper, again.ratios[0].upper);
+  EXPECT_LE(r.lower, plain.ratios[0].lower);
+  EXPECT_GE(r.upper, plain.ratios[0].upper);
+  const int n = Replicates().n;
+  const SmoothCost first(copies[0].table, n, Replicates().fit.E);
+  const SmoothCost other(copies[1].table, n, Replicates().fit.E);
+  const Working c1 = ToWorking(c.separate.parameters[0]);
+  const Working c2 = ToWorking(c.separate.parameters[1]);
+  const double threshold = first.Value(c1, nullptr) + other.Value(c2, nullptr) + c.threshold / 2;
+  for (double end : {std::log(r.lower), std::log(r.upper)}) {
+    EXPECT_NEAR(NestedProfile(first, other, r.eps_a, end, c1, c2), threshold, 3e-3);
+  }
+}
 
 TEST(SeriesComparison, ThreeSeriesCountTheirDegreesOfFreedomAndRatios) {
   std::vector<Copy> copies{ScaledCopy(1), ScaledCopy(2), ScaledCopy(0.5)};

@@ -61,6 +61,23 @@ TEST_F(CompareFolder, TwoSeriesAreToldApartWithRatiosAndJson) {
   EXPECT_EQ(h["same_curve"]["dof"], 4);
   EXPECT_EQ(h["same_scatter"]["dof"], 1);
   EXPECT_LT(h["same_curve_and_scatter"]["p_value"].get<double>(), 0.05);
+  // Calibrated by default: each p-value is that of the statistic scaled down
+  // by a factor of 1 or more, so never below the chi-square one.
+  EXPECT_NE(r.out.find("p-values calibrated by 200 simulated sets"), std::string::npos) << r.out;
+  EXPECT_EQ(json["calibration"]["method"], "bartlett");
+  EXPECT_EQ(json["calibration"]["series"], 200);
+  EXPECT_GE(json["calibration"]["threshold"].get<double>(),
+            json["calibration"]["quantile"].get<double>());
+  for (const char* name : {"same_curve_and_scatter", "same_curve", "same_scatter"}) {
+    SCOPED_TRACE(name);
+    for (const auto* test :
+         {&h[name], h[name].contains("pooled_against") ? &h[name]["pooled_against"] : &h[name]}) {
+      EXPECT_GE((*test)["factor"].get<double>(), 1);
+      EXPECT_GE((*test)["p_value"].get<double>(), (*test)["p_value_uncalibrated"].get<double>());
+    }
+    EXPECT_EQ(json["calibration"]["factors"][name]["factor"], h[name]["factor"]);
+    EXPECT_EQ(json["calibration"]["factors"][name]["converged"], 200);
+  }
   // 7 amplitudes tested in both series and one more asked for.
   ASSERT_EQ(json["ratios"].size(), 8u);
   for (const auto& ratio : json["ratios"]) {
@@ -92,6 +109,46 @@ TEST_F(CompareFolder, ThreeSeriesCompareEachWithTheFirst) {
   EXPECT_NE(r.out.find("equal lives are within the interval"), std::string::npos) << r.out;
 }
 
+TEST_F(CompareFolder, CalibrationIsRepeatableAndCanBeLeftOut) {
+  std::vector<std::string> args = TwoSeries();
+  for (const char* extra : {"--at", "0.0015"}) args.push_back(extra);
+  auto run = [&](std::vector<std::string> extra) {
+    std::vector<std::string> all = args;
+    all.insert(all.end(), extra.begin(), extra.end());
+    const RunResult r = Report(all);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    return r;
+  };
+  // Fixed seeds: a second run writes the same bytes.
+  run({"--json", "a.json"});
+  run({"--calibrate", "200", "--json", "b.json"});
+  EXPECT_EQ(ReadFile(dir.path() / "a.json"), ReadFile(dir.path() / "b.json"));
+
+  const RunResult plain = run({"--calibrate", "0", "--json", "plain.json"});
+  EXPECT_NE(plain.out.find("Not calibrated (--calibrate 0)"), std::string::npos) << plain.out;
+  const auto json = nlohmann::json::parse(ReadFile(dir.path() / "plain.json"));
+  const auto calibrated = nlohmann::json::parse(ReadFile(dir.path() / "a.json"));
+  EXPECT_EQ(json["calibration"]["method"], "none");
+  EXPECT_EQ(json["calibration"]["threshold"], json["calibration"]["quantile"]);
+  for (const char* name : {"same_curve_and_scatter", "same_curve", "same_scatter"}) {
+    SCOPED_TRACE(name);
+    const auto& test = json["hypotheses"][name];
+    EXPECT_EQ(test["factor"], 1);
+    EXPECT_EQ(test["p_value"], test["p_value_uncalibrated"]);
+    // The statistic and its chi-square p-value do not depend on the calibration.
+    EXPECT_EQ(test["statistic"], calibrated["hypotheses"][name]["statistic"]);
+    EXPECT_EQ(test["p_value"], calibrated["hypotheses"][name]["p_value_uncalibrated"]);
+  }
+  // The calibrated intervals of the ratios hold the chi-square ones.
+  ASSERT_EQ(json["ratios"].size(), calibrated["ratios"].size());
+  for (std::size_t k = 0; k < json["ratios"].size(); ++k) {
+    EXPECT_LE(calibrated["ratios"][k]["lower"].get<double>(),
+              json["ratios"][k]["lower"].get<double>());
+    EXPECT_GE(calibrated["ratios"][k]["upper"].get<double>(),
+              json["ratios"][k]["upper"].get<double>());
+  }
+}
+
 struct Refusal {
   const char* name;
   std::vector<std::string> args;
@@ -114,6 +171,10 @@ TEST_F(CompareFolder, RefusesInputsItCannotCompare) {
        {"compare", "--series", "steel-synthetic.dat", kDASA, "--series", "steel-treated.dat", kGA},
        "measurement file steel-treated.dat is not the one result file "
        "steel-synthetic_GA_itMax150.txt was fitted to"},
+      {"calibration not a number",
+       {"compare", "--series", "steel-synthetic.dat", kDASA, "--series", "steel-treated.dat",
+        treated, "--calibrate", "many"},
+       "--calibrate 'many' is not a number of simulated sets from 0 to 100000"},
       {"series without result file",
        {"compare", "--series", "steel-synthetic.dat", "--series", "steel-treated.dat", kDASA},
        "no result file given for the series of steel-synthetic.dat"},
