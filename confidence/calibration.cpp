@@ -134,7 +134,8 @@ Calibration Calibrate(const CalibrationInput& input) {
     }
     std::sort(pooled.begin(), pooled.end());
     const auto rank = static_cast<std::size_t>(std::ceil(group.C * double(pooled.size())));
-    calibration.oneSidedRoot.push_back(pooled[std::min(pooled.size(), std::max<std::size_t>(1, rank)) - 1]);
+    calibration.oneSidedRoot.push_back(
+        pooled[std::min(pooled.size(), std::max<std::size_t>(1, rank)) - 1]);
   }
   double sum = 0;
   for (double w : statistics) {

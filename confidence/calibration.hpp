@@ -39,7 +39,7 @@ struct CalibrationInput {
   int series = 0;                  // number of simulated series
   std::vector<Target> statements;  // representative statements
   std::vector<OneSidedStatements> oneSided;  // one group per design curve
-  int threads = 2;                 // counts the calling thread; the answer does not depend on it
+  int threads = 2;  // counts the calling thread; the answer does not depend on it
   Scatter scatter = Scatter::Weibull;  // of the simulated lives; estimate's position 5 is its shape
 };
 

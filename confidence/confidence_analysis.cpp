@@ -275,8 +275,8 @@ Analysis Analyse(const AnalysisInput& input, const Optimum* given) {
     // below the chi-square one; otherwise the scaled chi-square quantile.
     const std::vector<double>& roots = analysis.calibration.oneSidedRoot;
     const double root = d < roots.size() ? roots[d] : NAN;
-    curve.calibratedQuantile = std::isfinite(root) ? std::max(curve.quantile, root * root)
-                                                   : factor * curve.quantile;
+    curve.calibratedQuantile =
+        std::isfinite(root) ? std::max(curve.quantile, root * root) : factor * curve.quantile;
     curve.threshold = analysis.refinedCost + curve.calibratedQuantile / 2;
     curve.amplitudes = input.designAmplitudes;
     analysis.designs.push_back(curve);

@@ -96,7 +96,7 @@ std::string DesignCurvesText(const ReportAnalysis& r, const ConfidenceReport& re
       "R the reliability and C the confidence: the smallest N(p) of all parameter vectors\n"
       "whose Cost is at or below the refined Cost + q/2, q the chi-square quantile with one\n"
       "degree of freedom at 2C - 1";
-  text += a.calibration.factor == 1 ? "\n" : Format(" scaled by %.4g\n", a.calibration.factor);
+  text += a.calibration.series > 0 ? ", or as calibrated for the sample size below\n" : "\n";
   for (const confidence::DesignCurve& design : a.designs) {
     const std::string basis = BasisName(design);
     text += Format("  %-7s %-9s N(%s%%) lower, %s confidence, Cost threshold %.10g\n",
@@ -158,11 +158,21 @@ std::string CalibrationText(const ReportAnalysis& r, const ConfidenceReport& rep
         "samples, ",
         c.series, r.data.n, runouts > 0 ? "censored at the largest runout count" : "uncensored",
         c.used, confidence::ShapeName(report.scatter), c.meanStatistic);
-    sentence += c.factor > 1 ? Format(
-                                   "so every chi-square quantile is scaled by %.4g (a "
-                                   "Bartlett-type correction).",
-                                   c.factor)
-                             : std::string("not above 1: the chi-square quantiles stand.");
+    sentence +=
+        c.factor > 1
+            ? Format(
+                  "so the chi-square quantile of the two-sided statements is scaled by %.4g (a "
+                  "Bartlett-type correction).",
+                  c.factor)
+            : std::string("not above 1: the chi-square quantiles stand.");
+    if (!a.designs.empty()) {
+      sentence +=
+          " A design curve is a one-sided bound, and a shape that comes out too high makes lower "
+          "bounds miss on one side, which no scale follows: each design curve's q is instead the "
+          "square of the C-quantile of the signed root sign(estimate - truth) sqrt(W) of its "
+          "lives at the lowest, middle and highest tested amplitude in the same simulated "
+          "series, never less than the chi-square quantile.";
+    }
     text += Wrapped(sentence, "  ", "  ");
   }
   text += Format("  %-22s %18s %18s\n", "statement", "Cost threshold", "chi-square only");

@@ -154,8 +154,8 @@ std::string LognormalText(const ReportAnalysis& r, const ScatterModel& m) {
   if (!a) return text;
   if (!a->designs.empty()) {
     text += "  Design curves (one-sided lower bounds of N(1 - R) at confidence C, thresholds";
-    text +=
-        a->calibration.factor == 1 ? ")\n" : Format(" scaled by %.4g)\n", a->calibration.factor);
+    text += a->calibration.series == 0 ? " the chi-square ones)\n"
+                                       : " calibrated as those of the Weibull model)\n";
     std::string names = Format("  %10s", "eps_a");
     for (const confidence::DesignCurve& d : a->designs) {
       names += Format(" %12s", DesignName(d.R, d.C).c_str());
