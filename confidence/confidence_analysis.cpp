@@ -106,17 +106,6 @@ class CheckCost {
   std::unique_ptr<FastCostEvaluator> evaluator_;
 };
 
-// Working coordinates within 1e-10 of a bound are put on it.
-Working Snapped(Working w, const SearchBounds& bounds) {
-  const Working lower = WorkingLower(bounds);
-  const Working upper = WorkingUpper(bounds);
-  for (int i = 0; i < kParameterCount; ++i) {
-    if (w[i] < lower[i] + 1e-10) w[i] = lower[i];
-    if (w[i] > upper[i] - 1e-10) w[i] = upper[i];
-  }
-  return w;
-}
-
 double TargetOfParameters(const SmoothCost& cost, const Target& target, const Vector& p) {
   if (target.kind == Target::Kind::Coordinate) return p[target.index + 1];
   return std::exp(target.Value(cost, ToWorking(p), nullptr));

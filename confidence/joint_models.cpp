@@ -36,16 +36,6 @@ int Dimension(const Layout& layout) {
   return top + 1;
 }
 
-Working Snapped(Working w, const SearchBounds& bounds) {
-  const Working lower = WorkingLower(bounds);
-  const Working upper = WorkingUpper(bounds);
-  for (int i = 0; i < kParameterCount; ++i) {
-    if (w[i] < lower[i] + 1e-10) w[i] = lower[i];
-    if (w[i] > upper[i] - 1e-10) w[i] = upper[i];
-  }
-  return w;
-}
-
 Working JointCost::Of(const std::vector<double>& x, std::size_t r) const {
   Working w;
   for (int i = 0; i < kParameterCount; ++i) w[i] = x[static_cast<std::size_t>(layout[r][i])];

@@ -18,9 +18,6 @@ Layout SameCurveLayout(std::size_t count);    // one curve, a shape per series: 
 Layout SameScatterLayout(std::size_t count);  // a curve per series, one shape: 4 G + 1
 int Dimension(const Layout& layout);
 
-// Working coordinates within 1e-10 of a bound are put on it.
-Working Snapped(Working w, const SearchBounds& bounds);
-
 // The Costs of several series in one model: row r of the layout belongs to
 // series members[r]. Its Cost is the sum of the series' smooth Costs, its
 // gradient the sum of theirs over the series that share a coordinate.

@@ -240,4 +240,14 @@ double SmoothCost::WeibullValue(const Working& w, double* gradient) const {
   return -sum;
 }
 
+Working Snapped(Working w, const SearchBounds& bounds) {
+  const Working lower = WorkingLower(bounds);
+  const Working upper = WorkingUpper(bounds);
+  for (int i = 0; i < kParameterCount; ++i) {
+    if (w[i] < lower[i] + 1e-10) w[i] = lower[i];
+    if (w[i] > upper[i] - 1e-10) w[i] = upper[i];
+  }
+  return w;
+}
+
 }  // namespace enfit::confidence

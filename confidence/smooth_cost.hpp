@@ -49,6 +49,11 @@ Working WorkingUpper(const SearchBounds& bounds);
 Working ToWorking(const Vector& parameters);
 Vector ToParameters(const Working& w, const SearchBounds& bounds);
 
+// Working coordinates within 1e-10 of a bound put on it: a local search
+// stops a hair inside a bound it is pressed against, and the report names a
+// parameter on its bound only when it is exactly there.
+Working Snapped(Working w, const SearchBounds& bounds);
+
 // The Cost of the fit with every scale ETA solved to full precision: the fit's
 // own Newton iteration stops at a residual of 1e-8 in strain, which leaves the
 // Cost with small steps wherever the number of Newton steps changes. This

@@ -8,48 +8,11 @@
 #include <cstring>
 #include <fstream>
 
+#include "report/command_values.hpp"
 #include "report/compare_report.hpp"
 #include "report/data_check.hpp"
 
 namespace enfit::report {
-
-namespace {
-
-std::vector<double> ParseAmplitudes(const std::string& list) {
-  std::vector<double> values;
-  std::string::size_type start = 0;
-  for (;;) {
-    const std::string::size_type comma = list.find(',', start);
-    const std::string item =
-        list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    char* end = nullptr;
-    const double value = std::strtod(item.c_str(), &end);
-    if (item.empty() || end != item.c_str() + item.size()) {
-      throw ReportError("strain amplitude '" + item + "' in --at is not a number");
-    }
-    if (!(value > 0 && std::isfinite(value))) {
-      throw ReportError("strain amplitude " + item + " in --at is not a positive number");
-    }
-    values.push_back(value);
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  std::sort(values.begin(), values.end());
-  values.erase(std::unique(values.begin(), values.end()), values.end());
-  return values;
-}
-
-void WriteOutput(const std::string& path, const char* what, const std::string& content) {
-  std::ofstream file(path, std::ios::binary);
-  if (file) file << content;
-  file.close();
-  if (!file) {
-    throw ReportError(std::string("cannot write ") + what + " " + path + ": " +
-                      std::strerror(errno));
-  }
-}
-
-}  // namespace
 
 std::string CompareUsageText() {
   return "Usage: enfit-report compare --series DATA RESULT_FILE... --series DATA RESULT_FILE...\n"
@@ -98,7 +61,9 @@ CompareOptions ParseCompareCommandLine(const std::vector<std::string>& args) {
       options.series.push_back({takeValue(), {}});
       inSeries = true;
     } else if (arg == "--at") {
-      options.amplitudes = ParseAmplitudes(takeValue());
+      options.amplitudes = ParseNumberList(
+          takeValue(), "--at", "strain amplitude",
+          [](double eps_a) { return eps_a > 0 && std::isfinite(eps_a); }, "a positive number");
     } else if (arg == "--calibrate") {
       const std::string text = takeValue();
       char* end = nullptr;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "report/command_values.hpp"
 #include "report/compare_command.hpp"
 #include "report/confidence_section.hpp"
 #include "report/cyclic_plot.hpp"
@@ -26,34 +27,6 @@
 namespace enfit::report {
 
 namespace {
-
-// A comma-separated list of numbers given with `flag`, sorted, each once.
-// `what` names one item in messages; `accept` tells whether a value may be
-// used and `range` says what it must be otherwise.
-std::vector<double> ParseNumberList(const std::string& list, const std::string& flag,
-                                    const std::string& what,
-                                    const std::function<bool(double)>& accept,
-                                    const std::string& range) {
-  std::vector<double> values;
-  std::string::size_type start = 0;
-  for (;;) {
-    const std::string::size_type comma = list.find(',', start);
-    const std::string item =
-        list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    char* end = nullptr;
-    const double value = std::strtod(item.c_str(), &end);
-    if (item.empty() || end != item.c_str() + item.size()) {
-      throw ReportError(what + " '" + item + "' in " + flag + " is not a number");
-    }
-    if (!accept(value)) throw ReportError(what + " " + item + " in " + flag + " is not " + range);
-    values.push_back(value);
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  std::sort(values.begin(), values.end());
-  values.erase(std::unique(values.begin(), values.end()), values.end());
-  return values;
-}
 
 // A parse error of the flags in the words of the report's other messages.
 std::string UsageProblem(const CLI::ParseError& e) {
@@ -290,16 +263,6 @@ void Deliver(std::ostream& out, const std::string& text) {
     throw ReportError(std::string("cannot write the report to standard output") +
                       (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
   }
-}
-
-// Writes a whole output file; one that cannot be written is a failure.
-void WriteOutput(const std::string& path, const char* what, const std::string& content) {
-  std::ofstream file(path, std::ios::binary);
-  if (file) file << content;
-  file.close();
-  if (!file)
-    throw ReportError(std::string("cannot write ") + what + " " + path + ": " +
-                      std::strerror(errno));
 }
 
 }  // namespace

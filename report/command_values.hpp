@@ -1,0 +1,20 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace enfit::report {
+
+// A comma-separated list of numbers given with `flag`, sorted, each once.
+// `what` names one item in messages; `accept` tells whether a value may be
+// used and `range` says what it must be otherwise. Throws ReportError.
+std::vector<double> ParseNumberList(const std::string& list, const std::string& flag,
+                                    const std::string& what,
+                                    const std::function<bool(double)>& accept,
+                                    const std::string& range);
+
+// Writes a whole output file; one that cannot be written is a failure
+// (ReportError naming `what` and the path).
+void WriteOutput(const std::string& path, const char* what, const std::string& content);
+
+}  // namespace enfit::report
