@@ -36,9 +36,9 @@ void RunSeries(void* context, int index) {
   try {
     const MeasurementTable series = SimulatedSeries(
         *in.table, in.n, in.E, in.estimate, static_cast<unsigned long long>(index) + 1, in.scatter);
-    const SmoothCost cost(series, in.n, in.E, in.scatter);
-    const SearchBounds bounds = SearchBounds::For(in.scatter);
-    const Working truth = ToWorking(in.estimate);
+    const SearchBounds bounds = SearchBounds::For(in.scatter, in.fixed);
+    const SmoothCost cost(series, in.n, in.E, in.scatter, bounds);
+    const Working truth = ToWorking(in.estimate, bounds);
     const double atTruth = cost.Value(truth, nullptr);
     // Both searches start at the truth, so wherever a search stops (even
     // where the optimiser reports a failure) its Cost is at most the truth's:

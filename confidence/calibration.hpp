@@ -41,6 +41,7 @@ struct CalibrationInput {
   std::vector<OneSidedStatements> oneSided;  // one group per design curve
   int threads = 2;  // counts the calling thread; the answer does not depend on it
   Scatter scatter = Scatter::Weibull;  // of the simulated lives; estimate's position 5 is its shape
+  FixedConstants fixed;                // held in every refit, as in the estimate
 };
 
 struct Calibration {

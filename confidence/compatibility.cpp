@@ -25,7 +25,9 @@ struct Joint {
     const double m = curve->TestsUsed();
     Working g{};
     const double life = cost->Value(w, gradient ? g.data() : nullptr);
-    const double b = w[1], c = w[3], sum = b + c;
+    // With c' held, coordinate 4 is c' = b + c itself.
+    const bool own = cost->DuctilityExponentCoordinate();
+    const double b = w[1], c = own ? w[3] - b : w[3], sum = own ? w[3] : b + c;
     const double n = b / sum;
     const double lnK = w[0] - n * w[2];
     double byLnK = 0, byN = 0;
@@ -34,7 +36,7 @@ struct Joint {
       const double scale = m / (2 * sse);
       // lnK = w0 - n w2, n = b / (b + c).
       const double byNTotal = byN - byLnK * w[2];
-      const double nByB = c / (sum * sum), nByC = -b / (sum * sum);
+      const double nByB = own ? 1 / sum : c / (sum * sum), nByC = -b / (sum * sum);
       gradient[0] = g[0] + scale * byLnK;
       gradient[1] = g[1] + scale * byNTotal * nByB;
       gradient[2] = g[2] + scale * byLnK * (-n);
@@ -81,7 +83,8 @@ Working MinimiseJoint(const Joint& joint, const Working& start, const SearchBoun
 
 Compatibility TestCompatibility(const MeasurementTable& table, int n, double E,
                                 const Vector& estimate, double estimateCost,
-                                const CyclicCurve& curve, const std::vector<double>& stress) {
+                                const CyclicCurve& curve, const std::vector<double>& stress,
+                                const FixedConstants& fixed) {
   Compatibility result;
   result.nImplied = ImpliedN(estimate);
   result.KImplied = ImpliedK(estimate);
@@ -90,13 +93,13 @@ Compatibility TestCompatibility(const MeasurementTable& table, int n, double E,
     result.missing = "the cyclic curve needs three tests or more that scatter about it";
     return result;
   }
-  const SearchBounds bounds;
-  const SmoothCost cost(table, n, E);
+  const SearchBounds bounds = SearchBounds::For(Scatter::Weibull, fixed);
+  const SmoothCost cost(table, n, E, Scatter::Weibull, bounds);
   const Joint joint{&cost, &curve, &stress};
 
   // Starts: the life optimum, and the same with sig_f, b and c moved so that
   // its implied curve is the fitted one (c' and eps_f kept).
-  std::vector<Working> starts{ToWorking(estimate)};
+  std::vector<Working> starts{ToWorking(estimate, bounds)};
   const double sum = estimate[2] + estimate[4];
   const double b = curve.n * sum;
   if (b < 0 && sum - b < 0) {
@@ -104,7 +107,7 @@ Compatibility TestCompatibility(const MeasurementTable& table, int n, double E,
     moved[2] = b;
     moved[4] = sum - b;
     moved[1] = curve.K * std::pow(estimate[3], curve.n);
-    starts.push_back(ToWorking(moved));
+    starts.push_back(ToWorking(moved, bounds));
   }
   // The best of the minima by the fit's own Cost and the same stress term.
   const double half = m / 2.0;
@@ -132,7 +135,7 @@ Compatibility TestCompatibility(const MeasurementTable& table, int n, double E,
   // The free model's life part is the lowest Cost known; the constrained
   // vector is one candidate, so the statistic is never negative.
   double freeLife = std::min(estimateCost, result.constrainedCost);
-  const LocalMinimum lifeMinimum = MinimiseFrom(cost, ToWorking(estimate), bounds);
+  const LocalMinimum lifeMinimum = MinimiseFrom(cost, ToWorking(estimate, bounds), bounds);
   if (!lifeMinimum.Failed()) {
     freeLife = std::min(freeLife, Cost(table, n, E, ToParameters(lifeMinimum.w, bounds)));
   }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "confidence/cyclic_curve.hpp"
+#include "confidence/smooth_cost.hpp"
 #include "numeric/vector_ops.hpp"
 
 namespace enfit::confidence {
@@ -35,9 +36,11 @@ double ImpliedK(const Vector& p);
 
 // The test at the estimate (positions 1..5, the life optimum) with Cost
 // estimateCost, for the cyclic curve fitted to `stress` (1-based). Needs a
-// curve of three tests or more.
+// curve of three tests or more. With constants held, both likelihoods are of
+// the held model.
 Compatibility TestCompatibility(const MeasurementTable& table, int n, double E,
                                 const Vector& estimate, double estimateCost,
-                                const CyclicCurve& curve, const std::vector<double>& stress);
+                                const CyclicCurve& curve, const std::vector<double>& stress,
+                                const FixedConstants& fixed = {});
 
 }  // namespace enfit::confidence

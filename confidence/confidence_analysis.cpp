@@ -71,10 +71,10 @@ void RunStart(void* context, int index) {
   auto& c = *static_cast<StartContext*>(context);
   const auto i = static_cast<std::size_t>(index);
   try {
-    (*c.minima)[i] = MinimiseFrom(*c.cost, ToWorking((*c.starts)[i]), *c.bounds);
+    (*c.minima)[i] = MinimiseFrom(*c.cost, ToWorking((*c.starts)[i], *c.bounds), *c.bounds);
   } catch (const std::exception&) {
     // The start itself stands in for its minimum, marked as failed.
-    (*c.minima)[i].w = ToWorking((*c.starts)[i]);
+    (*c.minima)[i].w = ToWorking((*c.starts)[i], *c.bounds);
     (*c.minima)[i].cost = NAN;
     (*c.minima)[i].status = -1;
   }
@@ -85,8 +85,9 @@ void RunStart(void* context, int index) {
 // lognormal one, which has no optimiser's Cost to agree with.
 class CheckCost {
  public:
-  CheckCost(const AnalysisInput& input, const SmoothCost& cost)
+  CheckCost(const AnalysisInput& input, const SmoothCost& cost, const SearchBounds& bounds)
       : cost_(cost),
+        bounds_(bounds),
         evaluator_(
             input.scatter == Scatter::Weibull
                 ? std::make_unique<FastCostEvaluator>(*input.table, input.n, input.E, input.threads)
@@ -97,18 +98,42 @@ class CheckCost {
       return;
     }
     for (int j = 1; j <= count; ++j) {
-      costs[j] = cost_.Value(ToWorking(rows[static_cast<std::size_t>(j)]), nullptr);
+      costs[j] = cost_.Value(ToWorking(rows[static_cast<std::size_t>(j)], bounds_), nullptr);
     }
   }
 
  private:
   const SmoothCost& cost_;
+  const SearchBounds& bounds_;
   std::unique_ptr<FastCostEvaluator> evaluator_;
 };
 
-double TargetOfParameters(const SmoothCost& cost, const Target& target, const Vector& p) {
+double TargetOfParameters(const SmoothCost& cost, const SearchBounds& bounds, const Target& target,
+                          const Vector& p) {
   if (target.kind == Target::Kind::Coordinate) return p[target.index + 1];
-  return std::exp(target.Value(cost, ToWorking(p), nullptr));
+  return std::exp(target.Value(cost, ToWorking(p, bounds), nullptr));
+}
+
+// The input with every start, and the file's vector, moved onto the held
+// constants: the repetitions fitted the free model.
+AnalysisInput HeldInput(const AnalysisInput& input, const SearchBounds& bounds,
+                        const SmoothCost& cost) {
+  AnalysisInput held = input;
+  const Working lower = WorkingLower(bounds), upper = WorkingUpper(bounds);
+  auto onto = [&](const Vector& p) {
+    Working w = ToWorking(p, bounds);
+    for (int i = 0; i < kParameterCount; ++i) w[i] = std::min(upper[i], std::max(lower[i], w[i]));
+    return ToParameters(w, bounds);
+  };
+  for (Vector& start : held.starts) start = onto(start);
+  held.fileParameters = onto(input.fileParameters);
+  CheckCost evaluator(held, cost, bounds);
+  Matrix row(1);
+  row.push_back(held.fileParameters);
+  Vector rowCost = MakeVector(1);
+  evaluator.EvaluateRows(row, 1, rowCost);
+  held.fileCost = std::isnan(rowCost[1]) ? HUGE_VAL : rowCost[1];
+  return held;
 }
 
 }  // namespace
@@ -135,10 +160,11 @@ AnalysisInput LognormalInput(const AnalysisInput& weibull, const Vector& weibull
   return input;
 }
 
-Optimum Refine(const AnalysisInput& input) {
-  const SearchBounds bounds = SearchBounds::For(input.scatter);
-  const SmoothCost cost(*input.table, input.n, input.E, input.scatter);
-  CheckCost evaluator(input, cost);
+Optimum Refine(const AnalysisInput& given) {
+  const SearchBounds bounds = SearchBounds::For(given.scatter, given.fixed);
+  const SmoothCost cost(*given.table, given.n, given.E, given.scatter, bounds);
+  const AnalysisInput input = bounds.AnyHeld() ? HeldInput(given, bounds, cost) : given;
+  CheckCost evaluator(input, cost, bounds);
   WorkerPool pool(input.threads);
   Optimum optimum;
 
@@ -181,6 +207,7 @@ Optimum Refine(const AnalysisInput& input) {
   }
   optimum.improved = input.fileCost - optimum.refinedCost > 1e-6 * std::fabs(input.fileCost);
   for (int i = 1; i <= kParameterCount; ++i) {
+    if (bounds.Held(i)) continue;  // held there, not stopped there
     if (optimum.refined[i] == bounds.lower[i] || optimum.refined[i] == bounds.upper[i]) {
       optimum.onBound.push_back(i);
     }
@@ -188,16 +215,16 @@ Optimum Refine(const AnalysisInput& input) {
   // Without a minimum of finite Cost the region is centred on the refined
   // vector (the file's, or the best start).
   const bool centredOnMinimum = bestMinimum > 0;
-  optimum.centre =
-      centredOnMinimum ? Snapped(minima[bestMinimum - 1].w, bounds) : ToWorking(optimum.refined);
+  optimum.centre = centredOnMinimum ? Snapped(minima[bestMinimum - 1].w, bounds)
+                                    : ToWorking(optimum.refined, bounds);
   optimum.centreCost = centredOnMinimum ? costs[bestMinimum] : optimum.refinedCost;
   return optimum;
 }
 
 Analysis Analyse(const AnalysisInput& input, const Optimum* given) {
-  const SearchBounds bounds = SearchBounds::For(input.scatter);
-  const SmoothCost cost(*input.table, input.n, input.E, input.scatter);
-  CheckCost evaluator(input, cost);
+  const SearchBounds bounds = SearchBounds::For(input.scatter, input.fixed);
+  const SmoothCost cost(*input.table, input.n, input.E, input.scatter, bounds);
+  CheckCost evaluator(input, cost, bounds);
   WorkerPool pool(input.threads);
   const Optimum optimum = given != nullptr ? *given : Refine(input);
   Analysis analysis;
@@ -209,6 +236,8 @@ Analysis Analyse(const AnalysisInput& input, const Optimum* given) {
   analysis.failedSearches = optimum.failedSearches;
   analysis.firstFailure = optimum.firstFailure;
   analysis.onBound = optimum.onBound;
+  analysis.heldConstants = static_cast<int>(input.fixed.size());
+  analysis.ductilityExponentHeld = bounds.HoldsDuctilityExponent();
 
   // The thresholds, scaled by the small-sample calibration when asked for.
   CalibrationInput calibrationInput;
@@ -219,6 +248,7 @@ Analysis Analyse(const AnalysisInput& input, const Optimum* given) {
   calibrationInput.series = input.calibrationSeries;
   calibrationInput.threads = input.threads;
   calibrationInput.scatter = input.scatter;
+  calibrationInput.fixed = input.fixed;
   // The shape, and lives at the lowest, middle and highest tested amplitude
   // at the design curves' probability, and the median in the middle: the
   // statements whose small-sample behaviour the thresholds are scaled for.
@@ -231,7 +261,10 @@ Analysis Analyse(const AnalysisInput& input, const Optimum* given) {
     std::sort(tested.begin(), tested.end());
     double p = input.probabilities.empty() ? 0.1 : input.probabilities.front();
     if (!input.designs.empty()) p = 1 - input.designs.front().R;
-    calibrationInput.statements.push_back(Target::Coordinate(kParameterCount - 1));
+    // A held shape has no small-sample behaviour of its own.
+    if (!bounds.Held(kParameterCount)) {
+      calibrationInput.statements.push_back(Target::Coordinate(kParameterCount - 1));
+    }
     if (!tested.empty()) {
       const double middle = std::sqrt(tested.front() * tested.back());
       for (double eps_a : {tested.front(), middle, tested.back()}) {
@@ -293,6 +326,11 @@ Analysis Analyse(const AnalysisInput& input, const Optimum* given) {
     addJob(Target::Coordinate(i), -1, analysis.threshold);
     addJob(Target::Coordinate(i), +1, analysis.threshold);
   }
+  // A held constant is not searched: both ends are its value, attained by
+  // the centre.
+  auto heldCoordinate = [&](int i) {
+    return bounds.Held(i + 1) || (i == 3 && bounds.HoldsDuctilityExponent());
+  };
   for (double eps_a : input.amplitudes) {
     for (double p : input.probabilities) {
       addJob(Target::LogLife(eps_a, p), -1, analysis.threshold);
@@ -321,7 +359,7 @@ Analysis Analyse(const AnalysisInput& input, const Optimum* given) {
     end = End{};
     end.at = at;
     end.cost = trueCost;
-    end.value = TargetOfParameters(cost, job.target, at);
+    end.value = TargetOfParameters(cost, bounds, job.target, at);
     if (job.target.kind == Target::Kind::Coordinate) {
       const int i = job.target.index + 1;
       end.atBound = job.direction < 0 ? end.value == bounds.lower[i] : end.value == bounds.upper[i];
@@ -350,6 +388,16 @@ Analysis Analyse(const AnalysisInput& input, const Optimum* given) {
   // Searches every unsettled job; what still fails the check is drawn back
   // towards where it started (the centre, or the end it continued from),
   // which passes.
+  for (int i = 0; i < kParameterCount; ++i) {
+    if (!heldCoordinate(i)) continue;
+    for (std::size_t j : {std::size_t(2 * i), std::size_t(2 * i + 1)}) {
+      ends[j] = End{};
+      ends[j].at = centreParameters;
+      ends[j].cost = centreCost;
+      ends[j].value = centreParameters[i + 1];
+      jobs[j].settled = true;
+    }
+  }
   auto search = [&]() {
     JobContext jobContext{&cost, &bounds, &curvature, &centre, 0, &jobs, {}};
     for (double margin : {3e-4, 3e-3, 3e-2}) {
@@ -421,12 +469,12 @@ Analysis Analyse(const AnalysisInput& input, const Optimum* given) {
       candidateCosts.push_back(ends[j].cost);
     }
     std::vector<Working> candidateWorking;
-    for (const Vector& v : candidates) candidateWorking.push_back(ToWorking(v));
+    for (const Vector& v : candidates) candidateWorking.push_back(ToWorking(v, bounds));
     std::vector<std::pair<std::size_t, std::size_t>> beaten;  // job, candidate
     for (std::size_t j = 0; j < jobs.size(); ++j) {
       const Job& job = jobs[j];
       if (!ends[j].computed || ends[j].atBound) continue;
-      double best = job.target.Value(cost, ToWorking(ends[j].at), nullptr);
+      double best = job.target.Value(cost, ToWorking(ends[j].at, bounds), nullptr);
       std::size_t bestCandidate = candidates.size();
       for (std::size_t v = 0; v < candidates.size(); ++v) {
         if (!(candidateCosts[v] <= job.threshold)) continue;
@@ -454,7 +502,7 @@ Analysis Analyse(const AnalysisInput& input, const Optimum* given) {
       // as far as it does.
       const Target& target = jobs[j].target;
       auto valueAt = [&](const End& end) {
-        return end.computed ? target.Value(cost, ToWorking(end.at), nullptr) : NAN;
+        return end.computed ? target.Value(cost, ToWorking(end.at, bounds), nullptr) : NAN;
       };
       const double candidateValue = target.Value(cost, candidateWorking[v], nullptr);
       if (!(jobs[j].direction * (valueAt(ends[j]) - candidateValue) >= 0)) {
@@ -472,6 +520,19 @@ Analysis Analyse(const AnalysisInput& input, const Optimum* given) {
   for (int i = 0; i < kParameterCount; ++i) {
     analysis.intervals[i].lower = ends[next++];
     analysis.intervals[i].upper = ends[next++];
+    analysis.intervals[i].fixed = bounds.Held(i + 1);
+  }
+  if (bounds.HoldsDuctilityExponent()) {
+    // c = c' - b: its ends are b's, the other way round.
+    Interval c;
+    c.lower = analysis.intervals[1].upper;
+    c.upper = analysis.intervals[1].lower;
+    for (End* end : {&c.lower, &c.upper}) {
+      if (!end->computed) continue;
+      end->value = end->at[4];
+      end->atBound = end->value == bounds.lower[4] || end->value == bounds.upper[4];
+    }
+    analysis.intervals[3] = c;
   }
   for (std::size_t a = 0; a < input.amplitudes.size(); ++a) {
     analysis.lives.emplace_back();

@@ -47,6 +47,10 @@ struct AnalysisInput {
   // smooth Cost, whose scales are solved to full precision), and the starts
   // and fileParameters carry SIGMA in position 5.
   Scatter scatter = Scatter::Weibull;
+  // Constants held at values from elsewhere: every statement is then of the
+  // model with the rest fitted, and the starts (fits of the free model) are
+  // moved onto the held values.
+  FixedConstants fixed;
 };
 
 // The input of the lognormal analysis from the Weibull one: the starts are
@@ -74,6 +78,7 @@ struct End {
 struct Interval {
   End lower;
   End upper;
+  bool fixed = false;  // a constant held at a value: both ends are the value
 };
 
 struct BandPoint {
@@ -139,6 +144,10 @@ struct Analysis {
   // Life bounds that the cross-check moved: another bound's vector reached
   // further, and the search went on from it.
   int extendedBounds = 0;
+  // Constants held (AnalysisInput::fixed); with c' held, c's interval is
+  // b's turned round, c = c' - b.
+  int heldConstants = 0;
+  bool ductilityExponentHeld = false;
 };
 
 // Chi-square quantile with one degree of freedom at level (0 < level < 1).

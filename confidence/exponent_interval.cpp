@@ -15,13 +15,25 @@ constexpr double kPullBack[] = {1 - 1e-4, 1 - 1e-3, 0.99, 0.95, 0.9, 0.75, 0.5, 
 }  // namespace
 
 Interval ExponentSumInterval(const MeasurementTable& table, int n, double E, const Vector& estimate,
-                             double estimateCost, double threshold, Scatter scatter) {
-  const SearchBounds bounds = SearchBounds::For(scatter);
-  const SmoothCost cost(table, n, E, scatter);
+                             double estimateCost, double threshold, Scatter scatter,
+                             const FixedConstants& fixed) {
+  const SearchBounds bounds = SearchBounds::For(scatter, fixed);
+  if (bounds.HoldsDuctilityExponent()) {
+    Interval held;
+    held.fixed = true;
+    for (End* end : {&held.lower, &held.upper}) {
+      end->value = bounds.ductilityExponent;
+      end->at = estimate;
+      end->cost = estimateCost;
+    }
+    return held;
+  }
+  const SmoothCost cost(table, n, E, scatter, bounds);
   auto checked = [&](const Vector& p) {
-    return scatter == Scatter::Weibull ? Cost(table, n, E, p) : cost.Value(ToWorking(p), nullptr);
+    return scatter == Scatter::Weibull ? Cost(table, n, E, p)
+                                       : cost.Value(ToWorking(p, bounds), nullptr);
   };
-  const Working start = ToWorking(estimate);
+  const Working start = ToWorking(estimate, bounds);
   // The region is searched around the smooth Cost's own minimum, with the
   // same margin above it as the threshold above the estimate's Cost.
   const LocalMinimum minimum = MinimiseFrom(cost, start, bounds);

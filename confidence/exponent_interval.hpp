@@ -12,8 +12,10 @@ namespace enfit::confidence {
 // fit's own Cost; an end the search overshot is drawn back towards the
 // estimate. An end on -2 or -0.02 (both exponents on a bound) is marked
 // atBound. With the lognormal scatter every Cost is the model's exact one.
+// With constants held the region is the held model's; a held c' is its own
+// interval, marked fixed.
 Interval ExponentSumInterval(const MeasurementTable& table, int n, double E, const Vector& estimate,
                              double estimateCost, double threshold,
-                             Scatter scatter = Scatter::Weibull);
+                             Scatter scatter = Scatter::Weibull, const FixedConstants& fixed = {});
 
 }  // namespace enfit::confidence

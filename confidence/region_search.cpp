@@ -16,12 +16,14 @@ namespace enfit::confidence {
 double Target::Value(const SmoothCost& cost, const Working& w, double* gradient) const {
   if (kind == Kind::LogLife) return cost.LogLife(eps_a, p, w, gradient);
   if (kind == Kind::ExponentSum) {
+    // With c' held, coordinate 4 is b + c itself.
+    const bool own = cost.DuctilityExponentCoordinate();
     if (gradient) {
       std::fill(gradient, gradient + kParameterCount, 0.0);
-      gradient[1] = 1;
+      gradient[1] = own ? 0 : 1;
       gradient[3] = 1;
     }
-    return w[1] + w[3];
+    return own ? w[3] : w[1] + w[3];
   }
   if (gradient) {
     std::fill(gradient, gradient + kParameterCount, 0.0);
@@ -136,7 +138,15 @@ Curvature CurvatureAt(const SmoothCost& cost, const Working& w, const SearchBoun
     for (int i = 0; i < kParameterCount; ++i) hessian(i, j) = (gPlus[i] - gMinus[i]) / (2 * kStep);
   }
   Curvature curvature;
-  const Square symmetric = 0.5 * (hessian + hessian.transpose());
+  Square symmetric = 0.5 * (hessian + hessian.transpose());
+  // A held constant does not move: its row and column are taken out (a unit
+  // diagonal keeps the matrix invertible), and it gets no variance below.
+  for (int i = 0; i < kParameterCount; ++i) {
+    if (lower[i] != upper[i]) continue;
+    symmetric.row(i).setZero();
+    symmetric.col(i).setZero();
+    symmetric(i, i) = 1;
+  }
   // A Cholesky factorisation exists exactly for a positive definite matrix;
   // a NaN or infinite difference (a Cost that overflows next to the point)
   // leaves no quadratic model at all.
@@ -176,7 +186,8 @@ Curvature CurvatureAt(const SmoothCost& cost, const Working& w, const SearchBoun
   for (int i = 0; i < kParameterCount; ++i) {
     const double width = upper[i] - lower[i];
     for (int j = 0; j < kParameterCount; ++j) {
-      curvature.covariance[i][j] = curvature.positiveDefinite ? inverse(i, j) : 0;
+      const bool held = lower[i] == upper[i] || lower[j] == upper[j];
+      curvature.covariance[i][j] = curvature.positiveDefinite && !held ? inverse(i, j) : 0;
     }
     if (!curvature.positiveDefinite) {
       // A coordinate without curvature may range over the whole box.
@@ -207,11 +218,13 @@ struct ProfileProblem {
   Working Complete(const double* free, double* logSigGradient, double& penalty,
                    double& penaltySlope) const {
     Working w{0, free[0], free[1], free[2], free[3]};
-    const double b = free[0], eps_f = std::exp(free[1]), c = free[2];
+    // The plastic exponent b + c; with c' held, free[2] is c' itself.
+    const bool own = cost->DuctilityExponentCoordinate();
+    const double b = free[0], eps_f = std::exp(free[1]), sum = own ? free[2] : b + free[2];
     double shiftByLogShape = 0;
     const double shift = cost->LogQuantileShift(target.p, free[3], &shiftByLogShape);
     const double logReversals = std::log(2.0) + value - shift;
-    const double plastic = eps_f * std::exp((b + c) * logReversals);
+    const double plastic = eps_f * std::exp(sum * logReversals);
     const double elastic = target.eps_a - plastic;  // (sig_f / E) * (2 ETA)^b
     constexpr double kPenaltyWeight = 1e4;
     double logSig = 0;
@@ -229,8 +242,8 @@ struct ProfileProblem {
     }
     // d ln sig_f / d (b, ln eps_f, c, ln BETA)
     const double dLogReversalsDLogBeta = -shiftByLogShape;
-    const double dElasticDLogReversals = -(b + c) * plastic;
-    logSigGradient[0] = dLogSigDElastic * (-plastic * logReversals) - logReversals;
+    const double dElasticDLogReversals = -sum * plastic;
+    logSigGradient[0] = (own ? 0 : dLogSigDElastic * (-plastic * logReversals)) - logReversals;
     logSigGradient[1] = dLogSigDElastic * (-plastic);
     logSigGradient[2] = dLogSigDElastic * (-plastic * logReversals);
     logSigGradient[3] = (dLogSigDElastic * dElasticDLogReversals - b) * dLogReversalsDLogBeta;
@@ -285,10 +298,65 @@ double ProfileObjective(const std::vector<double>& x, std::vector<double>& grad,
   return v + penalty;
 }
 
+// A life's profile with sig_f held, which cannot be eliminated through the
+// curve's equation: the Cost over all five coordinates with the life as an
+// equality constraint (sequential quadratic programming within the box).
+struct HeldProfile {
+  const SmoothCost* cost;
+  Target target;
+  double value;
+};
+
+double HeldObjective(const std::vector<double>& x, std::vector<double>& grad, void* data) {
+  const HeldProfile& problem = *static_cast<const HeldProfile*>(data);
+  return CostOnly(x, grad, const_cast<SmoothCost*>(problem.cost));
+}
+
+double HeldConstraint(const std::vector<double>& x, std::vector<double>& grad, void* data) {
+  const HeldProfile& problem = *static_cast<const HeldProfile*>(data);
+  Working w;
+  std::copy(x.begin(), x.end(), w.begin());
+  Working g{};
+  const double v = problem.target.Value(*problem.cost, w, grad.empty() ? nullptr : g.data());
+  for (std::size_t i = 0; i < grad.size(); ++i) grad[i] = g[i];
+  return v - problem.value;
+}
+
+LocalMinimum HeldLifeProfile(const SmoothCost& cost, const Target& target, double value,
+                             const Working& start, const SearchBounds& bounds) {
+  const Working lower = WorkingLower(bounds);
+  const Working upper = WorkingUpper(bounds);
+  HeldProfile problem{&cost, target, value};
+  nlopt::opt optimiser(nlopt::LD_SLSQP, kParameterCount);
+  optimiser.set_lower_bounds(std::vector<double>(lower.begin(), lower.end()));
+  optimiser.set_upper_bounds(std::vector<double>(upper.begin(), upper.end()));
+  optimiser.set_min_objective(HeldObjective, &problem);
+  optimiser.add_equality_constraint(HeldConstraint, &problem, 1e-10);
+  optimiser.set_ftol_abs(1e-10);
+  optimiser.set_xtol_abs(1e-10);
+  optimiser.set_maxeval(400);
+  const Working clamped = Clamped(start, lower, upper);
+  std::vector<double> x(clamped.begin(), clamped.end());
+  LocalMinimum result;
+  result.status = RunOptimiser(optimiser, x);
+  std::copy(x.begin(), x.end(), result.w.begin());
+  result.w = Clamped(result.w, lower, upper);
+  result.cost = cost.Value(result.w, nullptr);
+  return result;
+}
+
 }  // namespace
 
-LocalMinimum Profile(const SmoothCost& cost, const Target& target, double value,
+LocalMinimum Profile(const SmoothCost& cost, const Target& given, double value,
                      const Working& start, const SearchBounds& bounds) {
+  // With c' held, b + c is a coordinate of its own.
+  const Target target =
+      given.kind == Target::Kind::ExponentSum && cost.DuctilityExponentCoordinate()
+          ? Target::Coordinate(3)
+          : given;
+  if (target.kind == Target::Kind::LogLife && bounds.Held(1)) {
+    return HeldLifeProfile(cost, target, value, start, bounds);
+  }
   ProfileProblem problem{&cost, target, value, WorkingLower(bounds), WorkingUpper(bounds)};
   const bool life = target.kind == Target::Kind::LogLife;
   const bool sum = target.kind == Target::Kind::ExponentSum;
@@ -359,8 +427,10 @@ Working ConstrainedExtreme(const SmoothCost& cost, const Target& target, int dir
   double limit = !coordinate ? x0 + direction * kLifeSearchReach
                              : (direction > 0 ? upper[target.index] : lower[target.index]);
   if (target.kind == Target::Kind::ExponentSum) {
-    // b + c ranges over the sums of the two exponents' bounds.
-    limit = direction > 0 ? upper[1] + upper[3] : lower[1] + lower[3];
+    // b + c ranges over the sums of the two exponents' bounds, or is held.
+    limit = cost.DuctilityExponentCoordinate() ? upper[3]
+            : direction > 0                    ? upper[1] + upper[3]
+                                               : lower[1] + lower[3];
   }
   auto excessOf = [&](const LocalMinimum& m) {
     return std::sqrt(std::max(0.0, 2 * (m.cost - baseCost))) - goal;

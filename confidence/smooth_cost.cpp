@@ -4,6 +4,7 @@
 #include <boost/math/constants/constants.hpp>
 #include <boost/math/distributions/normal.hpp>
 #include <cmath>
+#include <cstdio>
 
 #include "model/amplitude_scales.hpp"
 
@@ -39,18 +40,138 @@ SearchBounds SearchBounds::For(Scatter scatter) {
   return bounds;
 }
 
-Working WorkingLower(const SearchBounds& bounds) { return ToWorking(bounds.lower); }
-Working WorkingUpper(const SearchBounds& bounds) { return ToWorking(bounds.upper); }
+const char* ConstantName(Constant constant, Scatter scatter) {
+  switch (constant) {
+    case Constant::StrengthCoefficient:
+      return "sig_f";
+    case Constant::StrengthExponent:
+      return "b";
+    case Constant::DuctilityCoefficient:
+      return "eps_f";
+    case Constant::DuctilityExponent:
+      return "c'";
+    case Constant::Shape:
+      break;
+  }
+  return ShapeName(scatter);
+}
+
+namespace {
+
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+// Parameter position of a constant held by a bound; 0 for c', which is not
+// a parameter of its own.
+int PositionOf(Constant constant) {
+  switch (constant) {
+    case Constant::StrengthCoefficient:
+      return 1;
+    case Constant::StrengthExponent:
+      return 2;
+    case Constant::DuctilityCoefficient:
+      return 3;
+    case Constant::DuctilityExponent:
+      return 0;
+    case Constant::Shape:
+      break;
+  }
+  return kParameterCount;
+}
+
+}  // namespace
+
+std::string FixedConstantsProblem(const FixedConstants& fixed, Scatter scatter) {
+  const SearchBounds box = SearchBounds::For(scatter);
+  double b = NAN, ductility = NAN;
+  for (std::size_t i = 0; i < fixed.size(); ++i) {
+    const FixedConstant& f = fixed[i];
+    const char* name = ConstantName(f.constant, scatter);
+    for (std::size_t j = 0; j < i; ++j) {
+      if (fixed[j].constant == f.constant) return std::string(name) + " is fixed twice";
+    }
+    const int position = PositionOf(f.constant);
+    const double low = position > 0 ? box.lower[position] : box.lower[2] + box.lower[4];
+    const double high = position > 0 ? box.upper[position] : box.upper[2] + box.upper[4];
+    if (!(f.value >= low && f.value <= high)) {
+      return std::string(name) + " = " + Number(f.value) +
+             " is outside the range the fit searches, " + Number(low) + " .. " + Number(high);
+    }
+    if (f.constant == Constant::StrengthExponent) b = f.value;
+    if (f.constant == Constant::DuctilityExponent) ductility = f.value;
+  }
+  // With both exponents held, c = c' - b must lie within its own range.
+  if (!std::isnan(b) && !std::isnan(ductility)) {
+    const double c = ductility - b;
+    if (!(c >= box.lower[4] && c <= box.upper[4])) {
+      return "c' - b = " + Number(c) + " is outside the range the fit searches for c, " +
+             Number(box.lower[4]) + " .. " + Number(box.upper[4]);
+    }
+  }
+  return "";
+}
+
+SearchBounds SearchBounds::For(Scatter scatter, const FixedConstants& fixed) {
+  SearchBounds bounds = For(scatter);
+  for (const FixedConstant& f : fixed) {
+    const int position = PositionOf(f.constant);
+    if (position > 0) {
+      bounds.lower[position] = bounds.upper[position] = f.value;
+    } else {
+      bounds.ductilityExponent = f.value;
+    }
+  }
+  if (bounds.HoldsDuctilityExponent() && !bounds.Held(2)) {
+    // c = c' - b within c's bounds holds b within c' less c's bounds.
+    bounds.lower[2] = std::max(bounds.lower[2], bounds.ductilityExponent - bounds.upper[4]);
+    bounds.upper[2] = std::min(bounds.upper[2], bounds.ductilityExponent - bounds.lower[4]);
+  }
+  return bounds;
+}
+
+bool SearchBounds::AnyHeld() const {
+  if (HoldsDuctilityExponent()) return true;
+  for (int i = 1; i <= kParameterCount; ++i) {
+    if (Held(i)) return true;
+  }
+  return false;
+}
+
+Working WorkingLower(const SearchBounds& bounds) {
+  Working w = ToWorking(bounds.lower);
+  if (bounds.HoldsDuctilityExponent()) w[3] = bounds.ductilityExponent;
+  return w;
+}
+Working WorkingUpper(const SearchBounds& bounds) {
+  Working w = ToWorking(bounds.upper);
+  if (bounds.HoldsDuctilityExponent()) w[3] = bounds.ductilityExponent;
+  return w;
+}
 
 Working ToWorking(const Vector& p) {
   return {std::log(p[1]), p[2], std::log(p[3]), p[4], std::log(p[5])};
+}
+
+Working ToWorking(const Vector& p, const SearchBounds& bounds) {
+  Working w = ToWorking(p);
+  if (bounds.HoldsDuctilityExponent()) w[3] = p[2] + p[4];
+  return w;
 }
 
 Vector ToParameters(const Working& w, const SearchBounds& bounds) {
   Vector p{0, std::exp(w[0]), w[1], std::exp(w[2]), w[3], std::exp(w[4])};
   const Working lower = WorkingLower(bounds);
   const Working upper = WorkingUpper(bounds);
+  if (bounds.HoldsDuctilityExponent()) {
+    // c follows b; b's bounds keep it within its own.
+    const double b = std::min(bounds.upper[2], std::max(bounds.lower[2], w[1]));
+    p[4] = std::min(bounds.upper[4], std::max(bounds.lower[4], w[3] - b));
+  }
   for (int i = 1; i <= kParameterCount; ++i) {
+    if (i == 4 && bounds.HoldsDuctilityExponent()) continue;
     // A working coordinate on its bound maps to the bound itself, not to
     // exp(log(bound)), which may differ in the last bit.
     if (w[i - 1] <= lower[i - 1]) p[i] = bounds.lower[i];
@@ -58,6 +179,12 @@ Vector ToParameters(const Working& w, const SearchBounds& bounds) {
     p[i] = std::min(bounds.upper[i], std::max(bounds.lower[i], p[i]));
   }
   return p;
+}
+
+SmoothCost::SmoothCost(const MeasurementTable& table, int n, double E, Scatter scatter,
+                       const SearchBounds& bounds)
+    : SmoothCost(table, n, E, scatter) {
+  ductilityCoordinate_ = bounds.HoldsDuctilityExponent();
 }
 
 SmoothCost::SmoothCost(const MeasurementTable& table, int n, double E, Scatter scatter)
@@ -77,19 +204,20 @@ double SmoothCost::LogScale(double eps_a, const Working& w, double* gradient) co
   const double K = std::exp(w[0]) / E_;
   const double b = w[1];
   const double eps_f = std::exp(w[2]);
-  const double c = w[3];
+  // The plastic exponent b + c; with c' held, coordinate 4 is c' itself.
+  const double sum = ductilityCoordinate_ ? w[3] : b + w[3];
   if (!(eps_a > 0)) return kLogEtaLow;
   // t = ln(2 ETA) solves g(t) = K e^(b t) + eps_f e^((b+c) t) - eps_a = 0. g
   // falls and is convex, and each term alone reaches eps_a before the sum
   // does, so Newton's method started at the larger of the two one-term roots
   // rises monotonically to the root.
-  double t = std::max(std::log(eps_a / K) / b, std::log(eps_a / eps_f) / (b + c));
+  double t = std::max(std::log(eps_a / K) / b, std::log(eps_a / eps_f) / sum);
   double elastic = 0, plastic = 0, slope = -1;
   for (int step = 0; step < 100; ++step) {
     if (t > kLogReversalsHigh) break;
     elastic = K * std::exp(b * t);
-    plastic = eps_f * std::exp((b + c) * t);
-    slope = b * elastic + (b + c) * plastic;
+    plastic = eps_f * std::exp(sum * t);
+    slope = b * elastic + sum * plastic;
     const double delta = (elastic + plastic - eps_a) / slope;
     t -= delta;
     if (std::fabs(delta) <= 1e-15 * (1 + std::fabs(t))) break;
@@ -99,11 +227,12 @@ double SmoothCost::LogScale(double eps_a, const Working& w, double* gradient) co
   if (logEta < kLogEtaLow) return kLogEtaLow;
   if (gradient) {
     elastic = K * std::exp(b * t);
-    plastic = eps_f * std::exp((b + c) * t);
-    slope = b * elastic + (b + c) * plastic;
+    plastic = eps_f * std::exp(sum * t);
+    slope = b * elastic + sum * plastic;
     // dt/dx = -(dg/dx) / (dg/dt) for each working coordinate x.
     gradient[0] = -elastic / slope;
-    gradient[1] = -t * (elastic + plastic) / slope;
+    // With c' held, b no longer moves the plastic term.
+    gradient[1] = ductilityCoordinate_ ? -t * elastic / slope : -t * (elastic + plastic) / slope;
     gradient[2] = -plastic / slope;
     gradient[3] = -t * plastic / slope;
   }

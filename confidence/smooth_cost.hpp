@@ -1,6 +1,8 @@
 #pragma once
 #include <array>
+#include <cmath>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "model/likelihood.hpp"
@@ -33,20 +35,58 @@ inline constexpr double kSigmaUpper = 5;
 // comparable ranges, which the local optimisers need.
 using Working = std::array<double, kParameterCount>;
 
-// The box the fit searches, 1-based like a parameter vector.
+// A constant of the material card that an engineer can hold at a value
+// taken from elsewhere (a handbook, an earlier series) while the data fit the
+// rest: sig_f, b, eps_f, the conventional ductility exponent c' = b + c, and
+// the scatter's shape (BETA or SIGMA).
+enum class Constant {
+  StrengthCoefficient,
+  StrengthExponent,
+  DuctilityCoefficient,
+  DuctilityExponent,
+  Shape
+};
+struct FixedConstant {
+  Constant constant = Constant::Shape;
+  double value = 0;
+};
+// In the order the engineer gave them; each constant at most once.
+using FixedConstants = std::vector<FixedConstant>;
+// "sig_f", "b", "eps_f", "c'", and "BETA" or "SIGMA".
+const char* ConstantName(Constant constant, Scatter scatter);
+// Why the values cannot be held (a constant given twice, a value outside the
+// range the fit searches, a shape of the other scatter), in one line; empty
+// when they can.
+std::string FixedConstantsProblem(const FixedConstants& fixed, Scatter scatter);
+
+// The box the fit searches, 1-based like a parameter vector. A constant held
+// fixed has its lower and upper bound at the value. With the ductility
+// exponent c' = b + c held, working coordinate 4 is c' rather than c (so the
+// constraint is a bound like the others), and b's bounds are narrowed so that
+// c = c' - b stays within its own.
 struct SearchBounds {
   Vector lower{std::begin(kLowerSearchBounds), std::end(kLowerSearchBounds)};
   Vector upper{std::begin(kUpperSearchBounds), std::end(kUpperSearchBounds)};
+  double ductilityExponent = NAN;  // the held c', NaN when free
   // The fit's box for the curve, and BETA's or SIGMA's bounds.
   static SearchBounds For(Scatter scatter);
+  // The same with the constants held; they must pass FixedConstantsProblem.
+  static SearchBounds For(Scatter scatter, const FixedConstants& fixed);
+  bool HoldsDuctilityExponent() const { return !std::isnan(ductilityExponent); }
+  // Parameter position 1..5 held at one value.
+  bool Held(int position) const { return lower[position] == upper[position]; }
+  // Any constant held.
+  bool AnyHeld() const;
 };
 Working WorkingLower(const SearchBounds& bounds);
 Working WorkingUpper(const SearchBounds& bounds);
 
 // Working coordinates of a parameter vector (positions 1..5) and back; the
 // way back holds every parameter within the bounds, so that a point the
-// optimiser left on a bound is exactly the bound.
+// optimiser left on a bound is exactly the bound. The two-argument
+// ToWorking follows the bounds' coordinates (c' in place of c when held).
 Working ToWorking(const Vector& parameters);
+Working ToWorking(const Vector& parameters, const SearchBounds& bounds);
 Vector ToParameters(const Working& w, const SearchBounds& bounds);
 
 // Working coordinates within 1e-10 of a bound put on it: a local search
@@ -65,6 +105,10 @@ Working Snapped(Working w, const SearchBounds& bounds);
 class SmoothCost {
  public:
   SmoothCost(const MeasurementTable& table, int n, double E, Scatter scatter = Scatter::Weibull);
+  // The Cost in the coordinates of the bounds: with c' held, working
+  // coordinate 4 is c' = b + c.
+  SmoothCost(const MeasurementTable& table, int n, double E, Scatter scatter,
+             const SearchBounds& bounds);
 
   // Cost at w; gradient (may be null) receives dCost/dw.
   double Value(const Working& w, double* gradient) const;
@@ -85,6 +129,8 @@ class SmoothCost {
 
   double E() const { return E_; }
   Scatter scatter() const { return scatter_; }
+  // Working coordinate 4 is c' = b + c rather than c.
+  bool DuctilityExponentCoordinate() const { return ductilityCoordinate_; }
 
  private:
   double WeibullValue(const Working& w, double* gradient) const;
@@ -96,6 +142,7 @@ class SmoothCost {
 
   double E_;
   Scatter scatter_;
+  bool ductilityCoordinate_ = false;
   std::vector<double> amplitude_;  // distinct amplitudes, 0-based
   std::vector<int> rowAmplitude_;  // per row, index into amplitude_
   std::vector<double> logLife_;    // per row, ln N

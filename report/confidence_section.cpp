@@ -53,10 +53,11 @@ std::string OptimumText(const ResultSummary& winner, const ConfidenceReport& rep
 
 std::string IntervalText(const ConfidenceReport& report) {
   const confidence::Analysis& a = report.analysis;
+  const bool anyFixed = a.heldConstants > 0;
   std::string text = Format(
       "\n%s confidence intervals (profile likelihood: the values at which the minimum of\n"
-      "the Cost over the other four parameters is at or below %.10g = refined Cost +\n",
-      LevelText(a.level).c_str(), a.threshold);
+      "the Cost over the other %s parameters is at or below %.10g = refined Cost +\n",
+      LevelText(a.level).c_str(), anyFixed ? "free" : "four", a.threshold);
   if (a.calibration.factor == 1) {
     text += Format("%.7g/2, the chi-square quantile with one degree of freedom)\n", a.quantile);
   } else {
@@ -69,6 +70,11 @@ std::string IntervalText(const ConfidenceReport& report) {
   std::string missing;
   for (int i = 0; i < kParameterCount; ++i) {
     const confidence::Interval& interval = a.intervals[i];
+    if (interval.fixed) {
+      text += Format("  %-6s %14e    fixed (--fix)\n", ParameterName(report.scatter, i + 1),
+                     interval.lower.value);
+      continue;
+    }
     auto endText = [&](const confidence::End& end, const char* side, const char* blank) {
       if (end.computed) return Format("%14e%s", end.value, end.atBound ? "*" : blank);
       missing += Format("  %s end of %s not computed: %s\n", side,
@@ -84,6 +90,9 @@ std::string IntervalText(const ConfidenceReport& report) {
   }
   if (anyAtBound) {
     text += "  *: the end is the search bound, not bounded by the data\n";
+  }
+  if (a.ductilityExponentHeld) {
+    text += "  c follows b with c' = b + c fixed: its ends are those of b, turned round\n";
   }
   return text + missing;
 }
@@ -237,6 +246,7 @@ ConfidenceReport AnalyseConfidence(const std::vector<ResultSummary>& results,
   input.designs = request.designs;
   input.designAmplitudes = request.designAmplitudes;
   input.calibrationSeries = request.calibrationSeries;
+  input.fixed = request.fixed;
   report.analysis = confidence::Analyse(input, request.optimum);
   return report;
 }

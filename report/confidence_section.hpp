@@ -39,6 +39,7 @@ struct ConfidenceRequest {
   // The lognormal analysis starts from the Weibull estimate (LognormalInput).
   confidence::Scatter scatter = confidence::Scatter::Weibull;
   std::vector<double> weibullEstimate;
+  confidence::FixedConstants fixed;  // held in every statement
 };
 
 // The name of parameter position (1..5) under a scatter: BETA or SIGMA in 5.

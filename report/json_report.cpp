@@ -41,6 +41,7 @@ Json IntervalJson(confidence::Scatter scatter, int i, const confidence::Interval
   j["upper_at_bound"] = interval.upper.computed && interval.upper.atBound;
   j["lower_at"] = EndVector(interval.lower);
   j["upper_at"] = EndVector(interval.upper);
+  if (interval.fixed) j["fixed"] = true;
   return j;
 }
 
@@ -70,6 +71,22 @@ std::string JsonReport(const ReportAnalysis& analysis) {
   stated["parameters"] = ParameterArray(estimate.parameters);
   stated["cost"] = estimate.cost;
   stated["source"] = estimate.refined ? "refined" : "file";
+  if (analysis.fixedTest) {
+    // The constants held, and their test against the free fit.
+    const FixedTest& t = *analysis.fixedTest;
+    Json& fixed = report["fixed"];
+    fixed = Json::object();
+    for (const confidence::FixedConstant& f : analysis.request.fixed) {
+      fixed[confidence::ConstantName(f.constant, analysis.stated)] = f.value;
+    }
+    Json& test = report["fixed_test"];
+    test["statistic"] = t.statistic;
+    test["dof"] = t.dof;
+    test["p_value"] = t.pValue;
+    test["fixed_cost"] = estimate.cost;
+    test["free_cost"] = t.free.cost;
+    test["free_parameters"] = ParameterArray(t.free.parameters);
+  }
 
   Json& source = report["source"];
   source["file"] = winner.path;

@@ -180,7 +180,19 @@ std::string WinnerLine(const std::vector<ResultSummary>& results, const ResultSu
   return Format("Winner: %s (%s)\n", OptimiserName(winner.optimiser), why.c_str());
 }
 
-std::string ParameterLines(const StrainLifeCurve& curve, const std::string& costText) {
+// The parameters of the stated curve; those the engineer held (--fix) are
+// marked so, never as on a search bound.
+std::string ParameterLines(const StrainLifeCurve& curve, const std::string& costText,
+                           const confidence::FixedConstants& fixed) {
+  // Parameter position held: 1..5 as in the vector, 4 for c' (c follows it).
+  auto held = [&](int position) {
+    for (const confidence::FixedConstant& f : fixed) {
+      if (static_cast<int>(f.constant) + 1 == position) return true;
+    }
+    return false;
+  };
+  const char* heldMark = "  [fixed]";
+  const char* followsMark = "  [follows from the fixed c' = b + c]";
   struct Named {
     const char* name;
     int position;  // in the parameter vector; 0 for E, which is not fitted
@@ -201,7 +213,9 @@ std::string ParameterLines(const StrainLifeCurve& curve, const std::string& cost
   for (const Named& p : parameters) {
     if (lognormal && p.position == 5) {
       text += Format("  %-6s %14e  %s", "SIGMA", curve.SIGMA, "standard deviation of ln N (-)");
-      if (SigmaOnBound(curve.SIGMA)) {
+      if (held(5)) {
+        text += heldMark;
+      } else if (SigmaOnBound(curve.SIGMA)) {
         text += Format("  [on %s search bound %g]", curve.SIGMA < 1 ? "lower" : "upper",
                        curve.SIGMA < 1 ? confidence::kSigmaLower : confidence::kSigmaUpper);
         anyOnBound = true;
@@ -210,6 +224,11 @@ std::string ParameterLines(const StrainLifeCurve& curve, const std::string& cost
       continue;
     }
     text += Format("  %-6s %14e  %s", p.name, p.value, p.meaning);
+    if (held(p.position)) {
+      text += p.position == 4 ? followsMark : heldMark;
+      text += "\n";
+      continue;
+    }
     const SearchBound bound =
         p.position == 0 ? SearchBound::None : SearchBoundOf(p.position, p.value);
     if (bound == SearchBound::Lower) {
@@ -227,6 +246,7 @@ std::string ParameterLines(const StrainLifeCurve& curve, const std::string& cost
         "  [on ... search bound]: the search stopped at the edge of its range; the data do not\n"
         "  determine this parameter within the searched range\n";
   }
+  if (!fixed.empty()) text += "  [fixed]: held at the value given with --fix, not estimated\n";
   return text;
 }
 
@@ -269,26 +289,66 @@ std::string TransitionText(const StrainLifeCurve& curve, const MeasurementData& 
   return text + ",\n  not determined by these data\n";
 }
 
+// The held constants against the free fit: the values, the free estimates,
+// and the likelihood-ratio test, with a warning where the data contradict
+// the values.
+std::string FixedTestText(const ReportAnalysis& a) {
+  const FixedTest& t = *a.fixedTest;
+  std::string text =
+      "\nFixed constants against the free fit (likelihood-ratio test of the values given\n"
+      "with --fix: the data contradict them when the fit with them held is much worse)\n";
+  text += Format("  %-6s %14s %14s\n", "", "fixed", "free fit");
+  for (const confidence::FixedConstant& f : a.request.fixed) {
+    const std::vector<double>& free = t.free.parameters;
+    const int position = static_cast<int>(f.constant) + 1;
+    const double freeValue = position == 4 ? free[2] + free[4] : free[position];
+    text += Format("  %-6s %14e %14e\n", confidence::ConstantName(f.constant, a.stated), f.value,
+                   freeValue);
+  }
+  text += Format("  %-6s %14e %14e\n", "Cost", a.estimate.cost, t.free.cost);
+  text += Format(
+      "  statistic 2 x (Cost fixed - Cost free) = %.4g, %d degree%s of freedom, p-value %.3g\n",
+      t.statistic, t.dof, t.dof == 1 ? "" : "s", t.pValue);
+  if (t.pValue < FixedTest::kContradicted) {
+    text += Wrapped(
+        Format("the data contradict the fixed value%s (p < %g): every statement below rests on "
+               "values these tests do not support",
+               t.dof == 1 ? "" : "s", FixedTest::kContradicted),
+        "  Warning: ", "    ");
+  } else {
+    text += Format("  The data do not contradict the fixed value%s at the %g %% level.\n",
+                   t.dof == 1 ? "" : "s", 100 * FixedTest::kContradicted);
+  }
+  text +=
+      "  Every life, bound, interval and design curve below is of the model with these values\n"
+      "  held: its parameter vectors are those with the fixed values.\n";
+  return text;
+}
+
 // The optimiser's own result beside the estimate: which file won, its Cost,
-// how far above the optimum it stopped, and its parameters.
+// how far above the optimum it stopped, and its parameters. With constants
+// held the optimum is the free one.
 std::string FileSectionText(const ReportAnalysis& a) {
   const ResultSummary& winner = a.Winner();
-  const double above = winner.bestCost - a.estimate.cost;
+  const Estimate& optimum = a.fixedTest ? a.fixedTest->free : a.estimate;
+  const std::optional<confidence::Optimum>& search =
+      a.fixedTest ? a.fixedTest->freeOptimum : a.optimum;
+  const double above = winner.bestCost - optimum.cost;
   std::string text = Format("\nThe optimiser's result (%s, %s, repetition %d)\n",
                             OptimiserName(winner.optimiser), winner.path.c_str(), winner.bestRep);
   text += Format("  Cost %s, %.4g above the optimum (%.2g relative)\n", winner.bestCostText.c_str(),
-                 above, above / std::fabs(a.estimate.cost));
-  text += a.optimum && a.optimum->improved
+                 above, above / std::fabs(optimum.cost));
+  text += search && search->improved
               ? "  The optimiser stopped short of the optimum; a larger itMax would get closer.\n"
               : "  The optimum within 1e-6 relative.\n";
   for (int i = 1; i <= kParameterCount; ++i) {
     text += Format("  %-6s %14e\n", kParameters[i].name, winner.parameters[i]);
   }
-  if (a.optimum && a.optimum->failedSearches > 0) {
+  if (search && search->failedSearches > 0) {
     text += Format(
         "  %d of the %d local searches of the optimum failed (%s); the optimum is the lowest\n"
         "  of the others and of the starts\n",
-        a.optimum->failedSearches, a.starts, a.optimum->firstFailure.c_str());
+        search->failedSearches, a.starts, search->firstFailure.c_str());
   }
   return text;
 }
@@ -413,7 +473,20 @@ std::string ReportText(const ReportAnalysis& a) {
   for (const ResultSummary& r : a.results) text += ResultLine(r);
   if (a.results.size() == 2) text += WinnerLine(a.results, winner);
 
-  if (a.stated == confidence::Scatter::Lognormal) {
+  if (a.fixedTest) {
+    std::string held;
+    for (const confidence::FixedConstant& f : a.request.fixed) {
+      held += Format("%s%s = %g", held.empty() ? "" : ", ",
+                     confidence::ConstantName(f.constant, a.stated), f.value);
+    }
+    text += Wrapped(
+        Format("with %s fixed (--fix: maximum-likelihood estimate of the other constants by "
+               "bounded local searches from the final best of each of the %d repetitions, moved "
+               "onto the fixed values%s)",
+               held.c_str(), a.starts,
+               a.stated == confidence::Scatter::Lognormal ? ", lognormal scatter" : ""),
+        "\nStrain-life curve ", "");
+  } else if (a.stated == confidence::Scatter::Lognormal) {
     text += Format(
         "\nStrain-life curve with lognormal scatter (--scatter lognormal; maximum-likelihood\n"
         "estimate by bounded local searches from the Weibull optimum and the final best of\n"
@@ -434,8 +507,10 @@ std::string ReportText(const ReportAnalysis& a) {
               : "  eps_a = (sig_f/E)*(2*ETA)^b + eps_f*(2*ETA)^(b+c); ln N at one eps_a is normal\n"
                 "  with mean ln ETA (ETA the median life, cycles) and standard deviation SIGMA\n";
   text += ParameterLines(a.curve,
-                         a.estimate.refined ? Format("%e", a.estimate.cost) : winner.bestCostText);
+                         a.estimate.refined ? Format("%e", a.estimate.cost) : winner.bestCostText,
+                         a.request.fixed);
   for (const std::string& why : a.weakData) text += Wrapped(why, "  Note: ", "    ");
+  if (a.fixedTest) text += FixedTestText(a);
   if (a.stated == confidence::Scatter::Lognormal) {
     text += Format(
         "\nThe Weibull fit it started from (the optimiser's model, %s): Cost %e,\n"

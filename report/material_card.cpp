@@ -44,7 +44,8 @@ std::vector<ReportWarning> DataWarnings(const MeasurementData& data, double E) {
 MaterialAnalysis AnalyseMaterial(const MeasurementData& data, double E, const Vector& estimate,
                                  double estimateCost, bool refined,
                                  const confidence::Analysis* analysis, double level,
-                                 double minPlasticStrain, confidence::Scatter scatter) {
+                                 double minPlasticStrain, confidence::Scatter scatter,
+                                 const confidence::FixedConstants& fixed) {
   MaterialAnalysis m;
   m.estimate = estimate;
   m.estimateCost = estimateCost;
@@ -54,15 +55,16 @@ MaterialAnalysis AnalyseMaterial(const MeasurementData& data, double E, const Ve
   m.warnings = DataWarnings(data, E);
   if (analysis != nullptr) {
     m.exponentSum = confidence::ExponentSumInterval(data.table, data.n, E, estimate, estimateCost,
-                                                    analysis->threshold, scatter);
+                                                    analysis->threshold, scatter, fixed);
   }
   if (data.columns.HasStress()) {
     m.cyclic = confidence::FitCyclicCurve(data.table, data.n, data.columns.stressAmplitude,
                                           data.columns.modulus, E, minPlasticStrain, level);
     // The compatibility test's likelihood is the Weibull one.
     if (scatter == confidence::Scatter::Weibull) {
-      m.compatibility = confidence::TestCompatibility(data.table, data.n, E, estimate, estimateCost,
-                                                      *m.cyclic, data.columns.stressAmplitude);
+      m.compatibility =
+          confidence::TestCompatibility(data.table, data.n, E, estimate, estimateCost, *m.cyclic,
+                                        data.columns.stressAmplitude, fixed);
     }
   }
   return m;
@@ -74,6 +76,7 @@ CardConstant FromInterval(const char* key, const char* name, const char* meaning
                           const confidence::Interval* interval) {
   CardConstant constant{key, name, meaning, value};
   if (interval == nullptr) return constant;
+  if (interval->fixed) return constant;
   constant.hasLower = interval->lower.computed;
   constant.hasUpper = interval->upper.computed;
   constant.lower = interval->lower.value;
@@ -124,6 +127,17 @@ std::vector<CardConstant> CardConstants(const ReportAnalysis& a) {
   } else {
     card.push_back(
         FromInterval("BETA", "BETA", "Weibull shape of the lives (-)", p[5], intervalOf(5)));
+  }
+  // Held constants have no interval: they are the engineer's values.
+  for (const confidence::FixedConstant& f : a.request.fixed) {
+    const char* keys[] = {"sig_f", "b", "eps_f", "c",
+                          m.scatter == confidence::Scatter::Lognormal ? "SIGMA" : "BETA"};
+    const std::string key = keys[static_cast<int>(f.constant)];
+    for (CardConstant& c : card) {
+      if (c.key != key) continue;
+      c.fixed = true;
+      c.hasLower = c.hasUpper = false;
+    }
   }
   return card;
 }

@@ -44,12 +44,15 @@ struct MaterialAnalysis {
 };
 
 // Computes the card from the estimate. analysis (may be null) gives the
-// intervals and the threshold; level is the report's (0: none).
+// intervals and the threshold; level is the report's (0: none). With
+// constants held, the c' interval and the agreement test are the held
+// model's.
 MaterialAnalysis AnalyseMaterial(const MeasurementData& data, double E, const Vector& estimate,
                                  double estimateCost, bool refined,
                                  const confidence::Analysis* analysis, double level,
                                  double minPlasticStrain,
-                                 confidence::Scatter scatter = confidence::Scatter::Weibull);
+                                 confidence::Scatter scatter = confidence::Scatter::Weibull,
+                                 const confidence::FixedConstants& fixed = {});
 
 // One constant of the card with its interval where there is one.
 struct CardConstant {
@@ -60,6 +63,7 @@ struct CardConstant {
   bool hasLower = false, hasUpper = false;
   double lower = 0, upper = 0;
   bool lowerAtBound = false, upperAtBound = false;
+  bool fixed = false;  // held at its value (--fix), not estimated
 };
 
 // The constants in the card's order: E, K, n (with stress amplitudes only),

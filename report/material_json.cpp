@@ -24,6 +24,7 @@ void AddMaterialJson(Json& report, const ReportAnalysis& a) {
     card[c.key] = {{"value", Finite(c.value)},
                    {"lower", c.hasLower ? Finite(c.lower) : Json(nullptr)},
                    {"upper", c.hasUpper ? Finite(c.upper) : Json(nullptr)}};
+    if (c.fixed) card[c.key]["fixed"] = true;
   }
   if (m.cyclic) {
     const confidence::CyclicCurve& cyclic = *m.cyclic;

@@ -26,7 +26,7 @@ std::string ConstantsText(const ReportAnalysis& a, const MaterialAnalysis& m) {
   text += m.cyclic && m.cyclic->fitted
               ? ";\n  sigma_a = K'*eps_pa^n': the cyclic stress-strain curve\n"
               : "\n";
-  bool anyInterval = false, anyBound = false;
+  bool anyInterval = false, anyBound = false, anyFixed = false;
   for (const CardConstant& c : card) anyInterval = anyInterval || c.hasLower || c.hasUpper;
   if (anyInterval) {
     text += Format("  %s intervals: profile likelihood for the strain-life constants",
@@ -36,7 +36,10 @@ std::string ConstantsText(const ReportAnalysis& a, const MaterialAnalysis& m) {
   }
   for (const CardConstant& c : card) {
     text += Format("  %-7s %14e", c.name.c_str(), c.value);
-    if (c.hasLower || c.hasUpper) {
+    if (c.fixed) {
+      text += anyInterval ? Format("  %14s   %14s ", "fixed", "fixed") : std::string("  fixed");
+      anyFixed = true;
+    } else if (c.hasLower || c.hasUpper) {
       text += "  " + EndText(c.hasLower, c.lower, c.lowerAtBound) + "  " +
               EndText(c.hasUpper, c.upper, c.upperAtBound);
       anyBound = anyBound || c.lowerAtBound || c.upperAtBound;
@@ -46,6 +49,7 @@ std::string ConstantsText(const ReportAnalysis& a, const MaterialAnalysis& m) {
     text += "  " + c.meaning + "\n";
   }
   if (anyBound) text += "  *: the end is the search bound, not bounded by the data\n";
+  if (anyFixed) text += "  fixed: held at the value given with --fix, not estimated\n";
   text +=
       "  The fitted c of the result files is the increment of the plastic exponent over b;\n"
       "  the fatigue ductility exponent a solver needs is c' = b + c.\n";

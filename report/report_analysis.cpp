@@ -1,6 +1,7 @@
 #include "report/report_analysis.hpp"
 
 #include <algorithm>
+#include <boost/math/distributions/chi_squared.hpp>
 #include <cmath>
 #include <functional>
 
@@ -29,7 +30,13 @@ std::vector<std::string> WeakData(const ReportAnalysis& a) {
   std::sort(failedAt.begin(), failedAt.end());
   const auto amplitudes =
       std::distance(failedAt.begin(), std::unique(failedAt.begin(), failedAt.end()));
-  if (failures < 10) {
+  const bool shapeHeld = std::any_of(
+      a.request.fixed.begin(), a.request.fixed.end(),
+      [](const confidence::FixedConstant& f) { return f.constant == confidence::Constant::Shape; });
+  if (failures < 10 && shapeHeld) {
+    reasons.push_back(Format("only %d failure%s: the bounds rest heavily on the model", failures,
+                             failures == 1 ? "" : "s"));
+  } else if (failures < 10) {
     reasons.push_back(
         Format("only %d failure%s: in series this small the fitted %s, so the scatter is likely "
                "underestimated, and the bounds rest heavily on the model",
@@ -43,7 +50,9 @@ std::vector<std::string> WeakData(const ReportAnalysis& a) {
         "from %s, rests on the model rather than on the data",
         static_cast<int>(amplitudes), amplitudes == 1 ? "" : "s", amplitudes == 1 ? "it" : "them"));
   }
-  if (a.stated == confidence::Scatter::Lognormal) {
+  if (shapeHeld) {
+    // A held shape is where the engineer put it, not where the search stopped.
+  } else if (a.stated == confidence::Scatter::Lognormal) {
     if (SigmaOnBound(a.estimate.parameters[5])) {
       reasons.push_back(
           "the lognormal SIGMA is on its search bound: the data do not fix the scatter, and the "
@@ -63,7 +72,7 @@ void AddMaterialAnalysis(ReportAnalysis& a) {
   const confidence::Analysis* analysis = a.confidence ? &a.confidence->analysis : nullptr;
   a.material = AnalyseMaterial(a.data, a.Winner().E, a.estimate.parameters, a.estimate.cost,
                                a.estimate.refined, analysis, a.request.confidenceLevel,
-                               a.request.minPlasticStrain, a.stated);
+                               a.request.minPlasticStrain, a.stated, a.request.fixed);
   const MaterialAnalysis& m = *a.material;
   if (m.exponentSum) {
     for (const confidence::End* end : {&m.exponentSum->lower, &m.exponentSum->upper}) {
@@ -161,6 +170,30 @@ ReportAnalysis AnalyseReport(std::vector<ResultSummary> results, MeasurementData
     a.estimate = {a.optimum->refined, a.optimum->refinedCost, true};
     a.stated = confidence::Scatter::Lognormal;
   }
+  if (!request.fixed.empty()) {
+    // The held model, refined from the same starts moved onto the held
+    // values, and tested against the free one.
+    FixedTest test;
+    test.free = a.estimate;
+    test.freeOptimum = a.optimum;
+    confidence::AnalysisInput input = a.stated == confidence::Scatter::Lognormal
+                                          ? confidence::LognormalInput(base, a.weibull.parameters)
+                                          : base;
+    input.fixed = request.fixed;
+    try {
+      a.optimum = confidence::Refine(input);
+    } catch (const std::exception& e) {
+      throw ReportError(std::string("the fit with the fixed constants failed: ") + e.what());
+    }
+    a.estimate = {a.optimum->refined, a.optimum->refinedCost, true};
+    test.dof = static_cast<int>(request.fixed.size());
+    // The held model lies within the free one: a lower held Cost can only
+    // be a free search that stopped short.
+    test.statistic = std::max(0.0, 2 * (a.estimate.cost - test.free.cost));
+    test.pValue = boost::math::cdf(boost::math::complement(
+        boost::math::chi_squared_distribution<double>(test.dof), test.statistic));
+    a.fixedTest = std::move(test);
+  }
   ResultSummary stated = a.Winner();
   stated.parameters = a.estimate.parameters;
   a.curve = CurveOf(stated, a.stated);
@@ -179,6 +212,7 @@ ReportAnalysis AnalyseReport(std::vector<ResultSummary> results, MeasurementData
     c.optimum = a.optimum ? &*a.optimum : nullptr;
     c.scatter = a.stated;
     c.weibullEstimate = a.weibull.parameters;
+    c.fixed = request.fixed;
     a.confidence = TryAnalyseConfidence(a.results, a.Winner(), a.data, a.rows, c, a.notes);
   }
   AddMaterialAnalysis(a);

@@ -35,6 +35,10 @@ struct ReportRequest {
   double minPlasticStrain = 1e-4;
   // The scatter models fitted and compared (--scatter).
   ScatterChoice scatter = ScatterChoice::Both;
+  // Constants held at values from elsewhere (--fix): every statement is then
+  // of the model with the rest fitted. They must pass FixedConstantsProblem
+  // for the stated scatter; the estimate is then always refined.
+  confidence::FixedConstants fixed;
 };
 
 // The parameter vector every statement of the report comes from.
@@ -42,6 +46,20 @@ struct Estimate {
   std::vector<double> parameters;  // 1-based sig_f, b, eps_f, c, BETA
   double cost = 0;
   bool refined = false;  // the refined optimum; false: the winner's file
+};
+
+// The held constants against the data: the likelihood-ratio test of the
+// held model within the free one. The statistic 2 (held Cost - free Cost) is
+// asymptotically chi-square with as many degrees of freedom as constants
+// held.
+struct FixedTest {
+  Estimate free;  // the free model's estimate, of the stated scatter
+  std::optional<confidence::Optimum> freeOptimum;
+  double statistic = 0;
+  int dof = 0;
+  double pValue = 1;
+  // The level below which the report says the data contradict the values.
+  static constexpr double kContradicted = 0.05;
 };
 
 // Everything the report states, computed once: the files, the winner, the
@@ -59,6 +77,7 @@ struct ReportAnalysis {
   confidence::Scatter stated = confidence::Scatter::Weibull;
   Estimate weibull;
   std::optional<confidence::Optimum> optimum;  // when the estimate was refined (of `stated`)
+  std::optional<FixedTest> fixedTest;          // with --fix
   int starts = 0;                              // repetitions that started a refinement
   StrainLifeCurve curve;                       // of the estimate
   ReportRequest request;

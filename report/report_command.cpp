@@ -75,6 +75,64 @@ confidence::DesignRequest ParseDesignName(const std::string& name) {
   return design;
 }
 
+confidence::FixedConstants ParseFixedConstants(const std::string& list,
+                                               confidence::Scatter stated) {
+  using confidence::Constant;
+  const struct {
+    const char* name;
+    Constant constant;
+  } names[] = {{"sig_f", Constant::StrengthCoefficient},
+               {"sig_f'", Constant::StrengthCoefficient},
+               {"b", Constant::StrengthExponent},
+               {"eps_f", Constant::DuctilityCoefficient},
+               {"eps_f'", Constant::DuctilityCoefficient},
+               {"c'", Constant::DuctilityExponent},
+               {"BETA", Constant::Shape},
+               {"SIGMA", Constant::Shape}};
+  confidence::FixedConstants fixed;
+  std::string::size_type start = 0;
+  for (;;) {
+    const std::string::size_type comma = list.find(',', start);
+    const std::string item =
+        list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const std::string::size_type equals = item.find('=');
+    if (equals == std::string::npos) {
+      throw ReportError("'" + item + "' in --fix is not NAME=VALUE (names: sig_f, b, eps_f, c', " +
+                        confidence::ShapeName(stated) + ")");
+    }
+    const std::string name = item.substr(0, equals);
+    const std::string valueText = item.substr(equals + 1);
+    confidence::FixedConstant f;
+    bool known = false;
+    for (const auto& n : names) {
+      if (name != n.name) continue;
+      known = true;
+      f.constant = n.constant;
+    }
+    if (!known) {
+      throw ReportError("'" + name +
+                        "' in --fix is not a constant that can be fixed (sig_f, b, eps_f, c', " +
+                        confidence::ShapeName(stated) +
+                        (name == "c" ? "; the ductility exponent is c' = b + c" : "") + ")");
+    }
+    if (f.constant == Constant::Shape && name != confidence::ShapeName(stated)) {
+      throw ReportError("--fix " + name + " belongs to the " +
+                        (name == "BETA" ? "Weibull" : "lognormal") + " scatter, but the report " +
+                        "states the " + confidence::ScatterName(stated) + " one" +
+                        (name == "SIGMA" ? " (add --scatter lognormal)" : ""));
+    }
+    const std::vector<double> value = ParseNumberList(
+        valueText, "--fix", name, [](double x) { return std::isfinite(x); }, "a finite number");
+    f.value = value.front();
+    fixed.push_back(f);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  const std::string problem = confidence::FixedConstantsProblem(fixed, stated);
+  if (!problem.empty()) throw ReportError("--fix: " + problem);
+  return fixed;
+}
+
 std::string UsageText() {
   return "Usage: enfit-report RESULT_FILE... --data MEASUREMENT_FILE [--svg OUT.svg]\n"
          "                    [--p 0.1,0.5,0.9] [--at 0.0015,0.001]\n"
@@ -83,6 +141,7 @@ std::string UsageText() {
          "                    [--card OUT.txt] [--svg-cyclic OUT.svg]\n"
          "                    [--min-plastic-strain 1e-4]\n"
          "                    [--scatter weibull|lognormal|both] [--svg-probability OUT.svg]\n"
+         "                    [--fix NAME=VALUE[,NAME=VALUE]]\n"
          "       enfit-report compare --series DATA RESULT_FILE... --series DATA RESULT_FILE...\n"
          "                    [--at LIST] [--svg OUT.svg] [--json OUT.json]\n"
          "\n"
@@ -130,6 +189,11 @@ std::string UsageText() {
          "                      compared by their AIC and tested for a constant shape\n"
          "  --svg-probability OUT.svg  also plot the standardised lives of all tests on\n"
          "                      probability paper, one panel per fitted model\n"
+         "  --fix LIST          hold constants at values from elsewhere, comma-separated\n"
+         "                      NAME=VALUE with the names sig_f, b, eps_f, c' (= b + c),\n"
+         "                      BETA or SIGMA: the rest is fitted, every statement is of\n"
+         "                      that model, and a likelihood-ratio test says whether\n"
+         "                      the data contradict the values\n"
          "  --help              show this text\n";
 }
 
@@ -165,6 +229,8 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
   std::string scatter;
   CLI::Option* scatterOption = app.add_option("--scatter", scatter)->multi_option_policy(last);
   app.add_option("--svg-probability", options.probabilitySvgFile)->multi_option_policy(last);
+  std::string fix;
+  CLI::Option* fixOption = app.add_option("--fix", fix)->multi_option_policy(last);
   app.add_option("RESULT_FILE", options.resultFiles);
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());  // the order CLI11 takes
@@ -243,6 +309,14 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
       throw ReportError("--scatter '" + scatter + "' is not weibull, lognormal or both");
     }
   }
+  if (fixOption->count() > 0) {
+    options.fixed = ParseFixedConstants(fix, options.scatter == ScatterChoice::Lognormal
+                                                 ? confidence::Scatter::Lognormal
+                                                 : confidence::Scatter::Weibull);
+    if (!options.refine) {
+      throw ReportError("--fix refits the other constants; it cannot go with --no-refine");
+    }
+  }
   if (options.resultFiles.empty()) throw ReportError("no result file given (see --help)");
   if (options.dataFile.empty()) {
     throw ReportError("no measurement file given: add --data MEASUREMENT_FILE");
@@ -303,6 +377,7 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     request.refine = options.refine;
     request.minPlasticStrain = options.minPlasticStrain;
     request.scatter = options.scatter;
+    request.fixed = options.fixed;
     const ReportAnalysis analysis = AnalyseReport(std::move(results), std::move(data), request);
 
     std::string text = ReportText(analysis) + ScatterText(analysis) + MaterialText(analysis);

@@ -24,8 +24,14 @@ struct ReportOptions {
   double minPlasticStrain = 1e-4;  // --min-plastic-strain
   ScatterChoice scatter = ScatterChoice::Both;  // --scatter
   std::string probabilitySvgFile;               // --svg-probability; empty: none
+  confidence::FixedConstants fixed;             // --fix
   bool help = false;
 };
+
+// The constants of --fix, "NAME=VALUE[,NAME=VALUE]" with the names sig_f, b,
+// eps_f, c' (= b + c), BETA or SIGMA, checked against the scatter the report
+// states; throws ReportError naming what is wrong.
+confidence::FixedConstants ParseFixedConstants(const std::string& list, confidence::Scatter stated);
 
 // One design curve named as design rules name them: "R90C95" is reliability
 // 90 % at one-sided confidence 95 %. Throws ReportError for anything else.

@@ -63,7 +63,7 @@ ScatterModels AnalyseScatter(const ReportAnalysis& a, std::vector<std::string>& 
   ScatterModel lognormal;
   lognormal.scatter = Scatter::Lognormal;
   lognormal.amplitudes = amplitudes;
-  if (a.stated == Scatter::Lognormal) {
+  if (a.stated == Scatter::Lognormal && !a.fixedTest) {
     // The report's own estimate and analysis.
     lognormal.computed = true;
     lognormal.parameters = a.estimate.parameters;
@@ -73,7 +73,7 @@ ScatterModels AnalyseScatter(const ReportAnalysis& a, std::vector<std::string>& 
   } else
     try {
       confidence::AnalysisInput input = confidence::LognormalInput(
-          AnalysisInputOf(a.results, a.Winner(), a.data), a.estimate.parameters);
+          AnalysisInputOf(a.results, a.Winner(), a.data), a.weibull.parameters);
       input.level = a.request.confidenceLevel;
       input.amplitudes = amplitudes;
       input.probabilities = a.request.probabilities;
