@@ -189,6 +189,29 @@ enfit::report::ReportRequest Request(FuzzedDataProvider& bytes) {
       bytes.ConsumeIntegralInRange(0, 7) == 7 ? bytes.ConsumeIntegralInRange(1, 4) : 0;
   request.refine = bytes.ConsumeIntegralInRange(0, 7) != 7;
   request.plot = false;
+  // Now and then constants held at values anywhere in the searched ranges
+  // (the Weibull model's: the report states it unless asked otherwise).
+  if (request.refine && bytes.ConsumeIntegralInRange(0, 3) == 3) {
+    using enfit::confidence::Constant;
+    const struct {
+      Constant constant;
+      double low, high;
+    } ranges[] = {{Constant::StrengthCoefficient, 100, 10000},
+                  {Constant::StrengthExponent, -1, -0.01},
+                  {Constant::DuctilityCoefficient, 0.0001, 10},
+                  {Constant::DuctilityExponent, -2, -0.02},
+                  {Constant::Shape, 0.50001, 10}};
+    const int count = bytes.ConsumeIntegralInRange(1, 2);
+    for (int i = 0; i < count; ++i) {
+      const auto& r = ranges[bytes.ConsumeIntegralInRange(0, 4)];
+      request.fixed.push_back({r.constant, Between(bytes, r.low, r.high)});
+    }
+    if (!enfit::confidence::FixedConstantsProblem(request.fixed,
+                                                  enfit::confidence::Scatter::Weibull)
+             .empty()) {
+      request.fixed.clear();
+    }
+  }
   return request;
 }
 

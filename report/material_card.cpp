@@ -148,6 +148,8 @@ std::string CardFileText(const ReportAnalysis& a) {
     text += Format("%s = %e\n", constant.key.c_str(), constant.value);
     if (constant.hasLower) text += Format("%s_lower = %e\n", constant.key.c_str(), constant.lower);
     if (constant.hasUpper) text += Format("%s_upper = %e\n", constant.key.c_str(), constant.upper);
+    // A held constant is the engineer's value, not an estimate.
+    if (constant.fixed) text += Format("%s_fixed = yes\n", constant.key.c_str());
   }
   if (a.material && a.material->level > 0) {
     text += Format("confidence = %g\n", a.material->level);

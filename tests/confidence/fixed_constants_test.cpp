@@ -1,0 +1,243 @@
+// Constants held at values from elsewhere: the held model's estimate, its
+// intervals, life bounds and design curves all keep the values; the bounds
+// are the extrema of the held model's region; held at the free estimate the
+// model is the free one; values the fit cannot hold are named.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "confidence/confidence_analysis.hpp"
+#include "confidence/exponent_interval.hpp"
+#include "confidence/region_search.hpp"
+#include "confidence_fixture.hpp"
+
+namespace enfit::confidence {
+namespace {
+
+const std::string kRun = std::string(ENFIT_GOLDEN_DIR) + "/itMax150-method3/";
+
+struct Series {
+  MeasurementTable table;
+  int n = 0;
+  AnalysisInput input;
+};
+
+// The demo's series and its committed fit, asked for a few lives and both
+// design curves.
+const Series& Demo() {
+  static const Series series = [] {
+    Series s;
+    s.table = testing::ReadTable(std::string(ENFIT_EXAMPLES_DIR) + "/steel-synthetic.dat", s.n);
+    s.input = testing::InputFor(s.table, s.n,
+                                {kRun + "steel-synthetic_GA_itMax150.txt",
+                                 kRun + "steel-synthetic_DASA_itMax150.txt"});
+    s.input.amplitudes = {0.002, 0.005, 0.015};
+    s.input.designs = {{0.9, 0.95}, {0.99, 0.95}};
+    s.input.designAmplitudes = {0.002, 0.006, 0.02};
+    s.input.calibrationSeries = 20;
+    return s;
+  }();
+  return series;
+}
+
+// Whether a parameter vector holds every fixed value.
+::testing::AssertionResult Holds(const Vector& p, const FixedConstants& fixed) {
+  for (const FixedConstant& f : fixed) {
+    const double value = f.constant == Constant::DuctilityExponent
+                             ? p[2] + p[4]
+                             : p[static_cast<int>(f.constant) + 1];
+    if (std::fabs(value - f.value) > 1e-12 * (1 + std::fabs(f.value))) {
+      return ::testing::AssertionFailure() << ConstantName(f.constant, Scatter::Weibull) << " is "
+                                           << value << ", not " << f.value;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+struct HeldCase {
+  const char* name;
+  FixedConstants fixed;
+};
+
+// One value of each kind: the shape, sig_f (whose life profiles cannot
+// eliminate it), c' alone (a coordinate of its own) and with b.
+const HeldCase kHeldCases[] = {
+    {"BETA", {{Constant::Shape, 4}}},
+    {"sig_f", {{Constant::StrengthCoefficient, 2000}}},
+    {"c'", {{Constant::DuctilityExponent, -0.6}}},
+    {"b and c'", {{Constant::StrengthExponent, -0.1}, {Constant::DuctilityExponent, -0.5}}},
+};
+
+const Analysis& HeldAnalysis(const HeldCase& c) {
+  static std::map<std::string, Analysis> runs;
+  auto it = runs.find(c.name);
+  if (it != runs.end()) return it->second;
+  AnalysisInput input = Demo().input;
+  input.fixed = c.fixed;
+  return runs[c.name] = Analyse(input);
+}
+
+TEST(HeldConstants, EveryStatementIsOfTheHeldModelAndHoldsItsEstimate) {
+  const Optimum free = Refine(Demo().input);
+  for (const HeldCase& c : kHeldCases) {
+    SCOPED_TRACE(c.name);
+    const Analysis& a = HeldAnalysis(c);
+    EXPECT_TRUE(Holds(a.refined, c.fixed));
+    // The held model lies within the free one.
+    EXPECT_GE(a.refinedCost, free.refinedCost - 1e-9);
+    std::vector<std::pair<const End*, double>> ends;  // with their thresholds
+    for (const Interval& interval : a.intervals) {
+      ends.push_back({&interval.lower, a.threshold});
+      ends.push_back({&interval.upper, a.threshold});
+    }
+    for (const auto& row : a.lives) {
+      for (const Interval& bound : row) {
+        ends.push_back({&bound.lower, a.threshold});
+        ends.push_back({&bound.upper, a.threshold});
+        EXPECT_TRUE(bound.lower.computed && bound.upper.computed);
+      }
+    }
+    for (const DesignCurve& design : a.designs) {
+      for (const End& end : design.lower) ends.push_back({&end, design.threshold});
+    }
+    for (const auto& [end, threshold] : ends) {
+      if (!end->computed) continue;
+      EXPECT_TRUE(Holds(end->at, c.fixed));
+      EXPECT_LE(end->cost, threshold);
+    }
+    // The estimate's own lives lie within their bounds.
+    const SearchBounds bounds = SearchBounds::For(Scatter::Weibull, c.fixed);
+    const SmoothCost cost(Demo().table, Demo().n, Demo().input.E, Scatter::Weibull, bounds);
+    for (std::size_t k = 0; k < a.lives.size(); ++k) {
+      for (std::size_t j = 0; j < a.lives[k].size(); ++j) {
+        const double life =
+            std::exp(cost.LogLife(Demo().input.amplitudes[k], Demo().input.probabilities[j],
+                                  ToWorking(a.refined, bounds), nullptr));
+        EXPECT_LE(a.lives[k][j].lower.value, life * (1 + 1e-9));
+        EXPECT_GE(a.lives[k][j].upper.value, life * (1 - 1e-9));
+      }
+    }
+    for (int i = 1; i <= kParameterCount; ++i) {
+      const Interval& interval = a.intervals[static_cast<std::size_t>(i - 1)];
+      EXPECT_EQ(interval.fixed, bounds.Held(i)) << "position " << i;
+      if (interval.fixed) EXPECT_EQ(interval.lower.value, a.refined[i]);
+    }
+  }
+}
+
+TEST(HeldConstants, LifeBoundsAreTheExtremaOfTheHeldRegion) {
+  // A bound is where the profile of its life crosses the threshold: a
+  // little further out, no vector of the held model is within it.
+  for (const HeldCase& c : kHeldCases) {
+    SCOPED_TRACE(c.name);
+    const Analysis& a = HeldAnalysis(c);
+    const SearchBounds bounds = SearchBounds::For(Scatter::Weibull, c.fixed);
+    const SmoothCost cost(Demo().table, Demo().n, Demo().input.E, Scatter::Weibull, bounds);
+    int checked = 0;
+    for (std::size_t k = 0; k < a.lives.size(); ++k) {
+      const double eps_a = Demo().input.amplitudes[k];
+      for (std::size_t j = 0; j < a.lives[k].size(); ++j) {
+        const Target target = Target::LogLife(eps_a, Demo().input.probabilities[j]);
+        for (int direction : {-1, +1}) {
+          const End& end = direction < 0 ? a.lives[k][j].lower : a.lives[k][j].upper;
+          if (!end.computed || end.atBound) continue;
+          const double beyond = std::log(end.value) + direction * 0.02;
+          const LocalMinimum m =
+              Profile(cost, target, beyond, ToWorking(end.at, bounds), bounds);
+          // The smooth Cost stands within 1e-3 of the fit's own.
+          EXPECT_GT(m.cost, a.threshold - 1e-3)
+              << "eps_a " << eps_a << " direction " << direction;
+          ++checked;
+        }
+      }
+    }
+    EXPECT_GE(checked, 12);
+  }
+}
+
+TEST(HeldConstants, HeldAtTheFreeEstimateTheModelIsTheFreeOne) {
+  const Optimum free = Refine(Demo().input);
+  AnalysisInput input = Demo().input;
+  input.fixed = {{Constant::Shape, free.refined[5]},
+                 {Constant::DuctilityExponent, free.refined[2] + free.refined[4]}};
+  const Optimum held = Refine(input);
+  EXPECT_NEAR(held.refinedCost, free.refinedCost, 1e-6 * std::fabs(free.refinedCost));
+  for (int i = 1; i <= kParameterCount; ++i) {
+    EXPECT_NEAR(held.refined[i], free.refined[i], 1e-3 * std::fabs(free.refined[i]))
+        << "position " << i;
+  }
+}
+
+TEST(HeldConstants, ExponentIntervalKeepsTheHeldValues) {
+  AnalysisInput input = Demo().input;
+  input.fixed = {{Constant::Shape, 4}};
+  const Optimum held = Refine(input);
+  const Interval interval = ExponentSumInterval(Demo().table, Demo().n, input.E, held.refined,
+                                                held.refinedCost, held.refinedCost + 1.92,
+                                                Scatter::Weibull, input.fixed);
+  EXPECT_FALSE(interval.fixed);
+  for (const End* end : {&interval.lower, &interval.upper}) {
+    ASSERT_TRUE(end->computed);
+    EXPECT_TRUE(Holds(end->at, input.fixed));
+  }
+  EXPECT_LT(interval.lower.value, held.refined[2] + held.refined[4]);
+  const Interval own =
+      ExponentSumInterval(Demo().table, Demo().n, input.E, held.refined, held.refinedCost,
+                          held.refinedCost + 1.92, Scatter::Weibull,
+                          {{Constant::DuctilityExponent, -0.6}});
+  EXPECT_TRUE(own.fixed);
+  EXPECT_EQ(own.lower.value, -0.6);
+  EXPECT_EQ(own.upper.value, -0.6);
+}
+
+TEST(HeldConstants, DuctilityExponentCoordinateIsTheSameCost) {
+  // With c' held, coordinate 4 is c' = b + c: the same vector has the same
+  // Cost, and the gradient is the chain rule's.
+  for (Scatter scatter : {Scatter::Weibull, Scatter::Lognormal}) {
+    const SearchBounds bounds = SearchBounds::For(scatter, {{Constant::DuctilityExponent, -0.7}});
+    const SmoothCost plain(Demo().table, Demo().n, Demo().input.E, scatter);
+    const SmoothCost own(Demo().table, Demo().n, Demo().input.E, scatter, bounds);
+    const Vector p{0, 1500, -0.12, 0.4, -0.58, scatter == Scatter::Weibull ? 4.0 : 0.3};
+    Working g{}, h{};
+    const double v = plain.Value(ToWorking(p), g.data());
+    const double w = own.Value(ToWorking(p, bounds), h.data());
+    EXPECT_NEAR(w, v, 1e-10 * std::fabs(v));
+    EXPECT_NEAR(h[1], g[1] - g[3], 1e-8 * (1 + std::fabs(g[1])));
+    EXPECT_NEAR(h[3], g[3], 1e-8 * (1 + std::fabs(g[3])));
+    const Vector back = ToParameters(ToWorking(p, bounds), bounds);
+    for (int i = 1; i <= kParameterCount; ++i) EXPECT_NEAR(back[i], p[i], 1e-12 * std::fabs(p[i]));
+  }
+}
+
+TEST(HeldConstants, ValuesTheFitCannotHoldAreNamed) {
+  using C = Constant;
+  const struct {
+    FixedConstants fixed;
+    std::string problem;  // empty: accepted
+  } cases[] = {
+      {{{C::Shape, 4}, {C::StrengthCoefficient, 900}}, ""},
+      {{{C::DuctilityExponent, -0.02}}, ""},  // both exponents' upper bounds
+      {{{C::DuctilityExponent, -2}}, ""},
+      {{{C::DuctilityExponent, -2.01}}, "c' = -2.01 is outside the range the fit searches, -2 .. -0.02"},
+      {{{C::StrengthCoefficient, 50}}, "sig_f = 50 is outside the range the fit searches, 100 .. 10000"},
+      {{{C::DuctilityCoefficient, NAN}}, "eps_f = nan is outside the range"},
+      {{{C::StrengthExponent, -0.2}, {C::StrengthExponent, -0.2}}, "b is fixed twice"},
+      {{{C::StrengthExponent, -0.5}, {C::DuctilityExponent, -0.4}},
+       "c' - b = 0.1 is outside the range the fit searches for c, -1 .. -0.01"},
+  };
+  for (const auto& c : cases) {
+    const std::string problem = FixedConstantsProblem(c.fixed, Scatter::Weibull);
+    if (c.problem.empty()) {
+      EXPECT_EQ(problem, "");
+    } else {
+      EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
+    }
+  }
+  EXPECT_EQ(FixedConstantsProblem({{Constant::Shape, 0.01}}, Scatter::Lognormal),
+            "SIGMA = 0.01 is outside the range the fit searches, 0.02 .. 5");
+}
+
+}  // namespace
+}  // namespace enfit::confidence

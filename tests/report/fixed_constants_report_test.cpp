@@ -1,0 +1,70 @@
+// --fix as a user meets it: the held constants in the text, the JSON and the
+// card, the likelihood-ratio test of the values against the free fit, and
+// the lognormal shape held with the free models still compared.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "demo_folder.hpp"
+
+namespace {
+
+using Json = nlohmann::json;
+
+class FixedFolder : public DemoFolder {};
+
+TEST_F(FixedFolder, HeldConstantsRunThroughTextJsonAndCard) {
+  const RunResult r = Report({kGA, kDASA, "--data", "steel-synthetic.dat", "--fix", "c'=-0.6,BETA=4",
+                              "--json", "f.json", "--card", "card.txt", "--calibrate", "20"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  for (const char* line :
+       {"Strain-life curve with c' = -0.6, BETA = 4 fixed (--fix", "[fixed]",
+        "Fixed constants against the free fit", "  BETA     4.000000e+00    fixed (--fix)",
+        "c follows b with c' = b + c fixed", "fixed: held at the value given with --fix"}) {
+    EXPECT_NE(r.out.find(line), std::string::npos) << line;
+  }
+  const Json j = Json::parse(ReadFile(dir.path() / "f.json"));
+  EXPECT_EQ(j["fixed"], Json({{"c'", -0.6}, {"BETA", 4}}));
+  const Json& t = j["fixed_test"];
+  EXPECT_EQ(t["dof"], 2);
+  const double statistic = t["statistic"];
+  EXPECT_NEAR(statistic, 2 * (double(t["fixed_cost"]) - double(t["free_cost"])), 1e-9);
+  // Two degrees of freedom: the chi-square survival function is exp(-x/2).
+  EXPECT_NEAR(double(t["p_value"]), std::exp(-statistic / 2), 1e-12);
+  const Json& p = j["estimate"]["parameters"];
+  EXPECT_NEAR(double(p[1]) + double(p[3]), -0.6, 1e-12);
+  EXPECT_EQ(double(p[4]), 4);
+  EXPECT_EQ(j["intervals"][4]["fixed"], true);
+  EXPECT_FALSE(j["intervals"][0].contains("fixed"));
+  EXPECT_EQ(j["material_card"]["c"]["fixed"], true);
+  EXPECT_NE(ReadFile(dir.path() / "card.txt").find("c = -6.000000e-01\nc_fixed = yes\n"),
+            std::string::npos);
+  // The free Weibull model is the one compared with the lognormal.
+  EXPECT_NE(double(j["models"][0]["parameters"]["BETA"]), 4);
+}
+
+TEST_F(FixedFolder, ReportWithHeldConstantsIsDeterministic) {
+  const std::vector<std::string> args{kGA,    kDASA,     "--data", "steel-synthetic.dat",
+                                      "--fix", "sig_f=2000", "--calibrate", "20"};
+  const RunResult first = Report(args);
+  const RunResult second = Report(args);
+  ASSERT_EQ(first.exitStatus, 0) << first.err;
+  EXPECT_EQ(first.out, second.out);
+  EXPECT_NE(first.out.find("sig_f    2.000000e+03    fixed (--fix)"), std::string::npos);
+}
+
+TEST_F(FixedFolder, LognormalShapeHeldWhileTheFreeModelsAreCompared) {
+  const RunResult r = Report({kGA, kDASA, "--data", "steel-synthetic.dat", "--scatter", "lognormal",
+                              "--fix", "SIGMA=0.3", "--json", "l.json", "--calibrate", "20"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const Json j = Json::parse(ReadFile(dir.path() / "l.json"));
+  EXPECT_EQ(j["fixed"], Json({{"SIGMA", 0.3}}));
+  EXPECT_EQ(double(j["estimate"]["parameters"][4]), 0.3);
+  ASSERT_EQ(j["models"].size(), 2u);
+  EXPECT_NE(double(j["models"][1]["parameters"]["SIGMA"]), 0.3);
+  EXPECT_NE(r.out.find("SIGMA    3.000000e-01  standard deviation of ln N (-)  [fixed]"),
+            std::string::npos);
+}
+
+}  // namespace
