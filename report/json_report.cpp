@@ -73,7 +73,7 @@ std::string JsonReport(const ReportAnalysis& analysis) {
   stated["source"] = estimate.refined ? "refined" : "file";
   if (analysis.fixedTest) {
     // The constants held, and their test against the free fit.
-    const FixedTest& t = *analysis.fixedTest;
+    const confidence::HeldConstantsTest& t = analysis.fixedTest->test;
     Json& fixed = report["fixed"];
     fixed = Json::object();
     for (const confidence::FixedConstant& f : analysis.request.fixed) {
@@ -83,9 +83,12 @@ std::string JsonReport(const ReportAnalysis& analysis) {
     test["statistic"] = t.statistic;
     test["dof"] = t.dof;
     test["p_value"] = t.pValue;
+    test["chi_square_p_value"] = t.plainPValue;
+    test["calibration_series"] = t.used;
+    test["factor"] = t.factor;
     test["fixed_cost"] = estimate.cost;
-    test["free_cost"] = t.free.cost;
-    test["free_parameters"] = ParameterArray(t.free.parameters);
+    test["free_cost"] = analysis.fixedTest->free.cost;
+    test["free_parameters"] = ParameterArray(analysis.fixedTest->free.parameters);
   }
 
   Json& source = report["source"];

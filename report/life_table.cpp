@@ -293,22 +293,30 @@ std::string TransitionText(const StrainLifeCurve& curve, const MeasurementData& 
 // and the likelihood-ratio test, with a warning where the data contradict
 // the values.
 std::string FixedTestText(const ReportAnalysis& a) {
-  const FixedTest& t = *a.fixedTest;
+  const confidence::HeldConstantsTest& t = a.fixedTest->test;
+  const Estimate& free = a.fixedTest->free;
   std::string text =
       "\nFixed constants against the free fit (likelihood-ratio test of the values given\n"
       "with --fix: the data contradict them when the fit with them held is much worse)\n";
   text += Format("  %-6s %14s %14s\n", "", "fixed", "free fit");
   for (const confidence::FixedConstant& f : a.request.fixed) {
-    const std::vector<double>& free = t.free.parameters;
+    const std::vector<double>& p = free.parameters;
     const int position = static_cast<int>(f.constant) + 1;
-    const double freeValue = position == 4 ? free[2] + free[4] : free[position];
+    const double freeValue = position == 4 ? p[2] + p[4] : p[position];
     text += Format("  %-6s %14e %14e\n", confidence::ConstantName(f.constant, a.stated), f.value,
                    freeValue);
   }
-  text += Format("  %-6s %14e %14e\n", "Cost", a.estimate.cost, t.free.cost);
-  text += Format(
-      "  statistic 2 x (Cost fixed - Cost free) = %.4g, %d degree%s of freedom, p-value %.3g\n",
-      t.statistic, t.dof, t.dof == 1 ? "" : "s", t.pValue);
+  text += Format("  %-6s %14e %14e\n", "Cost", a.estimate.cost, free.cost);
+  text += Format("  statistic 2 x (Cost fixed - Cost free) = %.4g, %d degree%s of freedom;\n",
+                 t.statistic, t.dof, t.dof == 1 ? "" : "s");
+  if (t.used > 0 && t.meanStatistic > 0) {
+    text += Wrapped(Format("calibrated by %d series drawn from the fit with the values held "
+                           "(mean statistic %.4g, scale %.4g of the chi-square): p-value %.4g",
+                           t.used, t.meanStatistic, t.factor, t.pValue),
+                    "  ", "  ");
+  } else {
+    text += Format("  p-value %.4g (chi-square)\n", t.pValue);
+  }
   if (t.pValue < FixedTest::kContradicted) {
     text += Wrapped(
         Format("the data contradict the fixed value%s (p < %g): every statement below rests on "

@@ -1,7 +1,6 @@
 #include "report/report_analysis.hpp"
 
 #include <algorithm>
-#include <boost/math/distributions/chi_squared.hpp>
 #include <cmath>
 #include <functional>
 
@@ -186,12 +185,11 @@ ReportAnalysis AnalyseReport(std::vector<ResultSummary> results, MeasurementData
       throw ReportError(std::string("the fit with the fixed constants failed: ") + e.what());
     }
     a.estimate = {a.optimum->refined, a.optimum->refinedCost, true};
-    test.dof = static_cast<int>(request.fixed.size());
     // The held model lies within the free one: a lower held Cost can only
     // be a free search that stopped short.
-    test.statistic = std::max(0.0, 2 * (a.estimate.cost - test.free.cost));
-    test.pValue = boost::math::cdf(boost::math::complement(
-        boost::math::chi_squared_distribution<double>(test.dof), test.statistic));
+    test.test = confidence::TestHeldConstants(
+        a.data.table, a.data.n, a.Winner().E, a.stated, request.fixed, a.estimate.parameters,
+        2 * (a.estimate.cost - test.free.cost), request.calibrationSeries, base.threads);
     a.fixedTest = std::move(test);
   }
   ResultSummary stated = a.Winner();

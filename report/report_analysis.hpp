@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "confidence/confidence_analysis.hpp"
+#include "confidence/fixed_test.hpp"
 #include "report/confidence_section.hpp"
 #include "report/life_table.hpp"
 #include "report/material_card.hpp"
@@ -49,15 +50,12 @@ struct Estimate {
 };
 
 // The held constants against the data: the likelihood-ratio test of the
-// held model within the free one. The statistic 2 (held Cost - free Cost) is
-// asymptotically chi-square with as many degrees of freedom as constants
-// held.
+// held model within the free one, calibrated for the sample size with the
+// request's number of simulated series.
 struct FixedTest {
   Estimate free;  // the free model's estimate, of the stated scatter
   std::optional<confidence::Optimum> freeOptimum;
-  double statistic = 0;
-  int dof = 0;
-  double pValue = 1;
+  confidence::HeldConstantsTest test;
   // The level below which the report says the data contradict the values.
   static constexpr double kContradicted = 0.05;
 };

@@ -10,6 +10,7 @@
 
 #include "confidence/confidence_analysis.hpp"
 #include "confidence/exponent_interval.hpp"
+#include "confidence/fixed_test.hpp"
 #include "confidence/region_search.hpp"
 #include "confidence_fixture.hpp"
 
@@ -30,9 +31,9 @@ const Series& Demo() {
   static const Series series = [] {
     Series s;
     s.table = testing::ReadTable(std::string(ENFIT_EXAMPLES_DIR) + "/steel-synthetic.dat", s.n);
-    s.input = testing::InputFor(s.table, s.n,
-                                {kRun + "steel-synthetic_GA_itMax150.txt",
-                                 kRun + "steel-synthetic_DASA_itMax150.txt"});
+    s.input = testing::InputFor(
+        s.table, s.n,
+        {kRun + "steel-synthetic_GA_itMax150.txt", kRun + "steel-synthetic_DASA_itMax150.txt"});
     s.input.amplitudes = {0.002, 0.005, 0.015};
     s.input.designs = {{0.9, 0.95}, {0.99, 0.95}};
     s.input.designAmplitudes = {0.002, 0.006, 0.02};
@@ -144,11 +145,9 @@ TEST(HeldConstants, LifeBoundsAreTheExtremaOfTheHeldRegion) {
           const End& end = direction < 0 ? a.lives[k][j].lower : a.lives[k][j].upper;
           if (!end.computed || end.atBound) continue;
           const double beyond = std::log(end.value) + direction * 0.02;
-          const LocalMinimum m =
-              Profile(cost, target, beyond, ToWorking(end.at, bounds), bounds);
+          const LocalMinimum m = Profile(cost, target, beyond, ToWorking(end.at, bounds), bounds);
           // The smooth Cost stands within 1e-3 of the fit's own.
-          EXPECT_GT(m.cost, a.threshold - 1e-3)
-              << "eps_a " << eps_a << " direction " << direction;
+          EXPECT_GT(m.cost, a.threshold - 1e-3) << "eps_a " << eps_a << " direction " << direction;
           ++checked;
         }
       }
@@ -174,19 +173,18 @@ TEST(HeldConstants, ExponentIntervalKeepsTheHeldValues) {
   AnalysisInput input = Demo().input;
   input.fixed = {{Constant::Shape, 4}};
   const Optimum held = Refine(input);
-  const Interval interval = ExponentSumInterval(Demo().table, Demo().n, input.E, held.refined,
-                                                held.refinedCost, held.refinedCost + 1.92,
-                                                Scatter::Weibull, input.fixed);
+  const Interval interval =
+      ExponentSumInterval(Demo().table, Demo().n, input.E, held.refined, held.refinedCost,
+                          held.refinedCost + 1.92, Scatter::Weibull, input.fixed);
   EXPECT_FALSE(interval.fixed);
   for (const End* end : {&interval.lower, &interval.upper}) {
     ASSERT_TRUE(end->computed);
     EXPECT_TRUE(Holds(end->at, input.fixed));
   }
   EXPECT_LT(interval.lower.value, held.refined[2] + held.refined[4]);
-  const Interval own =
-      ExponentSumInterval(Demo().table, Demo().n, input.E, held.refined, held.refinedCost,
-                          held.refinedCost + 1.92, Scatter::Weibull,
-                          {{Constant::DuctilityExponent, -0.6}});
+  const Interval own = ExponentSumInterval(Demo().table, Demo().n, input.E, held.refined,
+                                           held.refinedCost, held.refinedCost + 1.92,
+                                           Scatter::Weibull, {{Constant::DuctilityExponent, -0.6}});
   EXPECT_TRUE(own.fixed);
   EXPECT_EQ(own.lower.value, -0.6);
   EXPECT_EQ(own.upper.value, -0.6);
@@ -211,6 +209,25 @@ TEST(HeldConstants, DuctilityExponentCoordinateIsTheSameCost) {
   }
 }
 
+TEST(HeldConstants, CalibratedTestIsTheScaledChiSquareWhateverTheThreadCount) {
+  AnalysisInput input = Demo().input;
+  input.fixed = {{Constant::Shape, 4}, {Constant::DuctilityExponent, -0.9}};
+  const Optimum held = Refine(input);
+  auto test = [&](int series, int threads) {
+    return TestHeldConstants(Demo().table, Demo().n, input.E, Scatter::Weibull, input.fixed,
+                             held.refined, 3.0, series, threads);
+  };
+  const HeldConstantsTest plain = test(0, 1);
+  EXPECT_NEAR(plain.pValue, std::exp(-1.5), 1e-12);  // chi-square, two degrees of freedom
+  const HeldConstantsTest one = test(30, 1);
+  const HeldConstantsTest three = test(30, 3);
+  EXPECT_EQ(one.used, 30);
+  EXPECT_EQ(one.pValue, three.pValue);
+  EXPECT_EQ(one.meanStatistic, three.meanStatistic);
+  EXPECT_DOUBLE_EQ(one.factor, one.meanStatistic / 2);
+  EXPECT_NEAR(one.pValue, std::exp(-1.5 / one.factor), 1e-12);
+}
+
 TEST(HeldConstants, ValuesTheFitCannotHoldAreNamed) {
   using C = Constant;
   const struct {
@@ -220,8 +237,10 @@ TEST(HeldConstants, ValuesTheFitCannotHoldAreNamed) {
       {{{C::Shape, 4}, {C::StrengthCoefficient, 900}}, ""},
       {{{C::DuctilityExponent, -0.02}}, ""},  // both exponents' upper bounds
       {{{C::DuctilityExponent, -2}}, ""},
-      {{{C::DuctilityExponent, -2.01}}, "c' = -2.01 is outside the range the fit searches, -2 .. -0.02"},
-      {{{C::StrengthCoefficient, 50}}, "sig_f = 50 is outside the range the fit searches, 100 .. 10000"},
+      {{{C::DuctilityExponent, -2.01}},
+       "c' = -2.01 is outside the range the fit searches, -2 .. -0.02"},
+      {{{C::StrengthCoefficient, 50}},
+       "sig_f = 50 is outside the range the fit searches, 100 .. 10000"},
       {{{C::DuctilityCoefficient, NAN}}, "eps_f = nan is outside the range"},
       {{{C::StrengthExponent, -0.2}, {C::StrengthExponent, -0.2}}, "b is fixed twice"},
       {{{C::StrengthExponent, -0.5}, {C::DuctilityExponent, -0.4}},

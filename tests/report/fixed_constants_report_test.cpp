@@ -15,8 +15,9 @@ using Json = nlohmann::json;
 class FixedFolder : public DemoFolder {};
 
 TEST_F(FixedFolder, HeldConstantsRunThroughTextJsonAndCard) {
-  const RunResult r = Report({kGA, kDASA, "--data", "steel-synthetic.dat", "--fix", "c'=-0.6,BETA=4",
-                              "--json", "f.json", "--card", "card.txt", "--calibrate", "20"});
+  const RunResult r =
+      Report({kGA, kDASA, "--data", "steel-synthetic.dat", "--fix", "c'=-0.6,BETA=4", "--json",
+              "f.json", "--card", "card.txt", "--calibrate", "20"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   for (const char* line :
        {"Strain-life curve with c' = -0.6, BETA = 4 fixed (--fix", "[fixed]",
@@ -30,8 +31,11 @@ TEST_F(FixedFolder, HeldConstantsRunThroughTextJsonAndCard) {
   EXPECT_EQ(t["dof"], 2);
   const double statistic = t["statistic"];
   EXPECT_NEAR(statistic, 2 * (double(t["fixed_cost"]) - double(t["free_cost"])), 1e-9);
-  // Two degrees of freedom: the chi-square survival function is exp(-x/2).
-  EXPECT_NEAR(double(t["p_value"]), std::exp(-statistic / 2), 1e-12);
+  // Two degrees of freedom: the chi-square survival function is exp(-x/2),
+  // of the statistic scaled by the calibration's factor for the p-value.
+  EXPECT_NEAR(double(t["chi_square_p_value"]), std::exp(-statistic / 2), 1e-12);
+  EXPECT_EQ(t["calibration_series"], 20);
+  EXPECT_NEAR(double(t["p_value"]), std::exp(-statistic / double(t["factor"]) / 2), 1e-12);
   const Json& p = j["estimate"]["parameters"];
   EXPECT_NEAR(double(p[1]) + double(p[3]), -0.6, 1e-12);
   EXPECT_EQ(double(p[4]), 4);
@@ -45,7 +49,7 @@ TEST_F(FixedFolder, HeldConstantsRunThroughTextJsonAndCard) {
 }
 
 TEST_F(FixedFolder, ReportWithHeldConstantsIsDeterministic) {
-  const std::vector<std::string> args{kGA,    kDASA,     "--data", "steel-synthetic.dat",
+  const std::vector<std::string> args{kGA,     kDASA,        "--data",      "steel-synthetic.dat",
                                       "--fix", "sig_f=2000", "--calibrate", "20"};
   const RunResult first = Report(args);
   const RunResult second = Report(args);

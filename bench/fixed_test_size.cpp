@@ -1,0 +1,126 @@
+// How often the likelihood-ratio test of constants held at values from
+// elsewhere (enfit-report --fix) rejects when the values are the true ones:
+// every rejection is a false alarm, so the rates should be near the levels.
+// Two designs of laboratory size (seven amplitudes with three tests each,
+// five with eight), the Weibull scatter, and three sets of held constants:
+// the shape, the ductility exponent c' = b + c, and both. Every series is
+// drawn with a fixed seed and fitted free and held by bounded local searches
+// from the curve it was drawn from, as the report refines its estimates, and
+// tested with the chi-square law alone and calibrated with INNER simulated
+// series as the report calibrates it. Prints each rate with its binomial
+// standard error.
+//
+//   fixed_test_size DRAWS [INNER] [FIRST_SEED]
+#include <boost/math/distributions/chi_squared.hpp>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "confidence/calibration.hpp"
+#include "confidence/fixed_test.hpp"
+#include "confidence/region_search.hpp"
+
+namespace {
+
+using enfit::MeasurementPoint;
+using enfit::MeasurementTable;
+using enfit::Vector;
+using namespace enfit::confidence;
+
+constexpr double kE = 202000;
+
+MeasurementTable Design(const std::vector<double>& amplitudes, int perAmplitude) {
+  MeasurementTable table(1);
+  for (double eps_a : amplitudes) {
+    for (int i = 0; i < perAmplitude; ++i) {
+      MeasurementPoint point;
+      point[1] = eps_a;
+      point[2] = 1000;
+      table.push_back(point);
+    }
+  }
+  return table;
+}
+
+struct Rates {
+  int used = 0, at5 = 0, at1 = 0;   // chi-square p-values
+  int calibrated5 = 0, calibrated1 = 0;  // as the report calibrates them
+  double meanStatistic = 0;
+};
+
+Rates Run(const MeasurementTable& design, const Vector& truth, const FixedConstants& fixed,
+          int draws, int inner, unsigned long long firstSeed) {
+  const int n = static_cast<int>(design.size()) - 1;
+  const SearchBounds free = SearchBounds::For(Scatter::Weibull);
+  const SearchBounds held = SearchBounds::For(Scatter::Weibull, fixed);
+  const boost::math::chi_squared_distribution<double> law(static_cast<double>(fixed.size()));
+  Rates rates;
+  for (int d = 0; d < draws; ++d) {
+    const MeasurementTable series =
+        SimulatedSeries(design, n, kE, truth, firstSeed + static_cast<unsigned long long>(d));
+    const SmoothCost freeCost(series, n, kE, Scatter::Weibull, free);
+    const SmoothCost heldCost(series, n, kE, Scatter::Weibull, held);
+    const LocalMinimum f = MinimiseFrom(freeCost, ToWorking(truth, free), free);
+    const LocalMinimum h = MinimiseFrom(heldCost, ToWorking(truth, held), held);
+    if (!std::isfinite(f.cost) || !std::isfinite(h.cost)) continue;
+    // The held fit is a point of the free model: the free minimum is at most its Cost.
+    const double statistic = 2 * std::max(0.0, h.cost - std::min(f.cost, h.cost));
+    const double p = boost::math::cdf(boost::math::complement(law, statistic));
+    ++rates.used;
+    rates.at5 += p < 0.05 ? 1 : 0;
+    rates.at1 += p < 0.01 ? 1 : 0;
+    rates.meanStatistic += statistic;
+    const HeldConstantsTest test = TestHeldConstants(series, n, kE, Scatter::Weibull, fixed,
+                                                     ToParameters(h.w, held), statistic, inner, 2);
+    rates.calibrated5 += test.pValue < 0.05 ? 1 : 0;
+    rates.calibrated1 += test.pValue < 0.01 ? 1 : 0;
+  }
+  if (rates.used > 0) rates.meanStatistic /= rates.used;
+  return rates;
+}
+
+void Print(const char* design, const char* held, int dof, const Rates& r) {
+  for (const auto& [level, count] :
+       {std::pair{"5 %", r.at5}, std::pair{"1 %", r.at1}, std::pair{"5 %, calibrated", r.calibrated5},
+        std::pair{"1 %, calibrated", r.calibrated1}}) {
+    const double rate = r.used > 0 ? double(count) / r.used : 0;
+    const double se = r.used > 0 ? std::sqrt(rate * (1 - rate) / r.used) : 0;
+    std::printf("  %-10s %-12s at %-16s %6.2f %% +- %.2f (%d of %d)\n", design, held, level,
+                100 * rate, 100 * se, count, r.used);
+  }
+  std::printf("  %-10s %-12s mean statistic %.3f (chi-square: %d)\n", design, held,
+              r.meanStatistic, dof);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: fixed_test_size DRAWS [INNER] [FIRST_SEED]\n");
+    return 2;
+  }
+  const int draws = std::atoi(argv[1]);
+  const int inner = argc > 2 ? std::atoi(argv[2]) : 200;
+  const unsigned long long first = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 3000001;
+  const Vector truth{0, 900, -0.09, 0.35, -0.6, 4};
+  const double ductility = truth[2] + truth[4];
+  const struct {
+    const char* name;
+    FixedConstants fixed;
+  } sets[] = {{"BETA", {{Constant::Shape, truth[5]}}},
+              {"c'", {{Constant::DuctilityExponent, ductility}}},
+              {"c' and BETA", {{Constant::DuctilityExponent, ductility}, {Constant::Shape, truth[5]}}}};
+  const MeasurementTable small = Design({0.02, 0.01, 0.008, 0.006, 0.004, 0.003, 0.0025}, 3);
+  const MeasurementTable larger = Design({0.02, 0.01, 0.006, 0.004, 0.003}, 8);
+  std::printf(
+      "Rejection rates of the likelihood-ratio test of held constants at their true values,\n"
+      "%d series each (Weibull, BETA 4, c' %.2f)\n",
+      draws, ductility);
+  for (const auto& set : sets) {
+    const int dof = static_cast<int>(set.fixed.size());
+    Print("7 x 3", set.name, dof, Run(small, truth, set.fixed, draws, inner, first));
+    Print("5 x 8", set.name, dof, Run(larger, truth, set.fixed, draws, inner, first));
+  }
+  return 0;
+}
