@@ -44,7 +44,7 @@ MeasurementTable Design(const std::vector<double>& amplitudes, int perAmplitude)
 }
 
 struct Rates {
-  int used = 0, at5 = 0, at1 = 0;   // chi-square p-values
+  int used = 0, at5 = 0, at1 = 0;        // chi-square p-values
   int calibrated5 = 0, calibrated1 = 0;  // as the report calibrates them
   double meanStatistic = 0;
 };
@@ -82,15 +82,15 @@ Rates Run(const MeasurementTable& design, const Vector& truth, const FixedConsta
 
 void Print(const char* design, const char* held, int dof, const Rates& r) {
   for (const auto& [level, count] :
-       {std::pair{"5 %", r.at5}, std::pair{"1 %", r.at1}, std::pair{"5 %, calibrated", r.calibrated5},
-        std::pair{"1 %, calibrated", r.calibrated1}}) {
+       {std::pair{"5 %", r.at5}, std::pair{"1 %", r.at1},
+        std::pair{"5 %, calibrated", r.calibrated5}, std::pair{"1 %, calibrated", r.calibrated1}}) {
     const double rate = r.used > 0 ? double(count) / r.used : 0;
     const double se = r.used > 0 ? std::sqrt(rate * (1 - rate) / r.used) : 0;
     std::printf("  %-10s %-12s at %-16s %6.2f %% +- %.2f (%d of %d)\n", design, held, level,
                 100 * rate, 100 * se, count, r.used);
   }
-  std::printf("  %-10s %-12s mean statistic %.3f (chi-square: %d)\n", design, held,
-              r.meanStatistic, dof);
+  std::printf("  %-10s %-12s mean statistic %.3f (chi-square: %d)\n", design, held, r.meanStatistic,
+              dof);
 }
 
 }  // namespace
@@ -108,9 +108,10 @@ int main(int argc, char** argv) {
   const struct {
     const char* name;
     FixedConstants fixed;
-  } sets[] = {{"BETA", {{Constant::Shape, truth[5]}}},
-              {"c'", {{Constant::DuctilityExponent, ductility}}},
-              {"c' and BETA", {{Constant::DuctilityExponent, ductility}, {Constant::Shape, truth[5]}}}};
+  } sets[] = {
+      {"BETA", {{Constant::Shape, truth[5]}}},
+      {"c'", {{Constant::DuctilityExponent, ductility}}},
+      {"c' and BETA", {{Constant::DuctilityExponent, ductility}, {Constant::Shape, truth[5]}}}};
   const MeasurementTable small = Design({0.02, 0.01, 0.008, 0.006, 0.004, 0.003, 0.0025}, 3);
   const MeasurementTable larger = Design({0.02, 0.01, 0.006, 0.004, 0.003}, 8);
   std::printf(

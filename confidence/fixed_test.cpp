@@ -30,9 +30,8 @@ void RunSeries(void* context, int index) {
   statistic = NAN;
   // A pool task must not throw: a series that cannot be refitted is left out.
   try {
-    const MeasurementTable series =
-        SimulatedSeries(*c.table, c.n, c.E, *c.truth,
-                        static_cast<unsigned long long>(index) + 1, c.scatter);
+    const MeasurementTable series = SimulatedSeries(
+        *c.table, c.n, c.E, *c.truth, static_cast<unsigned long long>(index) + 1, c.scatter);
     const SearchBounds free = SearchBounds::For(c.scatter);
     const SearchBounds held = SearchBounds::For(c.scatter, *c.fixed);
     const SmoothCost freeCost(series, c.n, c.E, c.scatter, free);
@@ -54,10 +53,9 @@ double ChiSquareSurvival(double x, int dof) {
 
 }  // namespace
 
-HeldConstantsTest TestHeldConstants(const MeasurementTable& table, int n, double E,
-                                    Scatter scatter, const FixedConstants& fixed,
-                                    const Vector& heldEstimate, double statistic, int series,
-                                    int threads) {
+HeldConstantsTest TestHeldConstants(const MeasurementTable& table, int n, double E, Scatter scatter,
+                                    const FixedConstants& fixed, const Vector& heldEstimate,
+                                    double statistic, int series, int threads) {
   HeldConstantsTest test;
   test.statistic = std::max(0.0, statistic);
   test.dof = static_cast<int>(fixed.size());
@@ -77,10 +75,11 @@ HeldConstantsTest TestHeldConstants(const MeasurementTable& table, int n, double
   }
   if (test.used == 0) return test;
   test.meanStatistic = sum / test.used;
-  if (test.meanStatistic > 0) {
-    test.factor = test.meanStatistic / test.dof;
-    test.pValue = ChiSquareSurvival(test.statistic / test.factor, test.dof);
-  }
+  // Never below the chi-square law: where the simulated statistic is smaller
+  // on average (a held c'), its tail still is not, and a scale below 1 made
+  // the test reject true values more often than its level says.
+  test.factor = std::max(1.0, test.meanStatistic / test.dof);
+  test.pValue = ChiSquareSurvival(test.statistic / test.factor, test.dof);
   return test;
 }
 

@@ -12,8 +12,8 @@ namespace enfit::confidence {
 // out too high), a held c' too small. So W is scaled as the thresholds are:
 // series of the data's own design are drawn from the held estimate (the
 // values then true), each is refitted free and held by local searches from
-// it, and the mean of their W over the degrees of freedom is the scale f of
-// the chi-square law; the p-value is that of W / f.
+// it, and the mean of their W over the degrees of freedom, never below 1, is
+// the scale f of the chi-square law; the p-value is that of W / f.
 struct HeldConstantsTest {
   double statistic = 0;
   int dof = 0;
@@ -28,9 +28,8 @@ struct HeldConstantsTest {
 // statistic: of the data; heldEstimate (positions 1..5) the held model's
 // estimate. Deterministic: series k draws from the generator seeded k + 1,
 // whatever the thread count.
-HeldConstantsTest TestHeldConstants(const MeasurementTable& table, int n, double E,
-                                    Scatter scatter, const FixedConstants& fixed,
-                                    const Vector& heldEstimate, double statistic, int series,
-                                    int threads);
+HeldConstantsTest TestHeldConstants(const MeasurementTable& table, int n, double E, Scatter scatter,
+                                    const FixedConstants& fixed, const Vector& heldEstimate,
+                                    double statistic, int series, int threads);
 
 }  // namespace enfit::confidence

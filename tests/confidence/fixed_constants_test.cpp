@@ -224,7 +224,7 @@ TEST(HeldConstants, CalibratedTestIsTheScaledChiSquareWhateverTheThreadCount) {
   EXPECT_EQ(one.used, 30);
   EXPECT_EQ(one.pValue, three.pValue);
   EXPECT_EQ(one.meanStatistic, three.meanStatistic);
-  EXPECT_DOUBLE_EQ(one.factor, one.meanStatistic / 2);
+  EXPECT_DOUBLE_EQ(one.factor, std::max(1.0, one.meanStatistic / 2));
   EXPECT_NEAR(one.pValue, std::exp(-1.5 / one.factor), 1e-12);
 }
 
