@@ -1,6 +1,7 @@
 // Small series with flat directions of the Cost (two amplitudes for five
 // parameters, runouts at the long end, a wide scatter): the real fit and the
-// real report, which must come out whole, with every statement computed.
+// real report, free and with constants held, which must come out whole, with
+// every statement computed.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -69,6 +70,28 @@ TEST_P(HardSeriesReport, IsCompleteWithEveryStatementComputed) {
   // No coordinate of the plot is a NaN or an infinity.
   const std::string svg = ReadFile(dir.path() / "plot.svg");
   EXPECT_FALSE(std::regex_search(svg, std::regex("(nan|inf)[ ,\"]"))) << svg;
+
+  // The same series with what such series leave on a bound held at handbook
+  // values: the held model's report is whole too, and its estimate's lives
+  // lie within their bounds.
+  const RunResult held = RunIn(dir.path(), ENFIT_REPORT_BINARY, "",
+                               {stem + "_GA_itMax150.txt", stem + "_DASA_itMax150.txt", "--data",
+                                data, "--fix", "c'=-0.6,BETA=3", "--json", "held.json"});
+  ASSERT_EQ(held.exitStatus, 0) << held.err;
+  for (const char* gap : {"not computed", "failed"}) {
+    EXPECT_EQ(held.out.find(gap), std::string::npos) << gap << "\n" << held.out;
+  }
+  const Json h = Json::parse(ReadFile(dir.path() / "held.json"));
+  EXPECT_TRUE(h["notes"].empty()) << h["notes"];
+  const Json& p = h["estimate"]["parameters"];
+  EXPECT_NEAR(p[1].get<double>() + p[3].get<double>(), -0.6, 1e-12);
+  EXPECT_EQ(p[4].get<double>(), 3);
+  for (const Json& row : h["lives"]) {
+    for (const Json& q : row["quantiles"]) {
+      EXPECT_LE(q["lower"].get<double>(), q["life"].get<double>() * (1 + 1e-9)) << q;
+      EXPECT_GE(q["upper"].get<double>(), q["life"].get<double>() * (1 - 1e-9)) << q;
+    }
+  }
 }
 
 // A life far below the tested amplitudes of a two-amplitude series is not
