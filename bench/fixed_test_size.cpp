@@ -11,37 +11,26 @@
 // standard error.
 //
 //   fixed_test_size DRAWS [INNER] [FIRST_SEED]
-#include <boost/math/distributions/chi_squared.hpp>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "bench/lab_designs.hpp"
 #include "confidence/calibration.hpp"
 #include "confidence/fixed_test.hpp"
 #include "confidence/region_search.hpp"
+#include "confidence/series_comparison.hpp"
 
 namespace {
 
-using enfit::MeasurementPoint;
 using enfit::MeasurementTable;
 using enfit::Vector;
 using namespace enfit::confidence;
 
 constexpr double kE = 202000;
 
-MeasurementTable Design(const std::vector<double>& amplitudes, int perAmplitude) {
-  MeasurementTable table(1);
-  for (double eps_a : amplitudes) {
-    for (int i = 0; i < perAmplitude; ++i) {
-      MeasurementPoint point;
-      point[1] = eps_a;
-      point[2] = 1000;
-      table.push_back(point);
-    }
-  }
-  return table;
-}
+using enfit::bench::LabDesign;
 
 struct Rates {
   int used = 0, at5 = 0, at1 = 0;        // chi-square p-values
@@ -54,7 +43,6 @@ Rates Run(const MeasurementTable& design, const Vector& truth, const FixedConsta
   const int n = static_cast<int>(design.size()) - 1;
   const SearchBounds free = SearchBounds::For(Scatter::Weibull);
   const SearchBounds held = SearchBounds::For(Scatter::Weibull, fixed);
-  const boost::math::chi_squared_distribution<double> law(static_cast<double>(fixed.size()));
   Rates rates;
   for (int d = 0; d < draws; ++d) {
     const MeasurementTable series =
@@ -66,7 +54,7 @@ Rates Run(const MeasurementTable& design, const Vector& truth, const FixedConsta
     if (!std::isfinite(f.cost) || !std::isfinite(h.cost)) continue;
     // The held fit is a point of the free model: the free minimum is at most its Cost.
     const double statistic = 2 * std::max(0.0, h.cost - std::min(f.cost, h.cost));
-    const double p = boost::math::cdf(boost::math::complement(law, statistic));
+    const double p = ChiSquarePValue(statistic, static_cast<int>(fixed.size()));
     ++rates.used;
     rates.at5 += p < 0.05 ? 1 : 0;
     rates.at1 += p < 0.01 ? 1 : 0;
@@ -112,8 +100,8 @@ int main(int argc, char** argv) {
       {"BETA", {{Constant::Shape, truth[5]}}},
       {"c'", {{Constant::DuctilityExponent, ductility}}},
       {"c' and BETA", {{Constant::DuctilityExponent, ductility}, {Constant::Shape, truth[5]}}}};
-  const MeasurementTable small = Design({0.02, 0.01, 0.008, 0.006, 0.004, 0.003, 0.0025}, 3);
-  const MeasurementTable larger = Design({0.02, 0.01, 0.006, 0.004, 0.003}, 8);
+  const MeasurementTable small = LabDesign({0.02, 0.01, 0.008, 0.006, 0.004, 0.003, 0.0025}, 3);
+  const MeasurementTable larger = LabDesign({0.02, 0.01, 0.006, 0.004, 0.003}, 8);
   std::printf(
       "Rejection rates of the likelihood-ratio test of held constants at their true values,\n"
       "%d series each (Weibull, BETA 4, c' %.2f)\n",

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/lab_designs.hpp"
 #include "confidence/calibration.hpp"
 #include "confidence/region_search.hpp"
 #include "confidence/series_comparison.hpp"
@@ -25,25 +26,13 @@
 
 namespace {
 
-using enfit::MeasurementPoint;
 using enfit::MeasurementTable;
 using enfit::Vector;
 using namespace enfit::confidence;
 
 constexpr double kE = 202000;
 
-MeasurementTable Design(const std::vector<double>& amplitudes, int perAmplitude) {
-  MeasurementTable table(1);
-  for (double eps_a : amplitudes) {
-    for (int i = 0; i < perAmplitude; ++i) {
-      MeasurementPoint point;
-      point[1] = eps_a;
-      point[2] = 1000;
-      table.push_back(point);
-    }
-  }
-  return table;
-}
+using enfit::bench::LabDesign;
 
 struct Rates {
   int used = 0, at5 = 0, at1 = 0;  // calibrated p-values
@@ -98,8 +87,8 @@ int main(int argc, char** argv) {
   const unsigned long long first = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1000001;
   const Vector weibull{0, 900, -0.09, 0.35, -0.6, 4};
   const Vector lognormal{0, 900, -0.09, 0.35, -0.6, 0.3};
-  const MeasurementTable small = Design({0.02, 0.01, 0.008, 0.006, 0.004, 0.003, 0.0025}, 3);
-  const MeasurementTable larger = Design({0.02, 0.01, 0.006, 0.004, 0.003}, 8);
+  const MeasurementTable small = LabDesign({0.02, 0.01, 0.008, 0.006, 0.004, 0.003, 0.0025}, 3);
+  const MeasurementTable larger = LabDesign({0.02, 0.01, 0.006, 0.004, 0.003}, 8);
   std::printf(
       "Rejection rates of the test of a constant shape, %d series each, %d calibration\n"
       "series per test\n",

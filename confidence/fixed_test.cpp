@@ -1,13 +1,13 @@
 #include "confidence/fixed_test.hpp"
 
 #include <algorithm>
-#include <boost/math/distributions/chi_squared.hpp>
 #include <cmath>
 #include <exception>
 #include <vector>
 
 #include "confidence/calibration.hpp"
 #include "confidence/region_search.hpp"
+#include "confidence/series_comparison.hpp"
 #include "evaluation/worker_pool.hpp"
 
 namespace enfit::confidence {
@@ -46,11 +46,6 @@ void RunSeries(void* context, int index) {
   }
 }
 
-double ChiSquareSurvival(double x, int dof) {
-  const boost::math::chi_squared_distribution<double> law(static_cast<double>(dof));
-  return boost::math::cdf(boost::math::complement(law, std::max(0.0, x)));
-}
-
 }  // namespace
 
 HeldConstantsTest TestHeldConstants(const MeasurementTable& table, int n, double E, Scatter scatter,
@@ -60,7 +55,7 @@ HeldConstantsTest TestHeldConstants(const MeasurementTable& table, int n, double
   test.statistic = std::max(0.0, statistic);
   test.dof = static_cast<int>(fixed.size());
   test.series = series;
-  test.plainPValue = ChiSquareSurvival(test.statistic, test.dof);
+  test.plainPValue = ChiSquarePValue(test.statistic, test.dof);
   test.pValue = test.plainPValue;
   if (series <= 0 || test.dof <= 0) return test;
   std::vector<double> statistics(static_cast<std::size_t>(series), NAN);
@@ -79,7 +74,7 @@ HeldConstantsTest TestHeldConstants(const MeasurementTable& table, int n, double
   // on average (a held c'), its tail still is not, and a scale below 1 made
   // the test reject true values more often than its level says.
   test.factor = std::max(1.0, test.meanStatistic / test.dof);
-  test.pValue = ChiSquareSurvival(test.statistic / test.factor, test.dof);
+  test.pValue = ChiSquarePValue(test.statistic / test.factor, test.dof);
   return test;
 }
 
