@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
+#include <nlopt.hpp>
 #include <string>
 
 #include "confidence/confidence_analysis.hpp"
@@ -166,6 +168,69 @@ TEST(HeldConstants, HeldAtTheFreeEstimateTheModelIsTheFreeOne) {
   for (int i = 1; i <= kParameterCount; ++i) {
     EXPECT_NEAR(held.refined[i], free.refined[i], 1e-3 * std::fabs(free.refined[i]))
         << "position " << i;
+  }
+}
+
+// The held Cost at free constants x on the plain coordinates, the held ones
+// substituted: an independent form of the held model for a direct
+// minimisation.
+struct DirectHeld {
+  const SmoothCost* cost;
+  std::function<Vector(const std::vector<double>&)> vector;
+};
+
+double DirectObjective(const std::vector<double>& x, std::vector<double>&, void* data) {
+  const DirectHeld& d = *static_cast<const DirectHeld*>(data);
+  const Vector p = d.vector(x);
+  // Outside the searched box, as the fit never goes.
+  for (int i = 1; i <= kParameterCount; ++i) {
+    if (!(p[i] >= kLowerSearchBounds[i] && p[i] <= kUpperSearchBounds[i])) return HUGE_VAL;
+  }
+  return d.cost->Value(ToWorking(p), nullptr);
+}
+
+TEST(HeldConstants, HeldOptimumIsTheDirectMinimumOverTheFreeConstants) {
+  // Nelder-Mead, without gradients, over the four free constants of the
+  // plain Cost: the held estimate's Cost is that minimum.
+  const Optimum free = Refine(Demo().input);
+  const SmoothCost plain(Demo().table, Demo().n, Demo().input.E);
+  const struct {
+    const char* name;
+    FixedConstants fixed;
+    std::function<Vector(const std::vector<double>&)> vector;
+    std::vector<double> start;
+  } cases[] = {
+      {"BETA",
+       {{Constant::Shape, 4}},
+       [](const std::vector<double>& x) {
+         return Vector{0, std::exp(x[0]), x[1], std::exp(x[2]), x[3], 4};
+       },
+       {std::log(free.refined[1]), free.refined[2], std::log(free.refined[3]),
+        std::max(-0.99, free.refined[4])}},
+      {"c'",
+       {{Constant::DuctilityExponent, -0.6}},
+       [](const std::vector<double>& x) {
+         return Vector{0, std::exp(x[0]), x[1], std::exp(x[2]), -0.6 - x[1], std::exp(x[3])};
+       },
+       {std::log(1500.0), -0.12, std::log(0.4), std::log(free.refined[5])}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DirectHeld direct{&plain, c.vector};
+    nlopt::opt optimiser(nlopt::LN_NELDERMEAD, 4);
+    optimiser.set_min_objective(DirectObjective, &direct);
+    optimiser.set_xtol_abs(1e-12);
+    optimiser.set_ftol_abs(1e-13);
+    optimiser.set_maxeval(40000);
+    optimiser.set_initial_step(0.05);
+    std::vector<double> x = c.start;
+    double minimum = 0;
+    optimiser.optimize(x, minimum);
+    AnalysisInput input = Demo().input;
+    input.fixed = c.fixed;
+    const Optimum held = Refine(input);
+    const double heldSmooth = plain.Value(ToWorking(held.refined), nullptr);
+    EXPECT_NEAR(heldSmooth, minimum, 1e-6) << "direct minimum " << minimum;
   }
 }
 
