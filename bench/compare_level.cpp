@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "confidence/series_comparison.hpp"
+#include "confidence/studies/series_comparison.hpp"
 
 namespace {
 

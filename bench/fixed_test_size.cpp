@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "bench/lab_designs.hpp"
-#include "confidence/calibration.hpp"
-#include "confidence/fixed_test.hpp"
-#include "confidence/region_search.hpp"
-#include "confidence/series_comparison.hpp"
+#include "confidence/engine/calibration.hpp"
+#include "confidence/studies/fixed_test.hpp"
+#include "confidence/engine/region_search.hpp"
+#include "confidence/studies/series_comparison.hpp"
 
 namespace {
 

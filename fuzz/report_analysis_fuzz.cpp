@@ -22,12 +22,12 @@
 
 #include "model/likelihood.hpp"
 #include "model/parameters.hpp"
-#include "report/json_report.hpp"
-#include "report/life_table.hpp"
-#include "report/material_card.hpp"
-#include "report/report_analysis.hpp"
-#include "report/result_summary.hpp"
-#include "report/svg_plot.hpp"
+#include "report/json/json_report.hpp"
+#include "report/analysis/life_table.hpp"
+#include "report/analysis/material_card.hpp"
+#include "report/analysis/report_analysis.hpp"
+#include "report/analysis/result_summary.hpp"
+#include "report/svg/svg_plot.hpp"
 
 namespace {
 

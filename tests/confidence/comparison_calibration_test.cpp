@@ -2,15 +2,15 @@
 // likelihood ratio of independent fits of the series it draws (the pooled
 // one the fit of the concatenated series), and the answer does not depend on
 // the number of threads.
-#include "confidence/comparison_calibration.hpp"
+#include "confidence/studies/comparison_calibration.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "confidence/calibration.hpp"
-#include "confidence/region_search.hpp"
+#include "confidence/engine/calibration.hpp"
+#include "confidence/engine/region_search.hpp"
 
 namespace enfit::confidence {
 namespace {

@@ -3,7 +3,7 @@
 // parameters and the scatter of ln sigma_a, derivative-free, on the fit's own
 // Cost) on two synthetic series: stresses that follow the curve the
 // constants imply, and stresses 60 % above it.
-#include "confidence/compatibility.hpp"
+#include "confidence/studies/compatibility.hpp"
 
 #include <gtest/gtest.h>
 

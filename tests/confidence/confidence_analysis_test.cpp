@@ -2,7 +2,7 @@
 // example data (from result files of real fits) and on a large synthetic
 // series where the likelihood is nearly quadratic and the Wald intervals of a
 // numerical Hessian must agree with the profile intervals.
-#include "confidence/confidence_analysis.hpp"
+#include "confidence/engine/confidence_analysis.hpp"
 
 #include <gtest/gtest.h>
 #include <Eigen/Dense>
@@ -13,7 +13,7 @@
 #include <map>
 #include <random>
 
-#include "confidence/region_search.hpp"
+#include "confidence/engine/region_search.hpp"
 #include "confidence_fixture.hpp"
 #include "support/process.hpp"
 

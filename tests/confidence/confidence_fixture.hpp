@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "confidence/confidence_analysis.hpp"
+#include "confidence/engine/confidence_analysis.hpp"
 #include "measurement/measurement_reader.hpp"
-#include "report/result_summary.hpp"
+#include "report/analysis/result_summary.hpp"
 
 namespace enfit::confidence::testing {
 

@@ -2,7 +2,7 @@
 // hand: plastic strains e^-5 .. e^-8 and ln sigma_a = 7 + 0.15 ln eps_pa with
 // residuals +0.01, -0.01, -0.01, +0.01, which are orthogonal to the line's
 // two regressors, so the fit is exactly lnK = 7, n' = 0.15, SSE = 4e-4.
-#include "confidence/cyclic_curve.hpp"
+#include "confidence/studies/cyclic_curve.hpp"
 
 #include <gtest/gtest.h>
 

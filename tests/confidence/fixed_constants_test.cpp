@@ -10,10 +10,10 @@
 #include <nlopt.hpp>
 #include <string>
 
-#include "confidence/confidence_analysis.hpp"
-#include "confidence/exponent_interval.hpp"
-#include "confidence/fixed_test.hpp"
-#include "confidence/region_search.hpp"
+#include "confidence/engine/confidence_analysis.hpp"
+#include "confidence/studies/exponent_interval.hpp"
+#include "confidence/studies/fixed_test.hpp"
+#include "confidence/engine/region_search.hpp"
 #include "confidence_fixture.hpp"
 
 namespace enfit::confidence {

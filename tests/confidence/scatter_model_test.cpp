@@ -7,10 +7,10 @@
 #include <cmath>
 #include <string>
 
-#include "confidence/calibration.hpp"
-#include "confidence/confidence_analysis.hpp"
-#include "confidence/shape_test.hpp"
-#include "confidence/smooth_cost.hpp"
+#include "confidence/engine/calibration.hpp"
+#include "confidence/engine/confidence_analysis.hpp"
+#include "confidence/studies/shape_test.hpp"
+#include "confidence/engine/smooth_cost.hpp"
 #include "confidence_fixture.hpp"
 #include "model/amplitude_scales.hpp"
 

@@ -5,15 +5,15 @@
 // its interval is symmetric about it on the log scale, with each end where
 // the profile of the log ratio (computed here by nesting the single-series
 // life profiles) crosses the threshold.
-#include "confidence/series_comparison.hpp"
+#include "confidence/studies/series_comparison.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <tuple>
 
-#include "confidence/confidence_analysis.hpp"
-#include "confidence/region_search.hpp"
+#include "confidence/engine/confidence_analysis.hpp"
+#include "confidence/engine/region_search.hpp"
 #include "confidence_fixture.hpp"
 
 namespace enfit::confidence {

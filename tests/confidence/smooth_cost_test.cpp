@@ -1,6 +1,6 @@
 // The smooth twin of the Cost against the fit's own Cost and against
 // differences of itself: the confidence search relies on both.
-#include "confidence/smooth_cost.hpp"
+#include "confidence/engine/smooth_cost.hpp"
 
 #include <gtest/gtest.h>
 

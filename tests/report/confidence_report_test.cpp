@@ -8,7 +8,7 @@
 
 #include "demo_folder.hpp"
 #include "model/likelihood.hpp"
-#include "report/life_table.hpp"
+#include "report/analysis/life_table.hpp"
 
 using Json = nlohmann::json;
 

@@ -1,7 +1,7 @@
 // What the report checks before it reports: that the measurement file is the
 // one the run fitted (Costs compared with the tolerance the printed digits
 // allow) and which parameters lie on the bounds the fit searched within.
-#include "report/data_check.hpp"
+#include "report/analysis/data_check.hpp"
 
 #include <gtest/gtest.h>
 

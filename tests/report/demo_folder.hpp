@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fitted_result.hpp"
-#include "report/life_table.hpp"
+#include "report/analysis/life_table.hpp"
 #include "support/process.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/likelihood.hpp"
-#include "report/life_table.hpp"
+#include "report/analysis/life_table.hpp"
 
 namespace enfit::testing {
 

@@ -9,7 +9,7 @@
 #include <regex>
 
 #include "model/likelihood.hpp"
-#include "report/life_table.hpp"
+#include "report/analysis/life_table.hpp"
 #include "support/process.hpp"
 
 namespace {

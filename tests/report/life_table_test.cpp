@@ -1,7 +1,7 @@
 // The life table of the report against values computed here another way:
 // ETA by bisection on the strain-life equation, the lives from the Weibull
 // quantile written out, on the committed DASA result of the example data.
-#include "report/life_table.hpp"
+#include "report/analysis/life_table.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <sstream>
 
-#include "report/report_analysis.hpp"
-#include "report/svg_plot.hpp"
+#include "report/analysis/report_analysis.hpp"
+#include "report/svg/svg_plot.hpp"
 
 using enfit::report::AmplitudeRow;
 using enfit::report::CurveOf;

@@ -7,12 +7,12 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "report/confidence_section.hpp"
-#include "report/json_report.hpp"
-#include "report/life_table.hpp"
-#include "report/report_analysis.hpp"
-#include "report/result_summary.hpp"
-#include "report/svg_plot.hpp"
+#include "report/analysis/confidence_section.hpp"
+#include "report/json/json_report.hpp"
+#include "report/analysis/life_table.hpp"
+#include "report/analysis/report_analysis.hpp"
+#include "report/analysis/result_summary.hpp"
+#include "report/svg/svg_plot.hpp"
 
 namespace {
 

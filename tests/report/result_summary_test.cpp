@@ -1,6 +1,6 @@
 // Reading the result files of the fit: every committed golden file, the
 // exact final parameters of the best repetition, and the winner of two files.
-#include "report/result_summary.hpp"
+#include "report/analysis/result_summary.hpp"
 
 #include <gtest/gtest.h>
 

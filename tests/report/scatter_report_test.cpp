@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "demo_folder.hpp"
-#include "report/probability_plot.hpp"
+#include "report/svg/probability_plot.hpp"
 
 namespace {
 

@@ -1,0 +1,561 @@
+#include "confidence/engine/confidence_analysis.hpp"
+
+#include <algorithm>
+#include <boost/math/constants/constants.hpp>
+#include <boost/math/distributions/chi_squared.hpp>
+#include <cmath>
+#include <memory>
+
+#include "confidence/engine/region_search.hpp"
+#include "evaluation/fast_cost_evaluator.hpp"
+#include "evaluation/worker_pool.hpp"
+
+namespace enfit::confidence {
+
+double ChiSquareQuantile(double level) {
+  return boost::math::quantile(boost::math::chi_squared_distribution<double>(1.0), level);
+}
+
+namespace {
+
+// Fractions of the way from the optimum to an end that still fails the check
+// with the fit's own Cost, from the end inwards: the first that passes is
+// taken, and the optimum itself always does.
+constexpr double kPullBack[] = {1 - 1e-4, 1 - 1e-3, 0.99, 0.95, 0.9, 0.75, 0.5, 0.25, 0};
+constexpr int kPullBackCount = sizeof kPullBack / sizeof kPullBack[0];
+
+struct Job {
+  Target target;
+  int direction = 1;
+  double threshold = 0;        // of the fit's Cost
+  double smoothThreshold = 0;  // the same margin above the smooth Cost's centre
+  bool fromStart = false;      // continue from start, another end's vector
+  Working start{};
+  Working result{};
+  bool settled = false;  // its end passed the check with the fit's Cost
+  bool failed = false;   // its search threw: there is no end to check
+};
+
+struct JobContext {
+  const SmoothCost* cost;
+  const SearchBounds* bounds;
+  const Curvature* curvature;
+  const Working* centre;
+  double margin;
+  std::vector<Job>* jobs;
+  std::vector<int> pending;  // indices into jobs
+};
+
+void RunJob(void* context, int index) {
+  auto& c = *static_cast<JobContext*>(context);
+  Job& job = (*c.jobs)[static_cast<std::size_t>(c.pending[static_cast<std::size_t>(index)])];
+  // Tasks run on the pool's threads, where an exception would end the
+  // process: a search that throws leaves its end uncomputed instead.
+  try {
+    job.result = ConstrainedExtreme(*c.cost, job.target, job.direction,
+                                    job.smoothThreshold - c.margin, *c.centre, *c.curvature,
+                                    *c.bounds, job.fromStart ? &job.start : nullptr);
+  } catch (const std::exception&) {
+    job.failed = true;
+  }
+}
+
+struct StartContext {
+  const SmoothCost* cost;
+  const SearchBounds* bounds;
+  const std::vector<Vector>* starts;
+  std::vector<LocalMinimum>* minima;
+};
+
+void RunStart(void* context, int index) {
+  auto& c = *static_cast<StartContext*>(context);
+  const auto i = static_cast<std::size_t>(index);
+  try {
+    (*c.minima)[i] = MinimiseFrom(*c.cost, ToWorking((*c.starts)[i], *c.bounds), *c.bounds);
+  } catch (const std::exception&) {
+    // The start itself stands in for its minimum, marked as failed.
+    (*c.minima)[i].w = ToWorking((*c.starts)[i], *c.bounds);
+    (*c.minima)[i].cost = NAN;
+    (*c.minima)[i].status = -1;
+  }
+}
+
+// The Cost every end and start is checked with: the fit's own through the
+// fast evaluator for the Weibull scatter, the exact smooth Cost for the
+// lognormal one, which has no optimiser's Cost to agree with.
+class CheckCost {
+ public:
+  CheckCost(const AnalysisInput& input, const SmoothCost& cost, const SearchBounds& bounds)
+      : cost_(cost),
+        bounds_(bounds),
+        evaluator_(
+            input.scatter == Scatter::Weibull
+                ? std::make_unique<FastCostEvaluator>(*input.table, input.n, input.E, input.threads)
+                : nullptr) {}
+  void EvaluateRows(const Matrix& rows, int count, Vector& costs) {
+    if (evaluator_) {
+      evaluator_->EvaluateRows(rows, count, costs);
+      return;
+    }
+    for (int j = 1; j <= count; ++j) {
+      costs[j] = cost_.Value(ToWorking(rows[static_cast<std::size_t>(j)], bounds_), nullptr);
+    }
+  }
+
+ private:
+  const SmoothCost& cost_;
+  const SearchBounds& bounds_;
+  std::unique_ptr<FastCostEvaluator> evaluator_;
+};
+
+double TargetOfParameters(const SmoothCost& cost, const SearchBounds& bounds, const Target& target,
+                          const Vector& p) {
+  if (target.kind == Target::Kind::Coordinate) return p[target.index + 1];
+  return std::exp(target.Value(cost, ToWorking(p, bounds), nullptr));
+}
+
+// The input with every start, and the file's vector, moved onto the held
+// constants: the repetitions fitted the free model.
+AnalysisInput HeldInput(const AnalysisInput& input, const SearchBounds& bounds,
+                        const SmoothCost& cost) {
+  AnalysisInput held = input;
+  const Working lower = WorkingLower(bounds), upper = WorkingUpper(bounds);
+  auto onto = [&](const Vector& p) {
+    Working w = ToWorking(p, bounds);
+    for (int i = 0; i < kParameterCount; ++i) w[i] = std::min(upper[i], std::max(lower[i], w[i]));
+    return ToParameters(w, bounds);
+  };
+  for (Vector& start : held.starts) start = onto(start);
+  held.fileParameters = onto(input.fileParameters);
+  CheckCost evaluator(held, cost, bounds);
+  Matrix row(1);
+  row.push_back(held.fileParameters);
+  Vector rowCost = MakeVector(1);
+  evaluator.EvaluateRows(row, 1, rowCost);
+  held.fileCost = std::isnan(rowCost[1]) ? HUGE_VAL : rowCost[1];
+  return held;
+}
+
+}  // namespace
+
+AnalysisInput LognormalInput(const AnalysisInput& weibull, const Vector& weibullEstimate) {
+  AnalysisInput input = weibull;
+  input.scatter = Scatter::Lognormal;
+  const SearchBounds bounds = SearchBounds::For(Scatter::Lognormal);
+  const double sdFactor = boost::math::constants::pi<double>() / std::sqrt(6.0);
+  auto converted = [&](Vector p, double factor) {
+    p[kParameterCount] =
+        std::min(bounds.upper[kParameterCount],
+                 std::max(bounds.lower[kParameterCount], factor * sdFactor / p[kParameterCount]));
+    return p;
+  };
+  input.starts.clear();
+  input.starts.push_back(converted(weibullEstimate, 1));
+  for (const Vector& start : weibull.starts) input.starts.push_back(converted(start, 1));
+  input.starts.push_back(converted(weibullEstimate, 0.5));
+  input.starts.push_back(converted(weibullEstimate, 2));
+  input.fileParameters = input.starts.front();
+  const SmoothCost cost(*input.table, input.n, input.E, Scatter::Lognormal);
+  input.fileCost = cost.Value(ToWorking(input.fileParameters), nullptr);
+  return input;
+}
+
+Optimum Refine(const AnalysisInput& given) {
+  const SearchBounds bounds = SearchBounds::For(given.scatter, given.fixed);
+  const SmoothCost cost(*given.table, given.n, given.E, given.scatter, bounds);
+  const AnalysisInput input = bounds.AnyHeld() ? HeldInput(given, bounds, cost) : given;
+  CheckCost evaluator(input, cost, bounds);
+  WorkerPool pool(input.threads);
+  Optimum optimum;
+
+  // A local minimisation from every repetition's final best, then the fit's
+  // own Cost of every start and every minimum; the lowest wins (the earliest
+  // on a tie), and the file's vector unless something beats it.
+  const int startCount = static_cast<int>(input.starts.size());
+  std::vector<LocalMinimum> minima(input.starts.size());
+  StartContext startContext{&cost, &bounds, &input.starts, &minima};
+  pool.Run(startCount, RunStart, &startContext);
+  // Rows 1..S: the minima; S+1..2S: the starts themselves.
+  Matrix rows(1);
+  for (const LocalMinimum& m : minima) rows.push_back(ToParameters(Snapped(m.w, bounds), bounds));
+  for (const Vector& start : input.starts) rows.push_back(start);
+  Vector costs = MakeVector(2 * startCount);
+  evaluator.EvaluateRows(rows, 2 * startCount, costs);
+  int best = 0;         // lowest of all rows
+  int bestMinimum = 0;  // lowest of the minima: the centre of the region
+  for (int j = 1; j <= 2 * startCount; ++j) {
+    if (std::isnan(costs[j])) continue;  // a failed search or a start off the Cost's domain
+    if (best == 0 || costs[j] < costs[best]) best = j;
+    if (j <= startCount && (bestMinimum == 0 || costs[j] < costs[bestMinimum])) bestMinimum = j;
+  }
+  optimum.refined = input.fileParameters;
+  optimum.refinedCost = input.fileCost;
+  if (best > 0 && costs[best] < input.fileCost) {
+    optimum.refined = rows[best];
+    optimum.refinedCost = costs[best];
+  }
+  for (const LocalMinimum& m : minima) {
+    if (!m.Failed()) continue;
+    if (optimum.failedSearches++ == 0) optimum.firstFailure = SearchFailure(m.status);
+  }
+  // The file's Cost is the fit's word; every start, the file's own among
+  // them, is scored again here, and without one finite Cost there is no
+  // region to search.
+  if (best == 0 || !std::isfinite(optimum.refinedCost)) {
+    throw AnalysisError(
+        "the Cost is not a finite number at any repetition's final best or any refined optimum");
+  }
+  optimum.improved = input.fileCost - optimum.refinedCost > 1e-6 * std::fabs(input.fileCost);
+  for (int i = 1; i <= kParameterCount; ++i) {
+    if (bounds.Held(i)) continue;  // held there, not stopped there
+    if (optimum.refined[i] == bounds.lower[i] || optimum.refined[i] == bounds.upper[i]) {
+      optimum.onBound.push_back(i);
+    }
+  }
+  // Without a minimum of finite Cost the region is centred on the refined
+  // vector (the file's, or the best start).
+  const bool centredOnMinimum = bestMinimum > 0;
+  optimum.centre = centredOnMinimum ? Snapped(minima[bestMinimum - 1].w, bounds)
+                                    : ToWorking(optimum.refined, bounds);
+  optimum.centreCost = centredOnMinimum ? costs[bestMinimum] : optimum.refinedCost;
+  return optimum;
+}
+
+Analysis Analyse(const AnalysisInput& input, const Optimum* given) {
+  const SearchBounds bounds = SearchBounds::For(input.scatter, input.fixed);
+  const SmoothCost cost(*input.table, input.n, input.E, input.scatter, bounds);
+  CheckCost evaluator(input, cost, bounds);
+  WorkerPool pool(input.threads);
+  const Optimum optimum = given != nullptr ? *given : Refine(input);
+  Analysis analysis;
+  analysis.level = input.level;
+  analysis.quantile = ChiSquareQuantile(input.level);
+  analysis.refined = optimum.refined;
+  analysis.refinedCost = optimum.refinedCost;
+  analysis.improved = optimum.improved;
+  analysis.failedSearches = optimum.failedSearches;
+  analysis.firstFailure = optimum.firstFailure;
+  analysis.onBound = optimum.onBound;
+  analysis.heldConstants = static_cast<int>(input.fixed.size());
+  analysis.ductilityExponentHeld = bounds.HoldsDuctilityExponent();
+
+  // The thresholds, scaled by the small-sample calibration when asked for.
+  CalibrationInput calibrationInput;
+  calibrationInput.table = input.table;
+  calibrationInput.n = input.n;
+  calibrationInput.E = input.E;
+  calibrationInput.estimate = optimum.refined;
+  calibrationInput.series = input.calibrationSeries;
+  calibrationInput.threads = input.threads;
+  calibrationInput.scatter = input.scatter;
+  calibrationInput.fixed = input.fixed;
+  // The shape, and lives at the lowest, middle and highest tested amplitude
+  // at the design curves' probability, and the median in the middle: the
+  // statements whose small-sample behaviour the thresholds are scaled for.
+  {
+    std::vector<double> tested;
+    for (int k = 1; k <= input.n; ++k) {
+      const double eps_a = (*input.table)[k][1];
+      if (eps_a > 0 && std::isfinite(eps_a)) tested.push_back(eps_a);
+    }
+    std::sort(tested.begin(), tested.end());
+    double p = input.probabilities.empty() ? 0.1 : input.probabilities.front();
+    if (!input.designs.empty()) p = 1 - input.designs.front().R;
+    // A held shape has no small-sample behaviour of its own.
+    if (!bounds.Held(kParameterCount)) {
+      calibrationInput.statements.push_back(Target::Coordinate(kParameterCount - 1));
+    }
+    if (!tested.empty()) {
+      const double middle = std::sqrt(tested.front() * tested.back());
+      for (double eps_a : {tested.front(), middle, tested.back()}) {
+        calibrationInput.statements.push_back(Target::LogLife(eps_a, p));
+      }
+      calibrationInput.statements.push_back(Target::LogLife(middle, 0.5));
+      for (const DesignRequest& request : input.designs) {
+        OneSidedStatements group;
+        group.C = request.C;
+        for (double eps_a : {tested.front(), middle, tested.back()}) {
+          group.targets.push_back(Target::LogLife(eps_a, 1 - request.R));
+        }
+        calibrationInput.oneSided.push_back(group);
+      }
+    }
+  }
+  analysis.calibration = Calibrate(calibrationInput);
+  const double factor = analysis.calibration.factor;
+  analysis.uncalibratedThreshold = analysis.refinedCost + analysis.quantile / 2;
+  analysis.threshold = analysis.refinedCost + factor * analysis.quantile / 2;
+  for (std::size_t d = 0; d < input.designs.size(); ++d) {
+    const DesignRequest& request = input.designs[d];
+    DesignCurve curve;
+    curve.R = request.R;
+    curve.C = request.C;
+    curve.p = 1 - request.R;
+    curve.quantile = ChiSquareQuantile(2 * request.C - 1);
+    curve.uncalibratedThreshold = analysis.refinedCost + curve.quantile / 2;
+    // The calibrated one-sided quantile where the simulation gave one, never
+    // below the chi-square one; otherwise the scaled chi-square quantile.
+    const std::vector<double>& roots = analysis.calibration.oneSidedRoot;
+    const double root = d < roots.size() ? roots[d] : NAN;
+    curve.calibratedQuantile =
+        std::isfinite(root) ? std::max(curve.quantile, root * root) : factor * curve.quantile;
+    curve.threshold = analysis.refinedCost + curve.calibratedQuantile / 2;
+    curve.amplitudes = input.designAmplitudes;
+    analysis.designs.push_back(curve);
+  }
+
+  // The region is searched on the smooth Cost around its own minimum; each
+  // threshold carries the same margin above that minimum's Cost as the
+  // printed threshold above the refined Cost.
+  const Working centre = optimum.centre;
+  const Vector centreParameters = ToParameters(centre, bounds);
+  const double centreCost = optimum.centreCost;
+  const double centreSmooth = cost.Value(centre, nullptr);
+  const Curvature curvature = CurvatureAt(cost, centre, bounds);
+
+  std::vector<Job> jobs;
+  auto addJob = [&](const Target& target, int direction, double threshold) {
+    Job job;
+    job.target = target;
+    job.direction = direction;
+    job.threshold = threshold;
+    job.smoothThreshold = centreSmooth + (threshold - centreCost);
+    jobs.push_back(job);
+  };
+  for (int i = 0; i < kParameterCount; ++i) {
+    addJob(Target::Coordinate(i), -1, analysis.threshold);
+    addJob(Target::Coordinate(i), +1, analysis.threshold);
+  }
+  // A held constant is not searched: both ends are its value, attained by
+  // the centre.
+  auto heldCoordinate = [&](int i) {
+    return bounds.Held(i + 1) || (i == 3 && bounds.HoldsDuctilityExponent());
+  };
+  for (double eps_a : input.amplitudes) {
+    for (double p : input.probabilities) {
+      addJob(Target::LogLife(eps_a, p), -1, analysis.threshold);
+      addJob(Target::LogLife(eps_a, p), +1, analysis.threshold);
+    }
+  }
+  for (double eps_a : input.bandAmplitudes) {
+    addJob(Target::LogLife(eps_a, 0.5), -1, analysis.threshold);
+    addJob(Target::LogLife(eps_a, 0.5), +1, analysis.threshold);
+  }
+  for (const DesignCurve& design : analysis.designs) {
+    for (double eps_a : design.amplitudes) {
+      addJob(Target::LogLife(eps_a, design.p), -1, design.threshold);
+    }
+  }
+
+  // The ends are found on the smooth Cost and then checked with the fit's
+  // own, all of a round in one batch. The two differ by up to a few 1e-4
+  // where the fit's Newton iterations stop at different steps, so the smooth
+  // search aims a little below the threshold, and an end that still fails is
+  // searched again with a wider margin.
+  std::vector<End> ends(jobs.size());
+  auto settle = [&](std::size_t j, const Vector& at, double trueCost) {
+    const Job& job = jobs[j];
+    End& end = ends[j];
+    end = End{};
+    end.at = at;
+    end.cost = trueCost;
+    end.value = TargetOfParameters(cost, bounds, job.target, at);
+    if (job.target.kind == Target::Kind::Coordinate) {
+      const int i = job.target.index + 1;
+      end.atBound = job.direction < 0 ? end.value == bounds.lower[i] : end.value == bounds.upper[i];
+    } else {
+      const double fromCentre = std::log(end.value) - job.target.Value(cost, centre, nullptr);
+      end.atBound = job.direction * fromCentre >= kLifeSearchReach * (1 - 1e-9);
+    }
+    if (!(trueCost <= job.threshold)) {
+      end.computed = false;
+      end.missing = "no parameter vector with a Cost at or below the threshold was found";
+    } else if (!std::isfinite(end.value)) {
+      end.computed = false;
+      end.missing = "its value is not a finite number";
+    }
+    jobs[j].settled = true;
+  };
+  auto giveUp = [&](std::size_t j) {
+    ends[j] = End{};
+    ends[j].computed = false;
+    ends[j].missing = "its search failed";
+    ends[j].at = centreParameters;
+    ends[j].cost = centreCost;
+    ends[j].value = NAN;
+    jobs[j].settled = true;
+  };
+  // Searches every unsettled job; what still fails the check is drawn back
+  // towards where it started (the centre, or the end it continued from),
+  // which passes.
+  for (int i = 0; i < kParameterCount; ++i) {
+    if (!heldCoordinate(i)) continue;
+    for (std::size_t j : {std::size_t(2 * i), std::size_t(2 * i + 1)}) {
+      ends[j] = End{};
+      ends[j].at = centreParameters;
+      ends[j].cost = centreCost;
+      ends[j].value = centreParameters[i + 1];
+      jobs[j].settled = true;
+    }
+  }
+  auto search = [&]() {
+    JobContext jobContext{&cost, &bounds, &curvature, &centre, 0, &jobs, {}};
+    for (double margin : {3e-4, 3e-3, 3e-2}) {
+      jobContext.pending.clear();
+      for (std::size_t j = 0; j < jobs.size(); ++j) {
+        if (!jobs[j].settled) jobContext.pending.push_back(static_cast<int>(j));
+      }
+      if (jobContext.pending.empty()) break;
+      jobContext.margin = margin;
+      const int count = static_cast<int>(jobContext.pending.size());
+      pool.Run(count, RunJob, &jobContext);
+      Matrix endRows(1);
+      for (int j : jobContext.pending) {
+        endRows.push_back(
+            ToParameters(Snapped(jobs[static_cast<std::size_t>(j)].result, bounds), bounds));
+      }
+      Vector endCosts = MakeVector(count);
+      evaluator.EvaluateRows(endRows, count, endCosts);
+      for (int k = 1; k <= count; ++k) {
+        const auto j =
+            static_cast<std::size_t>(jobContext.pending[static_cast<std::size_t>(k - 1)]);
+        if (jobs[j].failed) {
+          giveUp(j);
+        } else if (endCosts[k] <= jobs[j].threshold) {
+          settle(j, endRows[k], endCosts[k]);
+        }
+      }
+    }
+    std::vector<std::size_t> unsettled;
+    Matrix trial(1);
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+      if (jobs[j].settled) continue;
+      unsettled.push_back(j);
+      const Working origin = jobs[j].fromStart ? jobs[j].start : centre;
+      const Working end = Snapped(jobs[j].result, bounds);
+      for (double t : kPullBack) {
+        Working w;
+        for (int i = 0; i < kParameterCount; ++i) w[i] = origin[i] + t * (end[i] - origin[i]);
+        trial.push_back(t == 0 && !jobs[j].fromStart ? centreParameters : ToParameters(w, bounds));
+      }
+    }
+    const int trialCount = static_cast<int>(trial.size()) - 1;
+    Vector trialCosts = MakeVector(trialCount);
+    if (trialCount > 0) evaluator.EvaluateRows(trial, trialCount, trialCosts);
+    for (std::size_t u = 0; u < unsettled.size(); ++u) {
+      for (int k = 0; k < kPullBackCount; ++k) {
+        const int row = static_cast<int>(u) * kPullBackCount + k + 1;
+        if (trialCosts[row] <= jobs[unsettled[u]].threshold || k == kPullBackCount - 1) {
+          settle(unsettled[u], trial[row], trialCosts[row]);
+          break;
+        }
+      }
+    }
+  };
+  search();
+
+  // The cross-check: a bound must not be beaten by any vector of its region
+  // that the other searches found. Each found end is a candidate; a
+  // bound that a candidate within its threshold beats is searched again
+  // from that candidate, and kept at the candidate when the search does not
+  // get further. A few rounds settle it; each round can only move bounds
+  // outwards.
+  std::vector<Vector> candidates{optimum.refined};
+  std::vector<double> candidateCosts{optimum.refinedCost};
+  for (int round = 0; round < 4; ++round) {
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+      if (!ends[j].computed) continue;
+      candidates.push_back(ends[j].at);
+      candidateCosts.push_back(ends[j].cost);
+    }
+    std::vector<Working> candidateWorking;
+    for (const Vector& v : candidates) candidateWorking.push_back(ToWorking(v, bounds));
+    std::vector<std::pair<std::size_t, std::size_t>> beaten;  // job, candidate
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+      const Job& job = jobs[j];
+      if (!ends[j].computed || ends[j].atBound) continue;
+      double best = job.target.Value(cost, ToWorking(ends[j].at, bounds), nullptr);
+      std::size_t bestCandidate = candidates.size();
+      for (std::size_t v = 0; v < candidates.size(); ++v) {
+        if (!(candidateCosts[v] <= job.threshold)) continue;
+        const double value = job.target.Value(cost, candidateWorking[v], nullptr);
+        if (std::isfinite(value) && job.direction * (value - best) > 1e-7) {
+          best = value;
+          bestCandidate = v;
+        }
+      }
+      if (bestCandidate < candidates.size()) beaten.emplace_back(j, bestCandidate);
+    }
+    if (beaten.empty()) break;
+    std::vector<End> before;
+    for (const auto& [j, v] : beaten) {
+      before.push_back(ends[j]);
+      jobs[j].settled = false;
+      jobs[j].failed = false;
+      jobs[j].fromStart = true;
+      jobs[j].start = candidateWorking[v];
+    }
+    search();
+    for (std::size_t k = 0; k < beaten.size(); ++k) {
+      const auto [j, v] = beaten[k];
+      // The candidate itself is in the region: the bound reaches at least
+      // as far as it does.
+      const Target& target = jobs[j].target;
+      auto valueAt = [&](const End& end) {
+        return end.computed ? target.Value(cost, ToWorking(end.at, bounds), nullptr) : NAN;
+      };
+      const double candidateValue = target.Value(cost, candidateWorking[v], nullptr);
+      if (!(jobs[j].direction * (valueAt(ends[j]) - candidateValue) >= 0)) {
+        settle(j, candidates[v], candidateCosts[v]);
+      }
+      if (jobs[j].direction * (valueAt(ends[j]) - valueAt(before[k])) > 1e-7) {
+        ++analysis.extendedBounds;
+      }
+    }
+    candidates.resize(1);
+    candidateCosts.resize(1);
+  }
+
+  std::size_t next = 0;
+  for (int i = 0; i < kParameterCount; ++i) {
+    analysis.intervals[i].lower = ends[next++];
+    analysis.intervals[i].upper = ends[next++];
+    analysis.intervals[i].fixed = bounds.Held(i + 1);
+  }
+  if (bounds.HoldsDuctilityExponent()) {
+    // c = c' - b: its ends are b's, the other way round.
+    Interval c;
+    c.lower = analysis.intervals[1].upper;
+    c.upper = analysis.intervals[1].lower;
+    for (End* end : {&c.lower, &c.upper}) {
+      if (!end->computed) continue;
+      end->value = end->at[4];
+      end->atBound = end->value == bounds.lower[4] || end->value == bounds.upper[4];
+    }
+    analysis.intervals[3] = c;
+  }
+  for (std::size_t a = 0; a < input.amplitudes.size(); ++a) {
+    analysis.lives.emplace_back();
+    for (std::size_t j = 0; j < input.probabilities.size(); ++j) {
+      Interval bound;
+      bound.lower = ends[next++];
+      bound.upper = ends[next++];
+      analysis.lives.back().push_back(bound);
+    }
+  }
+  for (double eps_a : input.bandAmplitudes) {
+    BandPoint point;
+    point.eps_a = eps_a;
+    // A bound that could not be found leaves a gap in the band, not a number.
+    auto valueOf = [](const End& end) { return end.computed ? end.value : NAN; };
+    point.medianLower = valueOf(ends[next++]);
+    point.medianUpper = valueOf(ends[next++]);
+    analysis.band.push_back(point);
+  }
+  for (DesignCurve& design : analysis.designs) {
+    for (std::size_t k = 0; k < design.amplitudes.size(); ++k) design.lower.push_back(ends[next++]);
+  }
+  return analysis;
+}
+
+}  // namespace enfit::confidence

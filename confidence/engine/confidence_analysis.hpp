@@ -1,0 +1,178 @@
+#pragma once
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "confidence/engine/calibration.hpp"
+#include "confidence/engine/smooth_cost.hpp"
+#include "model/likelihood.hpp"
+#include "numeric/vector_ops.hpp"
+
+namespace enfit::confidence {
+
+// A design curve asked for: reliability R (the life's probability of
+// failure is 1 - R) at one-sided confidence C, as design rules state them
+// (R90C95, R99C95).
+struct DesignRequest {
+  double R = 0.9;
+  double C = 0.95;
+};
+
+// What the analysis starts from: the measurement table the fit used, the final
+// best vectors of its repetitions, the fit's best vector and Cost, the
+// confidence level and where lives are to be bounded.
+struct AnalysisInput {
+  const MeasurementTable* table = nullptr;
+  int n = 0;
+  double E = 0;
+  std::vector<Vector> starts;  // 1-based parameter vectors
+  Vector fileParameters;
+  double fileCost = 0;
+  double level = 0.95;
+  std::vector<double> amplitudes;      // strain amplitudes of the life table
+  std::vector<double> probabilities;   // of failure, ascending
+  std::vector<double> bandAmplitudes;  // where the plotted band is computed
+  int threads = 2;                     // counts the calling thread
+  // Design curves: one-sided lower bounds of the life at p = 1 - R with
+  // confidence C, at designAmplitudes.
+  std::vector<DesignRequest> designs;
+  std::vector<double> designAmplitudes;
+  // Simulated series of the small-sample calibration; 0 leaves the
+  // chi-square thresholds as they are.
+  int calibrationSeries = 0;
+  // The scatter of the lives. Weibull: fileParameters, fileCost and every
+  // Cost checked are the fit's own (the fast evaluator). Lognormal: there is
+  // no optimiser's Cost, so every Cost checked is the model's exact one (the
+  // smooth Cost, whose scales are solved to full precision), and the starts
+  // and fileParameters carry SIGMA in position 5.
+  Scatter scatter = Scatter::Weibull;
+  // Constants held at values from elsewhere: every statement is then of the
+  // model with the rest fitted, and the starts (fits of the free model) are
+  // moved onto the held values.
+  FixedConstants fixed;
+};
+
+// The input of the lognormal analysis from the Weibull one: the starts are
+// the Weibull estimate and every repetition's final best, each with SIGMA =
+// pi / (sqrt(6) BETA) (the standard deviation of ln N under the Weibull
+// scatter), and the Weibull estimate's curve with half and twice that SIGMA;
+// fileParameters is the first start and fileCost its exact lognormal Cost.
+AnalysisInput LognormalInput(const AnalysisInput& weibull, const Vector& weibullEstimate);
+
+// One end of a confidence interval or bound: its value and the parameter
+// vector that attains it (its Cost at or below the threshold).
+struct End {
+  double value = 0;
+  // The end is where the search stopped, not fixed by the data: a search
+  // bound of a parameter, or a life forty decades from the centre's.
+  bool atBound = false;
+  Vector at;
+  double cost = 0;
+  // False when no vector within the region could be found for this end (its
+  // value is then meaningless); missing says why, in a few words.
+  bool computed = true;
+  std::string missing;
+};
+
+struct Interval {
+  End lower;
+  End upper;
+  bool fixed = false;  // a constant held at a value: both ends are the value
+};
+
+struct BandPoint {
+  double eps_a = 0;
+  double medianLower = 0;  // bounds of the life at probability 0.5
+  double medianUpper = 0;
+};
+
+// The lower bound of the life at p = 1 - R with one-sided confidence C: the
+// smallest N(p) of the region whose Cost is at or below threshold, where the
+// threshold is the refined Cost plus half the chi-square quantile (one degree
+// of freedom) at 2C - 1, or with the calibration the square of the simulated
+// C-quantile of the signed root (never less).
+struct DesignCurve {
+  double R = 0;
+  double C = 0;
+  double p = 0;
+  double quantile = 0;            // chi-square, one degree of freedom, at 2C - 1
+  double calibratedQuantile = 0;  // in use: threshold = refined Cost + this / 2
+  double threshold = 0;
+  double uncalibratedThreshold = 0;
+  std::vector<double> amplitudes;
+  std::vector<End> lower;  // per amplitude
+};
+
+// The maximum-likelihood estimate: the lowest Cost of a local search from
+// every repetition's final best, of the starts themselves and of the file's
+// vector.
+struct Optimum {
+  Vector refined;
+  double refinedCost = 0;
+  bool improved = false;  // lower than the file's by more than 1e-6 relative
+  // Local searches that failed (their starts still count); firstFailure says
+  // how the first of them failed.
+  int failedSearches = 0;
+  std::string firstFailure;
+  std::vector<int> onBound;  // 1-based parameter positions on a search bound
+  // The region is searched around a minimum of the smooth Cost (or the
+  // refined vector when no search gave a finite one).
+  Working centre{};
+  double centreCost = 0;
+};
+
+struct Analysis {
+  double level = 0;
+  double quantile = 0;               // chi-square, one degree of freedom, at level
+  double threshold = 0;              // refined Cost + factor * quantile / 2
+  double uncalibratedThreshold = 0;  // refined Cost + quantile / 2
+  Calibration calibration;
+  Vector refined;
+  double refinedCost = 0;
+  bool improved = false;  // lower than the file's by more than 1e-6 relative
+  // Local searches of the optimum that failed (their starts still count);
+  // firstFailure says how the first of them failed.
+  int failedSearches = 0;
+  std::string firstFailure;
+  std::vector<int> onBound;                         // 1-based parameter positions on a search bound
+  std::array<Interval, kParameterCount> intervals;  // sig_f, b, eps_f, c, BETA
+  // lives[a][j]: bounds of the life at amplitudes[a], probabilities[j].
+  std::vector<std::vector<Interval>> lives;
+  std::vector<BandPoint> band;
+  std::vector<DesignCurve> designs;
+  // Life bounds that the cross-check moved: another bound's vector reached
+  // further, and the search went on from it.
+  int extendedBounds = 0;
+  // Constants held (AnalysisInput::fixed); with c' held, c's interval is
+  // b's turned round, c = c' - b.
+  int heldConstants = 0;
+  bool ductilityExponentHeld = false;
+};
+
+// Chi-square quantile with one degree of freedom at level (0 < level < 1).
+double ChiSquareQuantile(double level);
+
+// The analysis cannot be made at all: no finite Cost anywhere near the fit.
+class AnalysisError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The optimum, the five profile-likelihood intervals, the bounds of the lives
+// and the band. Deterministic: the work is shared out over threads, but every
+// piece is computed from the same inputs whichever thread runs it. An end
+// that cannot be found is marked (End::computed) and the rest goes on; throws
+// AnalysisError when there is no finite optimum to start from.
+//
+// A life bound is the extremum over the whole region: once every end is
+// found, each bound is compared with the life that every other end's vector
+// (and the optimum) gives at its amplitude, among the vectors within its
+// threshold; where one reaches further, the search continues from it.
+// optimum, when given, is Refine(input) computed before.
+Analysis Analyse(const AnalysisInput& input, const Optimum* optimum = nullptr);
+
+// The estimate alone, as the analysis starts; throws AnalysisError.
+Optimum Refine(const AnalysisInput& input);
+
+}  // namespace enfit::confidence

@@ -1,0 +1,151 @@
+#include "confidence/studies/compatibility.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <nlopt.hpp>
+
+#include "confidence/engine/region_search.hpp"
+#include "confidence/engine/smooth_cost.hpp"
+
+namespace enfit::confidence {
+
+double ImpliedN(const Vector& p) { return p[2] / (p[2] + p[4]); }
+double ImpliedK(const Vector& p) { return p[1] / std::pow(p[3], ImpliedN(p)); }
+
+namespace {
+
+// The constrained joint negative log-likelihood with the scatter of
+// ln sigma_a profiled out: Cost + (m/2) ln SSE, constants left out.
+struct Joint {
+  const SmoothCost* cost;
+  const CyclicCurve* curve;
+  const std::vector<double>* stress;
+
+  double Value(const Working& w, double* gradient) const {
+    const double m = curve->TestsUsed();
+    Working g{};
+    const double life = cost->Value(w, gradient ? g.data() : nullptr);
+    // With c' held, coordinate 4 is c' = b + c itself.
+    const bool own = cost->DuctilityExponentCoordinate();
+    const double b = w[1], c = own ? w[3] - b : w[3], sum = own ? w[3] : b + c;
+    const double n = b / sum;
+    const double lnK = w[0] - n * w[2];
+    double byLnK = 0, byN = 0;
+    const double sse = CyclicResiduals(*curve, *stress, lnK, n, &byLnK, &byN);
+    if (gradient) {
+      const double scale = m / (2 * sse);
+      // lnK = w0 - n w2, n = b / (b + c).
+      const double byNTotal = byN - byLnK * w[2];
+      const double nByB = own ? 1 / sum : c / (sum * sum), nByC = -b / (sum * sum);
+      gradient[0] = g[0] + scale * byLnK;
+      gradient[1] = g[1] + scale * byNTotal * nByB;
+      gradient[2] = g[2] + scale * byLnK * (-n);
+      gradient[3] = g[3] + scale * byNTotal * nByC;
+      gradient[4] = g[4];
+    }
+    return life + m / 2 * std::log(sse);
+  }
+};
+
+double JointObjective(const std::vector<double>& x, std::vector<double>& grad, void* data) {
+  const Joint& joint = *static_cast<const Joint*>(data);
+  Working w;
+  std::copy(x.begin(), x.end(), w.begin());
+  Working g{};
+  const double v = joint.Value(w, grad.empty() ? nullptr : g.data());
+  for (std::size_t i = 0; i < grad.size(); ++i) grad[i] = g[i];
+  return std::isfinite(v) ? v : HUGE_VAL;
+}
+
+Working MinimiseJoint(const Joint& joint, const Working& start, const SearchBounds& bounds) {
+  const Working lower = WorkingLower(bounds), upper = WorkingUpper(bounds);
+  nlopt::opt optimiser(nlopt::LD_LBFGS, kParameterCount);
+  optimiser.set_lower_bounds(std::vector<double>(lower.begin(), lower.end()));
+  optimiser.set_upper_bounds(std::vector<double>(upper.begin(), upper.end()));
+  optimiser.set_min_objective(JointObjective, const_cast<Joint*>(&joint));
+  optimiser.set_ftol_abs(1e-11);
+  optimiser.set_xtol_abs(1e-10);
+  optimiser.set_maxeval(3000);
+  std::vector<double> x(kParameterCount);
+  for (int i = 0; i < kParameterCount; ++i) x[i] = std::min(upper[i], std::max(lower[i], start[i]));
+  double value = 0;
+  try {
+    optimiser.optimize(x, value);
+  } catch (const std::exception&) {
+    // A stop on roundoff or a failure leaves the best point reached in x.
+  }
+  Working w;
+  std::copy(x.begin(), x.end(), w.begin());
+  return w;
+}
+
+}  // namespace
+
+Compatibility TestCompatibility(const MeasurementTable& table, int n, double E,
+                                const Vector& estimate, double estimateCost,
+                                const CyclicCurve& curve, const std::vector<double>& stress,
+                                const FixedConstants& fixed) {
+  Compatibility result;
+  result.nImplied = ImpliedN(estimate);
+  result.KImplied = ImpliedK(estimate);
+  const int m = curve.TestsUsed();
+  if (!curve.fitted || m < 3 || !(curve.sse > 0)) {
+    result.missing = "the cyclic curve needs three tests or more that scatter about it";
+    return result;
+  }
+  const SearchBounds bounds = SearchBounds::For(Scatter::Weibull, fixed);
+  const SmoothCost cost(table, n, E, Scatter::Weibull, bounds);
+  const Joint joint{&cost, &curve, &stress};
+
+  // Starts: the life optimum, and the same with sig_f, b and c moved so that
+  // its implied curve is the fitted one (c' and eps_f kept).
+  std::vector<Working> starts{ToWorking(estimate, bounds)};
+  const double sum = estimate[2] + estimate[4];
+  const double b = curve.n * sum;
+  if (b < 0 && sum - b < 0) {
+    Vector moved = estimate;
+    moved[2] = b;
+    moved[4] = sum - b;
+    moved[1] = curve.K * std::pow(estimate[3], curve.n);
+    starts.push_back(ToWorking(moved, bounds));
+  }
+  // The best of the minima by the fit's own Cost and the same stress term.
+  const double half = m / 2.0;
+  auto jointCost = [&](const Vector& p, double& lifeCost) {
+    lifeCost = Cost(table, n, E, p);
+    const double np = ImpliedN(p);
+    const double lnK = std::log(p[1]) - np * std::log(p[3]);
+    return lifeCost + half * std::log(CyclicResiduals(curve, stress, lnK, np, nullptr, nullptr));
+  };
+  double best = HUGE_VAL;
+  for (const Working& start : starts) {
+    const Vector p = ToParameters(MinimiseJoint(joint, start, bounds), bounds);
+    double lifeCost = 0;
+    const double value = jointCost(p, lifeCost);
+    if (value < best) {
+      best = value;
+      result.constrained = p;
+      result.constrainedCost = lifeCost;
+    }
+  }
+  if (!std::isfinite(best)) {
+    result.missing = "the constrained joint likelihood is not finite at any start";
+    return result;
+  }
+  // The free model's life part is the lowest Cost known; the constrained
+  // vector is one candidate, so the statistic is never negative.
+  double freeLife = std::min(estimateCost, result.constrainedCost);
+  const LocalMinimum lifeMinimum = MinimiseFrom(cost, ToWorking(estimate, bounds), bounds);
+  if (!lifeMinimum.Failed()) {
+    freeLife = std::min(freeLife, Cost(table, n, E, ToParameters(lifeMinimum.w, bounds)));
+  }
+  const double freeJoint = freeLife + half * std::log(curve.sse);
+  result.statistic = std::max(0.0, 2 * (best - freeJoint));
+  result.pValue = std::exp(-result.statistic / 2);
+  result.constrainedN = ImpliedN(result.constrained);
+  result.constrainedK = ImpliedK(result.constrained);
+  result.computed = true;
+  return result;
+}
+
+}  // namespace enfit::confidence

@@ -1,0 +1,94 @@
+#include "confidence/studies/exponent_interval.hpp"
+
+#include <cmath>
+
+#include "confidence/engine/region_search.hpp"
+
+namespace enfit::confidence {
+
+namespace {
+
+// Fractions of the way from the estimate to an end, from the end inwards, as
+// the analysis draws back its own ends.
+constexpr double kPullBack[] = {1 - 1e-4, 1 - 1e-3, 0.99, 0.95, 0.9, 0.75, 0.5, 0.25, 0};
+
+}  // namespace
+
+Interval ExponentSumInterval(const MeasurementTable& table, int n, double E, const Vector& estimate,
+                             double estimateCost, double threshold, Scatter scatter,
+                             const FixedConstants& fixed) {
+  const SearchBounds bounds = SearchBounds::For(scatter, fixed);
+  if (bounds.HoldsDuctilityExponent()) {
+    Interval held;
+    held.fixed = true;
+    for (End* end : {&held.lower, &held.upper}) {
+      end->value = bounds.ductilityExponent;
+      end->at = estimate;
+      end->cost = estimateCost;
+    }
+    return held;
+  }
+  const SmoothCost cost(table, n, E, scatter, bounds);
+  auto checked = [&](const Vector& p) {
+    return scatter == Scatter::Weibull ? Cost(table, n, E, p)
+                                       : cost.Value(ToWorking(p, bounds), nullptr);
+  };
+  const Working start = ToWorking(estimate, bounds);
+  // The region is searched around the smooth Cost's own minimum, with the
+  // same margin above it as the threshold above the estimate's Cost.
+  const LocalMinimum minimum = MinimiseFrom(cost, start, bounds);
+  const Working centre =
+      !minimum.Failed() && minimum.cost <= cost.Value(start, nullptr) ? minimum.w : start;
+  const double smoothThreshold = cost.Value(centre, nullptr) + (threshold - estimateCost);
+  const Curvature curvature = CurvatureAt(cost, centre, bounds);
+  const Target target = Target::ExponentSum();
+
+  Interval interval;
+  for (int direction : {-1, +1}) {
+    End& end = direction < 0 ? interval.lower : interval.upper;
+    bool found = false;
+    Working reached = centre;
+    for (double margin : {3e-4, 3e-3, 3e-2}) {
+      try {
+        reached = ConstrainedExtreme(cost, target, direction, smoothThreshold - margin, centre,
+                                     curvature, bounds);
+      } catch (const std::exception&) {
+        break;
+      }
+      const Vector at = ToParameters(reached, bounds);
+      const double atCost = checked(at);
+      if (atCost <= threshold) {
+        end.at = at;
+        end.cost = atCost;
+        found = true;
+        break;
+      }
+    }
+    if (!found) {
+      // Drawn back towards the estimate, which passes.
+      for (double t : kPullBack) {
+        Working w;
+        for (int i = 0; i < kParameterCount; ++i) w[i] = centre[i] + t * (reached[i] - centre[i]);
+        end.at = t == 0 ? estimate : ToParameters(w, bounds);
+        end.cost = t == 0 ? estimateCost : checked(end.at);
+        if (end.cost <= threshold) break;
+      }
+    }
+    end.value = end.at[2] + end.at[4];
+    // The interval holds the estimate's own exponent, which passes.
+    if (direction * (estimate[2] + estimate[4] - end.value) > 0) {
+      end.at = estimate;
+      end.cost = estimateCost;
+      end.value = estimate[2] + estimate[4];
+    }
+    end.atBound = direction < 0 ? end.at[2] == bounds.lower[2] && end.at[4] == bounds.lower[4]
+                                : end.at[2] == bounds.upper[2] && end.at[4] == bounds.upper[4];
+    if (!(end.cost <= threshold) || !std::isfinite(end.value)) {
+      end.computed = false;
+      end.missing = "no parameter vector with a Cost at or below the threshold was found";
+    }
+  }
+  return interval;
+}
+
+}  // namespace enfit::confidence

@@ -1,0 +1,63 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "confidence/engine/smooth_cost.hpp"
+#include "model/likelihood.hpp"
+#include "numeric/vector_ops.hpp"
+
+namespace enfit::confidence {
+
+// The fewest failures at one strain amplitude for its own shape to be
+// estimated in the test of a constant shape.
+inline constexpr int kShapeTestFailures = 3;
+
+// One group of the test: a strain amplitude with at least
+// kShapeTestFailures failures, the failures there, and its own shape (BETA
+// or SIGMA) in the fit with one shape per group and the curve shared.
+struct ShapeGroup {
+  double eps_a = 0;
+  int failures = 0;
+  int rows = 0;  // tests in the group: its amplitude's and those that joined it
+  double estimate = 0;
+};
+
+// Likelihood-ratio test of one shape for all amplitudes against one per
+// amplitude with the curve shared. Tests at amplitudes with fewer failures
+// join the group of the nearest such amplitude (on the log strain axis), so
+// each of them still has a shape in the larger model and the degrees of
+// freedom are the groups less one.
+struct ShapeTest {
+  Scatter scatter = Scatter::Weibull;
+  bool computed = false;
+  std::string missing;  // why not, when not computed
+  std::vector<ShapeGroup> groups;
+  double commonCost = 0;    // minimum of the smooth Cost, one shape
+  double separateCost = 0;  // minimum with a shape per group
+  Vector commonEstimate;    // the one-shape fit (positions 1..5)
+  double statistic = 0;     // 2 (commonCost - separateCost)
+  int dof = 0;
+  // The chi-square p-value of statistic / factor: with groups of a few
+  // tests the statistic runs well above its chi-square distribution, so its
+  // scale is calibrated as the report's thresholds are (a Bartlett-type
+  // correction): factor = mean statistic / dof on series drawn from the
+  // one-shape fit, never below 1.
+  double pValue = 1;
+  int calibrationSeries = 0;  // simulated series asked for (0: chi-square)
+  int calibrationUsed = 0;    // of which both fits gave a finite Cost
+  double meanStatistic = 0;
+  double factor = 1;
+};
+
+// From the model's estimate (positions 1..5, the fifth BETA or SIGMA); both
+// fits are bounded local minimisations of the smooth Costs, the one-shape fit
+// started at the estimate and the larger started at the one-shape optimum,
+// so the statistic is never negative. Deterministic. Not computed with fewer
+// than two amplitudes of kShapeTestFailures failures. calibrationSeries
+// series (seeded 1, 2, ...; the answer does not depend on threads, which
+// counts the calling thread) are drawn from the one-shape fit with the
+// data's design (SimulatedSeries) to calibrate the p-value.
+ShapeTest TestConstantShape(const MeasurementTable& table, int n, double E, Scatter scatter,
+                            const Vector& estimate, int calibrationSeries = 0, int threads = 2);
+
+}  // namespace enfit::confidence

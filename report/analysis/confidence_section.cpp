@@ -1,0 +1,352 @@
+#include "report/analysis/confidence_section.hpp"
+
+#include <cmath>
+
+#include "model/parameters.hpp"
+#include "report/format.hpp"
+#include "report/analysis/report_analysis.hpp"
+
+namespace enfit::report {
+
+namespace {
+
+using confidence::kParameterCount;
+
+std::string LifeCell(double cycles) {
+  if (cycles >= 10 && cycles < 1e10) return Format("%.0f", cycles);
+  return Format("%.3e", cycles);
+}
+
+std::string OptimumText(const ResultSummary& winner, const ConfidenceReport& report) {
+  const confidence::Analysis& a = report.analysis;
+  std::string text = Format(
+      "\nOptimum of the Cost (bounded local search from the final best of each of the %d\n"
+      "repetitions, on the same measurement file and within the search bounds)\n",
+      report.starts);
+  text += Format("  %-6s %16s %16s\n", "", "file", "refined");
+  for (int i = 1; i <= kParameterCount; ++i) {
+    text += Format("  %-6s %16e %16e\n", kParameters[i].name, winner.parameters[i], a.refined[i]);
+  }
+  text += Format("  %-6s %16s %16.9e\n", "Cost", winner.bestCostText.c_str(), a.refinedCost);
+  for (int position : a.onBound) {
+    text +=
+        Format("  %s is on its search bound: the data do not fix it within the searched range\n",
+               kParameters[position].name);
+  }
+  if (a.failedSearches > 0) {
+    text += Format(
+        "  %d of the %d local searches failed (%s); the optimum is the lowest of the\n"
+        "  others and of the starts\n",
+        a.failedSearches, report.starts, a.firstFailure.c_str());
+  }
+  if (a.improved) {
+    const double decrease = winner.bestCost - a.refinedCost;
+    text += Format(
+        "  The refined Cost is lower than the file's by %.4g (%.2g relative): the optimiser\n"
+        "  stopped short of the optimum; a larger itMax would get closer.\n",
+        decrease, decrease / std::fabs(winner.bestCost));
+  } else {
+    text += "  The file's Cost is the optimum's within 1e-6 relative.\n";
+  }
+  return text;
+}
+
+std::string IntervalText(const ConfidenceReport& report) {
+  const confidence::Analysis& a = report.analysis;
+  const bool anyFixed = a.heldConstants > 0;
+  std::string text = Format(
+      "\n%s confidence intervals (profile likelihood: the values at which the minimum of\n"
+      "the Cost over the other %s parameters is at or below %.10g = refined Cost +\n",
+      LevelText(a.level).c_str(), anyFixed ? "free" : "four", a.threshold);
+  if (a.calibration.factor == 1) {
+    text += Format("%.7g/2, the chi-square quantile with one degree of freedom)\n", a.quantile);
+  } else {
+    text += Format(
+        "%.4g x %.7g/2, the chi-square quantile with one degree of freedom scaled by the\n"
+        "calibration below)\n",
+        a.calibration.factor, a.quantile);
+  }
+  bool anyAtBound = false;
+  std::string missing;
+  for (int i = 0; i < kParameterCount; ++i) {
+    const confidence::Interval& interval = a.intervals[i];
+    if (interval.fixed) {
+      text += Format("  %-6s %14e    fixed (--fix)\n", ParameterName(report.scatter, i + 1),
+                     interval.lower.value);
+      continue;
+    }
+    auto endText = [&](const confidence::End& end, const char* side, const char* blank) {
+      if (end.computed) return Format("%14e%s", end.value, end.atBound ? "*" : blank);
+      missing += Format("  %s end of %s not computed: %s\n", side,
+                        ParameterName(report.scatter, i + 1), end.missing.c_str());
+      return Format("%14s%s", "not computed", blank);
+    };
+    const std::string lower = endText(interval.lower, "lower", " ");
+    const std::string upper = endText(interval.upper, "upper", "");
+    text += Format("  %-6s %s .. %s\n", ParameterName(report.scatter, i + 1), lower.c_str(),
+                   upper.c_str());
+    anyAtBound = anyAtBound || (interval.lower.computed && interval.lower.atBound) ||
+                 (interval.upper.computed && interval.upper.atBound);
+  }
+  if (anyAtBound) {
+    text += "  *: the end is the search bound, not bounded by the data\n";
+  }
+  if (a.ductilityExponentHeld) {
+    text += "  c follows b with c' = b + c fixed: its ends are those of b, turned round\n";
+  }
+  return text + missing;
+}
+
+std::string DesignCurvesText(const ReportAnalysis& r, const ConfidenceReport& report) {
+  const confidence::Analysis& a = report.analysis;
+  if (a.designs.empty()) return "";
+  std::string text =
+      "\nDesign curves: one-sided lower confidence bounds of the life N(p) at p = 1 - R, with\n"
+      "R the reliability and C the confidence: the smallest N(p) of all parameter vectors\n"
+      "whose Cost is at or below the refined Cost + q/2, q the chi-square quantile with one\n"
+      "degree of freedom at 2C - 1";
+  text += a.calibration.series > 0 ? ", or as calibrated for the sample size below\n" : "\n";
+  for (const confidence::DesignCurve& design : a.designs) {
+    const std::string basis = BasisName(design);
+    text += Format("  %-7s %-9s N(%s%%) lower, %s confidence, Cost threshold %.10g\n",
+                   DesignName(design.R, design.C).c_str(),
+                   basis.empty() ? "" : ("(" + basis + ")").c_str(), PercentText(design.p).c_str(),
+                   LevelText(design.C).c_str(), design.threshold);
+  }
+  text += Format("  %10s", "eps_a");
+  for (const confidence::DesignCurve& design : a.designs) {
+    text += Format(" %12s", DesignName(design.R, design.C).c_str());
+  }
+  text += "\n";
+  std::string missing;
+  bool anyExtrapolated = false;
+  const confidence::DesignCurve& first = a.designs.front();
+  for (std::size_t k = 0; k < first.amplitudes.size(); ++k) {
+    const double eps_a = first.amplitudes[k];
+    // The table's amplitudes; the grid between them is in the JSON file.
+    if (report.LivesAt(eps_a) == nullptr) continue;
+    std::string line = Format("  %10.6g", eps_a);
+    for (const confidence::DesignCurve& design : a.designs) {
+      const confidence::End& end = design.lower[k];
+      const std::string cell = (end.atBound ? "<" : "") + LifeCell(end.value);
+      line += Format(" %12s", end.computed ? cell.c_str() : "-");
+      if (!end.computed) {
+        missing += Format("  -: %s not computed at eps_a = %g: %s\n",
+                          DesignName(design.R, design.C).c_str(), eps_a, end.missing.c_str());
+      }
+    }
+    if (r.Extrapolated(eps_a)) {
+      line += "  extrapolated";
+      anyExtrapolated = true;
+    }
+    text += line + "\n";
+  }
+  if (anyExtrapolated) {
+    text += "  extrapolated: outside the tested strain amplitudes; the bound rests on the model\n";
+  }
+  for (const std::string& why : r.weakData) text += Wrapped(why, "  Note: ", "    ");
+  return text + missing;
+}
+
+std::string CalibrationText(const ReportAnalysis& r, const ConfidenceReport& report) {
+  const confidence::Analysis& a = report.analysis;
+  const confidence::Calibration& c = a.calibration;
+  std::string text = "\nThresholds of the intervals, bounds and design curves\n";
+  if (c.series == 0) {
+    text += Wrapped(
+        "Not calibrated (--calibrate 0): the large-sample chi-square quantiles, whose levels "
+        "hold only approximately in series of a few tens of tests.",
+        "  ", "  ");
+  } else {
+    const int runouts = r.data.Runouts();
+    std::string sentence = Format(
+        "Calibrated for the sample size by a parametric bootstrap: %d series of %d tests at the "
+        "tested strain amplitudes drawn from the estimate (%s), each refitted by a local search "
+        "(%d gave a finite Cost). The mean profile likelihood-ratio statistic of the shape %s "
+        "and of lives across the tested range, at their true values, was %.4g against 1 in large "
+        "samples, ",
+        c.series, r.data.n, runouts > 0 ? "censored at the largest runout count" : "uncensored",
+        c.used, confidence::ShapeName(report.scatter), c.meanStatistic);
+    sentence +=
+        c.factor > 1
+            ? Format(
+                  "so the chi-square quantile of the two-sided statements is scaled by %.4g (a "
+                  "Bartlett-type correction).",
+                  c.factor)
+            : std::string("not above 1: the chi-square quantiles stand.");
+    if (!a.designs.empty()) {
+      sentence +=
+          " A design curve is a one-sided bound, and a shape that comes out too high makes lower "
+          "bounds miss on one side, which no scale follows: each design curve's q is instead the "
+          "square of the C-quantile of the signed root sign(estimate - truth) sqrt(W) of its "
+          "lives at the lowest, middle and highest tested amplitude in the same simulated "
+          "series, never less than the chi-square quantile.";
+    }
+    text += Wrapped(sentence, "  ", "  ");
+  }
+  text += Format("  %-22s %18s %18s\n", "statement", "Cost threshold", "chi-square only");
+  text += Format("  %-22s %18.10g %18.10g\n", (LevelText(a.level) + " two-sided").c_str(),
+                 a.threshold, a.uncalibratedThreshold);
+  for (const confidence::DesignCurve& design : a.designs) {
+    text += Format("  %-22s %18.10g %18.10g\n", DesignName(design.R, design.C).c_str(),
+                   design.threshold, design.uncalibratedThreshold);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string LevelText(double level) { return PercentText(level) + " %"; }
+
+const char* ParameterName(confidence::Scatter scatter, int position) {
+  return position == kParameterCount ? confidence::ShapeName(scatter) : kParameters[position].name;
+}
+
+const std::vector<confidence::Interval>* ConfidenceReport::LivesAt(double eps_a) const {
+  for (std::size_t k = 0; k < amplitudes.size(); ++k) {
+    if (amplitudes[k] == eps_a) return &analysis.lives[k];
+  }
+  return nullptr;
+}
+
+confidence::AnalysisInput AnalysisInputOf(const std::vector<ResultSummary>& results,
+                                          const ResultSummary& winner,
+                                          const MeasurementData& data) {
+  confidence::AnalysisInput input;
+  input.table = &data.table;
+  input.n = data.n;
+  input.E = winner.E;
+  for (const ResultSummary& result : results) {
+    for (int r = 1; r <= result.repetitions; ++r) input.starts.push_back(result.finalParameters[r]);
+  }
+  input.fileParameters = winner.parameters;
+  input.fileCost = winner.bestCost;
+  return input;
+}
+
+ConfidenceReport AnalyseConfidence(const std::vector<ResultSummary>& results,
+                                   const ResultSummary& winner, const MeasurementData& data,
+                                   const std::vector<AmplitudeRow>& rows,
+                                   const ConfidenceRequest& request) {
+  ConfidenceReport report;
+  report.probabilities = request.probabilities;
+  confidence::AnalysisInput input = AnalysisInputOf(results, winner, data);
+  report.starts = static_cast<int>(input.starts.size());
+  report.scatter = request.scatter;
+  if (request.scatter == confidence::Scatter::Lognormal) {
+    input = confidence::LognormalInput(input, request.weibullEstimate);
+  }
+  input.level = request.level;
+  for (const AmplitudeRow& row : rows) {
+    if (row.onCurve) report.amplitudes.push_back(row.strainAmplitude);
+  }
+  input.amplitudes = report.amplitudes;
+  input.probabilities = request.probabilities;
+  input.bandAmplitudes = request.bandAmplitudes;
+  input.designs = request.designs;
+  input.designAmplitudes = request.designAmplitudes;
+  input.calibrationSeries = request.calibrationSeries;
+  input.fixed = request.fixed;
+  report.analysis = confidence::Analyse(input, request.optimum);
+  return report;
+}
+
+namespace {
+constexpr const char* kAnalysisFailed = "confidence analysis failed: ";
+}
+
+std::optional<ConfidenceReport> TryAnalyseConfidence(const std::vector<ResultSummary>& results,
+                                                     const ResultSummary& winner,
+                                                     const MeasurementData& data,
+                                                     const std::vector<AmplitudeRow>& rows,
+                                                     const ConfidenceRequest& request,
+                                                     std::vector<std::string>& notes) {
+  try {
+    ConfidenceReport report = AnalyseConfidence(results, winner, data, rows, request);
+    const std::vector<std::string> missing = MissingStatements(report);
+    notes.insert(notes.end(), missing.begin(), missing.end());
+    return report;
+  } catch (const std::exception& e) {
+    notes.push_back(kAnalysisFailed + std::string(e.what()));
+    return std::nullopt;
+  }
+}
+
+std::string AnalysisFailedText(const std::vector<std::string>& notes) {
+  std::string why = "unknown";
+  for (const std::string& note : notes) {
+    if (note.rfind(kAnalysisFailed, 0) == 0) why = note.substr(std::string(kAnalysisFailed).size());
+  }
+  return "\nConfidence analysis failed (" + why +
+         "): no optimum, intervals, life bounds or design curve\n";
+}
+
+std::string MissingLifeBound(const char* side, double p, double eps_a, const std::string& why) {
+  return Format("%s bound of N(%s%%) at eps_a = %g not computed: %s", side, PercentText(p).c_str(),
+                eps_a, why.c_str());
+}
+
+std::vector<std::string> MissingStatements(const ConfidenceReport& report) {
+  std::vector<std::string> notes;
+  const confidence::Analysis& a = report.analysis;
+  if (a.failedSearches > 0) {
+    notes.push_back(Format("%d of %d local searches of the optimum failed (%s)", a.failedSearches,
+                           report.starts, a.firstFailure.c_str()));
+  }
+  for (int i = 0; i < kParameterCount; ++i) {
+    for (const char* side : {"lower", "upper"}) {
+      const confidence::End& end = side[0] == 'l' ? a.intervals[i].lower : a.intervals[i].upper;
+      if (!end.computed) {
+        notes.push_back(Format("interval of %s: %s end not computed: %s",
+                               ParameterName(report.scatter, i + 1), side, end.missing.c_str()));
+      }
+    }
+  }
+  for (std::size_t k = 0; k < report.amplitudes.size(); ++k) {
+    for (std::size_t j = 0; j < report.probabilities.size(); ++j) {
+      for (const char* side : {"lower", "upper"}) {
+        const confidence::Interval& bound = a.lives[k][j];
+        const confidence::End& end = side[0] == 'l' ? bound.lower : bound.upper;
+        if (!end.computed) {
+          notes.push_back(
+              MissingLifeBound(side, report.probabilities[j], report.amplitudes[k], end.missing));
+        }
+      }
+    }
+  }
+  for (const confidence::DesignCurve& design : a.designs) {
+    int missing = 0;
+    for (const confidence::End& end : design.lower) missing += end.computed ? 0 : 1;
+    if (missing > 0) {
+      notes.push_back(Format("design curve %s: %d of %zu points not computed",
+                             DesignName(design.R, design.C).c_str(), missing, design.lower.size()));
+    }
+  }
+  int gaps = 0;
+  for (const confidence::BandPoint& point : a.band) {
+    gaps += !std::isfinite(point.medianLower) || !std::isfinite(point.medianUpper);
+  }
+  if (gaps > 0) {
+    notes.push_back(Format("band: %d of %zu amplitudes without some bound (left out of the plot)",
+                           gaps, a.band.size()));
+  }
+  return notes;
+}
+
+std::string BasisName(const confidence::DesignCurve& design) {
+  if (design.C == 0.95 && design.R == 0.9) return "B-basis";
+  if (design.C == 0.95 && design.R == 0.99) return "A-basis";
+  return "";
+}
+
+std::string DesignName(double R, double C) { return "R" + PercentText(R) + "C" + PercentText(C); }
+
+std::string ConfidenceText(const ReportAnalysis& r) {
+  const ConfidenceReport& report = *r.Confidence();
+  // With a refined estimate the report's curve is the optimum already; the
+  // optimiser's file has its own section above.
+  std::string text = r.estimate.refined ? std::string() : OptimumText(r.Winner(), report);
+  return text + IntervalText(report) + DesignCurvesText(r, report) + CalibrationText(r, report);
+}
+
+}  // namespace enfit::report

@@ -1,0 +1,162 @@
+#include "report/analysis/material_card.hpp"
+
+#include <cmath>
+
+#include "confidence/studies/exponent_interval.hpp"
+#include "measurement/plausibility_limits.hpp"
+#include "report/analysis/file_digest.hpp"
+#include "report/format.hpp"
+#include "report/analysis/report_analysis.hpp"
+
+namespace enfit::report {
+
+std::vector<ReportWarning> DataWarnings(const MeasurementData& data, double E) {
+  std::vector<ReportWarning> warnings;
+  if (E < kLeastLikelyModulus) {
+    warnings.push_back({"low_modulus", Format("the elastic modulus %g is below 1000; was it given "
+                                              "in GPa instead of MPa?",
+                                              E)});
+  }
+  int first = 0, count = 0;
+  for (int k = 1; k <= data.n; ++k) {
+    if (data.table[k][1] >= kLargestLikelyStrainAmplitude) {
+      if (first == 0) first = k;
+      ++count;
+    }
+  }
+  if (count == 1) {
+    warnings.push_back(
+        {"large_strain_amplitude",
+         Format("record %d: strain amplitude %g is 0.1 or more; was it given in percent?", first,
+                data.table[first][1])});
+  } else if (count > 1) {
+    warnings.push_back({"large_strain_amplitude",
+                        Format("%d strain amplitudes are 0.1 or more (the first %g, record %d); "
+                               "were they given in percent?",
+                               count, data.table[first][1], first)});
+  }
+  for (const std::string& unit : data.columns.unitsAsWritten) {
+    warnings.push_back({"unit_taken_as_written", unit});
+  }
+  return warnings;
+}
+
+MaterialAnalysis AnalyseMaterial(const MeasurementData& data, double E, const Vector& estimate,
+                                 double estimateCost, bool refined,
+                                 const confidence::Analysis* analysis, double level,
+                                 double minPlasticStrain, confidence::Scatter scatter,
+                                 const confidence::FixedConstants& fixed) {
+  MaterialAnalysis m;
+  m.estimate = estimate;
+  m.estimateCost = estimateCost;
+  m.refined = refined;
+  m.level = level;
+  m.scatter = scatter;
+  m.warnings = DataWarnings(data, E);
+  if (analysis != nullptr) {
+    m.exponentSum = confidence::ExponentSumInterval(data.table, data.n, E, estimate, estimateCost,
+                                                    analysis->threshold, scatter, fixed);
+  }
+  if (data.columns.HasStress()) {
+    m.cyclic = confidence::FitCyclicCurve(data.table, data.n, data.columns.stressAmplitude,
+                                          data.columns.modulus, E, minPlasticStrain, level);
+    // The compatibility test's likelihood is the Weibull one.
+    if (scatter == confidence::Scatter::Weibull) {
+      m.compatibility =
+          confidence::TestCompatibility(data.table, data.n, E, estimate, estimateCost, *m.cyclic,
+                                        data.columns.stressAmplitude, fixed);
+    }
+  }
+  return m;
+}
+
+namespace {
+
+CardConstant FromInterval(const char* key, const char* name, const char* meaning, double value,
+                          const confidence::Interval* interval) {
+  CardConstant constant{key, name, meaning, value};
+  if (interval == nullptr) return constant;
+  if (interval->fixed) return constant;
+  constant.hasLower = interval->lower.computed;
+  constant.hasUpper = interval->upper.computed;
+  constant.lower = interval->lower.value;
+  constant.upper = interval->upper.value;
+  constant.lowerAtBound = interval->lower.computed && interval->lower.atBound;
+  constant.upperAtBound = interval->upper.computed && interval->upper.atBound;
+  return constant;
+}
+
+}  // namespace
+
+std::vector<CardConstant> CardConstants(const ReportAnalysis& a) {
+  std::vector<CardConstant> card;
+  if (!a.material) return card;
+  const MaterialAnalysis& m = *a.material;
+  const Vector& p = m.estimate;
+  const confidence::Analysis* analysis =
+      a.Confidence() != nullptr ? &a.Confidence()->analysis : nullptr;
+  auto intervalOf = [&](int position) {
+    return analysis != nullptr ? &analysis->intervals[static_cast<std::size_t>(position - 1)]
+                               : nullptr;
+  };
+  card.push_back({"E", "E", "elastic modulus, as typed (not estimated)", a.Winner().E});
+  if (m.cyclic && m.cyclic->fitted) {
+    const confidence::CyclicCurve& cyclic = *m.cyclic;
+    CardConstant K{"K", "K'", "cyclic strength coefficient (unit of E)", cyclic.K};
+    CardConstant n{"n", "n'", "cyclic strain hardening exponent (-)", cyclic.n};
+    if (cyclic.hasIntervals) {
+      K.hasLower = K.hasUpper = n.hasLower = n.hasUpper = true;
+      K.lower = cyclic.KLower;
+      K.upper = cyclic.KUpper;
+      n.lower = cyclic.nLower;
+      n.upper = cyclic.nUpper;
+    }
+    card.push_back(K);
+    card.push_back(n);
+  }
+  card.push_back(FromInterval("sig_f", "sig_f'", "fatigue strength coefficient (unit of E)", p[1],
+                              intervalOf(1)));
+  card.push_back(FromInterval("b", "b", "fatigue strength exponent (-)", p[2], intervalOf(2)));
+  card.push_back(
+      FromInterval("eps_f", "eps_f'", "fatigue ductility coefficient (-)", p[3], intervalOf(3)));
+  card.push_back(FromInterval("c", "c'", "fatigue ductility exponent, c' = b + c (-)", p[2] + p[4],
+                              m.exponentSum ? &*m.exponentSum : nullptr));
+  if (m.scatter == confidence::Scatter::Lognormal) {
+    card.push_back(FromInterval("SIGMA", "SIGMA", "standard deviation of ln N (lognormal, -)", p[5],
+                                intervalOf(5)));
+  } else {
+    card.push_back(
+        FromInterval("BETA", "BETA", "Weibull shape of the lives (-)", p[5], intervalOf(5)));
+  }
+  // Held constants have no interval: they are the engineer's values.
+  for (const confidence::FixedConstant& f : a.request.fixed) {
+    const char* keys[] = {"sig_f", "b", "eps_f", "c",
+                          m.scatter == confidence::Scatter::Lognormal ? "SIGMA" : "BETA"};
+    const std::string key = keys[static_cast<int>(f.constant)];
+    for (CardConstant& c : card) {
+      if (c.key != key) continue;
+      c.fixed = true;
+      c.hasLower = c.hasUpper = false;
+    }
+  }
+  return card;
+}
+
+std::string CardFileText(const ReportAnalysis& a) {
+  std::string text;
+  for (const CardConstant& constant : CardConstants(a)) {
+    text += Format("%s = %e\n", constant.key.c_str(), constant.value);
+    if (constant.hasLower) text += Format("%s_lower = %e\n", constant.key.c_str(), constant.lower);
+    if (constant.hasUpper) text += Format("%s_upper = %e\n", constant.key.c_str(), constant.upper);
+    // A held constant is the engineer's value, not an estimate.
+    if (constant.fixed) text += Format("%s_fixed = yes\n", constant.key.c_str());
+  }
+  if (a.material && a.material->level > 0) {
+    text += Format("confidence = %g\n", a.material->level);
+  }
+  text += Format("tests = %d\nrunouts = %d\n", a.data.n, a.data.Runouts());
+  text += "data_sha256 = " + FileSha256(a.data.path) + "\n";
+  return text;
+}
+
+}  // namespace enfit::report

@@ -1,0 +1,221 @@
+#include "report/analysis/report_analysis.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "report/analysis/data_check.hpp"
+#include "report/format.hpp"
+#include "report/svg/svg_plot.hpp"
+
+namespace enfit::report {
+
+namespace {
+
+// Points of the design curves' grid across the tested strain range.
+constexpr int kDesignGridPoints = 21;
+
+// Why the data decide little, in a reviewer's words; empty when they decide
+// enough. Failures, not tests: a runout bounds a life from one side only.
+std::vector<std::string> WeakData(const ReportAnalysis& a) {
+  std::vector<std::string> reasons;
+  int failures = 0;
+  std::vector<double> failedAt;
+  for (int k = 1; k <= a.data.n; ++k) {
+    if (a.data.table[k].runout) continue;
+    ++failures;
+    failedAt.push_back(a.data.table[k][1]);
+  }
+  std::sort(failedAt.begin(), failedAt.end());
+  const auto amplitudes =
+      std::distance(failedAt.begin(), std::unique(failedAt.begin(), failedAt.end()));
+  const bool shapeHeld = std::any_of(
+      a.request.fixed.begin(), a.request.fixed.end(),
+      [](const confidence::FixedConstant& f) { return f.constant == confidence::Constant::Shape; });
+  if (failures < 10 && shapeHeld) {
+    reasons.push_back(Format("only %d failure%s: the bounds rest heavily on the model", failures,
+                             failures == 1 ? "" : "s"));
+  } else if (failures < 10) {
+    reasons.push_back(
+        Format("only %d failure%s: in series this small the fitted %s, so the scatter is likely "
+               "underestimated, and the bounds rest heavily on the model",
+               failures, failures == 1 ? "" : "s",
+               a.stated == confidence::Scatter::Weibull ? "Weibull shape tends to come out too high"
+                                                        : "SIGMA tends to come out too low"));
+  }
+  if (amplitudes < 3) {
+    reasons.push_back(Format(
+        "failures at only %d strain amplitude%s: the shape of the curve, and every life away "
+        "from %s, rests on the model rather than on the data",
+        static_cast<int>(amplitudes), amplitudes == 1 ? "" : "s", amplitudes == 1 ? "it" : "them"));
+  }
+  if (shapeHeld) {
+    // A held shape is where the engineer put it, not where the search stopped.
+  } else if (a.stated == confidence::Scatter::Lognormal) {
+    if (SigmaOnBound(a.estimate.parameters[5])) {
+      reasons.push_back(
+          "the lognormal SIGMA is on its search bound: the data do not fix the scatter, and the "
+          "bounds rest heavily on the model");
+    }
+  } else if (SearchBoundOf(5, a.estimate.parameters[5]) != SearchBound::None) {
+    reasons.push_back(
+        "the Weibull shape BETA is on its search bound: the data do not fix the scatter, and "
+        "the bounds rest heavily on the model");
+  }
+  return reasons;
+}
+
+// The card is stated from the report's estimate, with the intervals of the
+// confidence analysis when it ran.
+void AddMaterialAnalysis(ReportAnalysis& a) {
+  const confidence::Analysis* analysis = a.confidence ? &a.confidence->analysis : nullptr;
+  a.material = AnalyseMaterial(a.data, a.Winner().E, a.estimate.parameters, a.estimate.cost,
+                               a.estimate.refined, analysis, a.request.confidenceLevel,
+                               a.request.minPlasticStrain, a.stated, a.request.fixed);
+  const MaterialAnalysis& m = *a.material;
+  if (m.exponentSum) {
+    for (const confidence::End* end : {&m.exponentSum->lower, &m.exponentSum->upper}) {
+      if (end->computed) continue;
+      a.notes.push_back(std::string("interval of c' = b + c: ") +
+                        (end == &m.exponentSum->lower ? "lower" : "upper") +
+                        " end not computed: " + end->missing);
+    }
+  }
+  if (m.compatibility && !m.compatibility->computed) {
+    a.notes.push_back("compatibility test not computed: " + m.compatibility->missing);
+  }
+}
+
+}  // namespace
+
+bool ReportAnalysis::TestedRange(double& lowest, double& highest) const {
+  bool any = false;
+  for (int k = 1; k <= data.n; ++k) {
+    const double eps_a = data.table[k][1];
+    if (!(eps_a > 0 && std::isfinite(eps_a))) continue;
+    lowest = any ? std::min(lowest, eps_a) : eps_a;
+    highest = any ? std::max(highest, eps_a) : eps_a;
+    any = true;
+  }
+  return any;
+}
+
+bool ReportAnalysis::Extrapolated(double eps_a) const {
+  double lowest = 0, highest = 0;
+  if (!TestedRange(lowest, highest)) return true;
+  return eps_a < lowest || eps_a > highest;
+}
+
+std::vector<double> DesignAmplitudes(const ReportAnalysis& a,
+                                     const std::vector<double>& bandAmplitudes) {
+  std::vector<double> amplitudes = bandAmplitudes;
+  for (const AmplitudeRow& row : a.rows) {
+    if (row.onCurve) amplitudes.push_back(row.strainAmplitude);
+  }
+  double lowest = 0, highest = 0;
+  if (a.TestedRange(lowest, highest)) {
+    for (int i = 1; i + 1 < kDesignGridPoints; ++i) {
+      const double t = double(i) / (kDesignGridPoints - 1);
+      amplitudes.push_back(std::exp(std::log(lowest) + t * (std::log(highest) - std::log(lowest))));
+    }
+    // The ends exactly, not as the logarithms round them.
+    amplitudes.push_back(lowest);
+    amplitudes.push_back(highest);
+  }
+  std::sort(amplitudes.begin(), amplitudes.end(), std::greater<double>());
+  // A grid point that rounding put next to an amplitude of the table (the
+  // range's ends above all) adds nothing.
+  std::vector<double> distinct;
+  for (double eps_a : amplitudes) {
+    if (distinct.empty() || distinct.back() - eps_a > 1e-9 * distinct.back()) {
+      distinct.push_back(eps_a);
+    }
+  }
+  return distinct;
+}
+
+ReportAnalysis AnalyseReport(std::vector<ResultSummary> results, MeasurementData data,
+                             const ReportRequest& request) {
+  ReportAnalysis a;
+  a.results = std::move(results);
+  a.winner = static_cast<std::size_t>(&ChooseWinner(a.results) - a.results.data());
+  a.data = std::move(data);
+  a.request = request;
+  const confidence::AnalysisInput base = AnalysisInputOf(a.results, a.Winner(), a.data);
+  a.starts = static_cast<int>(base.starts.size());
+  a.estimate = {a.Winner().parameters, a.Winner().bestCost, false};
+  if (request.refine) {
+    // The maximum-likelihood estimate: cheap next to the fit, and every
+    // statement of the report comes from it. Where it cannot be found the
+    // report states the optimiser's file and says so.
+    try {
+      a.optimum = confidence::Refine(base);
+      a.estimate = {a.optimum->refined, a.optimum->refinedCost, true};
+    } catch (const std::exception& e) {
+      a.notes.push_back(std::string("refinement failed: ") + e.what() +
+                        "; the report states the optimiser's file");
+    }
+  }
+  a.weibull = a.estimate;
+  if (request.scatter == ScatterChoice::Lognormal) {
+    // There is no optimiser's lognormal fit: the estimate is always the
+    // analysis's own, from the Weibull estimate and the repetitions.
+    confidence::AnalysisInput input = confidence::LognormalInput(base, a.weibull.parameters);
+    try {
+      a.optimum = confidence::Refine(input);
+    } catch (const std::exception& e) {
+      throw ReportError(std::string("the lognormal fit failed: ") + e.what());
+    }
+    a.estimate = {a.optimum->refined, a.optimum->refinedCost, true};
+    a.stated = confidence::Scatter::Lognormal;
+  }
+  if (!request.fixed.empty()) {
+    // The held model, refined from the same starts moved onto the held
+    // values, and tested against the free one.
+    FixedTest test;
+    test.free = a.estimate;
+    test.freeOptimum = a.optimum;
+    confidence::AnalysisInput input = a.stated == confidence::Scatter::Lognormal
+                                          ? confidence::LognormalInput(base, a.weibull.parameters)
+                                          : base;
+    input.fixed = request.fixed;
+    try {
+      a.optimum = confidence::Refine(input);
+    } catch (const std::exception& e) {
+      throw ReportError(std::string("the fit with the fixed constants failed: ") + e.what());
+    }
+    a.estimate = {a.optimum->refined, a.optimum->refinedCost, true};
+    // The held model lies within the free one: a lower held Cost can only
+    // be a free search that stopped short.
+    test.test = confidence::TestHeldConstants(
+        a.data.table, a.data.n, a.Winner().E, a.stated, request.fixed, a.estimate.parameters,
+        2 * (a.estimate.cost - test.free.cost), request.calibrationSeries, base.threads);
+    a.fixedTest = std::move(test);
+  }
+  ResultSummary stated = a.Winner();
+  stated.parameters = a.estimate.parameters;
+  a.curve = CurveOf(stated, a.stated);
+  a.rows = LifeTable(a.curve, a.data, request.probabilities, request.untestedAmplitudes);
+  a.weakData = WeakData(a);
+  if (request.confidenceLevel > 0) {
+    // The analysis runs for the life table's rows, the design curves' points
+    // and, with a plot, the band across the plot's strain range.
+    ConfidenceRequest c;
+    c.probabilities = request.probabilities;
+    c.bandAmplitudes = request.plot ? BandStrainAmplitudes(a.curve, a.data) : std::vector<double>();
+    c.level = request.confidenceLevel;
+    c.designs = request.designs;
+    c.designAmplitudes = DesignAmplitudes(a, c.bandAmplitudes);
+    c.calibrationSeries = request.calibrationSeries;
+    c.optimum = a.optimum ? &*a.optimum : nullptr;
+    c.scatter = a.stated;
+    c.weibullEstimate = a.weibull.parameters;
+    c.fixed = request.fixed;
+    a.confidence = TryAnalyseConfidence(a.results, a.Winner(), a.data, a.rows, c, a.notes);
+  }
+  AddMaterialAnalysis(a);
+  a.scatter = AnalyseScatter(a, a.notes);
+  return a;
+}
+
+}  // namespace enfit::report

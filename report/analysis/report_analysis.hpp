@@ -1,0 +1,121 @@
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "confidence/engine/confidence_analysis.hpp"
+#include "confidence/studies/fixed_test.hpp"
+#include "report/analysis/confidence_section.hpp"
+#include "report/analysis/life_table.hpp"
+#include "report/analysis/material_card.hpp"
+#include "report/analysis/result_summary.hpp"
+#include "report/analysis/scatter_models.hpp"
+#include "report/analysis/strain_life_curve.hpp"
+
+namespace enfit::report {
+
+// Simulated series of the small-sample calibration when none is asked for:
+// enough for the scale of the thresholds to be known within a few per cent.
+inline constexpr int kDefaultCalibrationSeries = 200;
+
+// What a report is asked for, besides its files.
+struct ReportRequest {
+  std::vector<double> probabilities{0.1, 0.5, 0.9};  // ascending
+  std::vector<double> untestedAmplitudes;            // --at: extra rows of the life table
+  double confidenceLevel = 0.95;                     // 0: no confidence analysis
+  bool plot = false;  // the band is then computed across the plot's strain range
+  // Design curves (reliability, one-sided confidence), in the order given.
+  std::vector<confidence::DesignRequest> designs{{0.9, 0.95}};
+  int calibrationSeries = kDefaultCalibrationSeries;  // 0: chi-square thresholds
+  // false: the report states the optimiser's file as the fit, and refines
+  // only for the confidence analysis.
+  bool refine = true;
+  // Tests whose plastic strain amplitude is not above this are left out of
+  // the cyclic stress-strain curve.
+  double minPlasticStrain = 1e-4;
+  // The scatter models fitted and compared (--scatter).
+  ScatterChoice scatter = ScatterChoice::Both;
+  // Constants held at values from elsewhere (--fix): every statement is then
+  // of the model with the rest fitted. They must pass FixedConstantsProblem
+  // for the stated scatter; the estimate is then always refined.
+  confidence::FixedConstants fixed;
+};
+
+// The parameter vector every statement of the report comes from.
+struct Estimate {
+  std::vector<double> parameters;  // 1-based sig_f, b, eps_f, c, BETA
+  double cost = 0;
+  bool refined = false;  // the refined optimum; false: the winner's file
+};
+
+// The held constants against the data: the likelihood-ratio test of the
+// held model within the free one, calibrated for the sample size with the
+// request's number of simulated series.
+struct FixedTest {
+  Estimate free;  // the free model's estimate, of the stated scatter
+  std::optional<confidence::Optimum> freeOptimum;
+  confidence::HeldConstantsTest test;
+  // The level below which the report says the data contradict the values.
+  static constexpr double kContradicted = 0.05;
+};
+
+// Everything the report states, computed once: the files, the winner, the
+// estimate and its curve, the life table, the confidence analysis and what
+// could not be computed. The text, the plot and the JSON file render this
+// object and compute nothing of their own.
+struct ReportAnalysis {
+  std::vector<ResultSummary> results;  // as given
+  std::size_t winner = 0;              // index into results
+  MeasurementData data;
+  Estimate estimate;
+  // The scatter every statement comes from: the lognormal one with
+  // --scatter lognormal, the Weibull one otherwise; then `weibull` is the
+  // Weibull estimate the lognormal fit started from (else the estimate).
+  confidence::Scatter stated = confidence::Scatter::Weibull;
+  Estimate weibull;
+  std::optional<confidence::Optimum> optimum;  // when the estimate was refined (of `stated`)
+  std::optional<FixedTest> fixedTest;          // with --fix
+  int starts = 0;                              // repetitions that started a refinement
+  StrainLifeCurve curve;                       // of the estimate
+  ReportRequest request;
+  std::vector<AmplitudeRow> rows;  // the life table, from the highest amplitude down
+  std::optional<ConfidenceReport> confidence;
+  // Why the data decide little (few failures, few amplitudes, the shape on
+  // its search bound); empty when they decide enough.
+  std::vector<std::string> weakData;
+  std::vector<std::string> notes;  // statements that could not be computed, and why
+  // The material data card: conventional constants, cyclic curve, agreement,
+  // warnings; set by AnalyseReport.
+  std::optional<MaterialAnalysis> material;
+  // The scatter models: the Weibull one (the estimate above), the lognormal
+  // one when asked for, their comparison and the tests of a constant shape.
+  std::optional<ScatterModels> scatter;
+
+  const ResultSummary& Winner() const { return results[winner]; }
+  const ConfidenceReport* Confidence() const { return confidence ? &*confidence : nullptr; }
+  // The analysis was asked for and failed as a whole (notes say why).
+  bool AnalysisFailed() const { return request.confidenceLevel > 0 && !confidence; }
+  // Smallest and largest tested strain amplitude (positive, finite); false
+  // when there is none.
+  bool TestedRange(double& lowest, double& highest) const;
+  // A strain amplitude outside the tested ones: its lives rest on the model.
+  bool Extrapolated(double eps_a) const;
+};
+
+// Chooses the winner (ChooseWinner), refines the estimate from every
+// repetition's final best (unless the request says not to), draws its curve
+// (ReportError when the parameters give none), builds the life table and,
+// when a level is asked for, runs the confidence analysis; an analysis that
+// fails leaves a note, never an exception. The caller has checked that the
+// files belong together.
+ReportAnalysis AnalyseReport(std::vector<ResultSummary> results, MeasurementData data,
+                             const ReportRequest& request);
+
+// Strain amplitudes where the design curves are computed: those of the life
+// table, and a grid across the tested range (and the plot's band amplitudes
+// when given), from the highest down.
+std::vector<double> DesignAmplitudes(const ReportAnalysis& analysis,
+                                     const std::vector<double>& bandAmplitudes);
+
+}  // namespace enfit::report

@@ -1,0 +1,116 @@
+#include "report/analysis/scatter_models.hpp"
+
+#include <cmath>
+
+#include "report/analysis/confidence_section.hpp"
+#include "report/analysis/report_analysis.hpp"
+
+namespace enfit::report {
+
+using confidence::Scatter;
+
+double ScatterModel::LogLife(const ReportAnalysis& a, double eps_a, double p) const {
+  const confidence::SmoothCost cost(a.data.table, a.data.n, a.Winner().E, scatter);
+  return cost.LogLife(eps_a, p, confidence::ToWorking(parameters), nullptr);
+}
+
+const ScatterModel* ScatterModels::Find(Scatter scatter) const {
+  for (const ScatterModel& model : models) {
+    if (model.scatter == scatter) return &model;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// A test that cannot be made (too few amplitudes with failures) says so in
+// its own section, not among the notes of what failed.
+void AddShapeTest(const ReportAnalysis& a, ScatterModel& model) {
+  model.shapeTest =
+      confidence::TestConstantShape(a.data.table, a.data.n, a.Winner().E, model.scatter,
+                                    model.parameters, a.request.calibrationSeries);
+}
+
+}  // namespace
+
+ScatterModels AnalyseScatter(const ReportAnalysis& a, std::vector<std::string>& notes) {
+  ScatterModels s;
+  s.choice = a.request.scatter;
+  std::vector<double> amplitudes;
+  for (const AmplitudeRow& row : a.rows) {
+    if (row.onCurve) amplitudes.push_back(row.strainAmplitude);
+  }
+  // The Weibull model is the report's own estimate; the lognormal fit starts
+  // from it, so it is there whichever model is asked for.
+  {
+    ScatterModel weibull;
+    weibull.scatter = Scatter::Weibull;
+    weibull.computed = true;
+    weibull.parameters = a.weibull.parameters;
+    weibull.cost = a.weibull.cost;
+    weibull.amplitudes = amplitudes;
+    for (int i = 1; i <= confidence::kParameterCount; ++i) {
+      const confidence::SearchBounds bounds;
+      if (weibull.parameters[i] == bounds.lower[i] || weibull.parameters[i] == bounds.upper[i]) {
+        weibull.onBound.push_back(i);
+      }
+    }
+    AddShapeTest(a, weibull);
+    s.models.push_back(std::move(weibull));
+  }
+  if (s.choice == ScatterChoice::Weibull) return s;
+
+  ScatterModel lognormal;
+  lognormal.scatter = Scatter::Lognormal;
+  lognormal.amplitudes = amplitudes;
+  if (a.stated == Scatter::Lognormal && !a.fixedTest) {
+    // The report's own estimate and analysis.
+    lognormal.computed = true;
+    lognormal.parameters = a.estimate.parameters;
+    lognormal.cost = a.estimate.cost;
+    if (a.optimum) lognormal.onBound = a.optimum->onBound;
+    if (a.confidence) lognormal.analysis = a.confidence->analysis;
+  } else
+    try {
+      confidence::AnalysisInput input = confidence::LognormalInput(
+          AnalysisInputOf(a.results, a.Winner(), a.data), a.weibull.parameters);
+      input.level = a.request.confidenceLevel;
+      input.amplitudes = amplitudes;
+      input.probabilities = a.request.probabilities;
+      input.designs = a.request.designs;
+      input.designAmplitudes = DesignAmplitudes(a, {});
+      input.calibrationSeries = a.request.calibrationSeries;
+      const confidence::Optimum optimum = confidence::Refine(input);
+      lognormal.computed = true;
+      lognormal.parameters = optimum.refined;
+      lognormal.cost = optimum.refinedCost;
+      lognormal.onBound = optimum.onBound;
+      if (a.request.confidenceLevel > 0) {
+        try {
+          lognormal.analysis = confidence::Analyse(input, &optimum);
+        } catch (const std::exception& e) {
+          notes.push_back(std::string("confidence analysis of the lognormal model failed: ") +
+                          e.what());
+        }
+      }
+    } catch (const std::exception& e) {
+      lognormal.missing = e.what();
+      notes.push_back(std::string("lognormal fit failed: ") + e.what());
+    }
+  if (lognormal.computed) AddShapeTest(a, lognormal);
+
+  s.models.push_back(std::move(lognormal));
+
+  const ScatterModel& w = s.models.front();
+  const ScatterModel& l = s.models.back();
+  if (w.computed && l.computed && std::isfinite(w.cost) && std::isfinite(l.cost)) {
+    s.compared = true;
+    s.aicDifference = w.Aic() - l.Aic();
+    if (std::fabs(s.aicDifference) >= kAicDistinguishes) {
+      s.preferred = s.aicDifference > 0 ? Scatter::Lognormal : Scatter::Weibull;
+    }
+  }
+  return s;
+}
+
+}  // namespace enfit::report

@@ -1,0 +1,65 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "confidence/engine/confidence_analysis.hpp"
+#include "confidence/studies/shape_test.hpp"
+#include "confidence/engine/smooth_cost.hpp"
+
+namespace enfit::report {
+
+struct ReportAnalysis;
+
+// Which scatter models the report fits (--scatter).
+enum class ScatterChoice { Weibull, Lognormal, Both };
+
+// Below this difference of the AIC the data do not distinguish the models.
+inline constexpr double kAicDistinguishes = 2;
+
+// One scatter model fitted to the data: its maximum-likelihood estimate, its
+// Cost (minus the log-likelihood of the lives N, densities in cycles), the
+// test of a constant shape and, for the lognormal model, its own confidence
+// analysis (the Weibull model's is the report's).
+struct ScatterModel {
+  confidence::Scatter scatter = confidence::Scatter::Weibull;
+  bool computed = false;
+  std::string missing;             // why not, when not computed
+  std::vector<double> parameters;  // 1-based sig_f, b, eps_f, c, BETA or SIGMA
+  double cost = 0;                 // minus the log-likelihood
+  std::vector<int> onBound;        // 1-based positions on a search bound
+  std::vector<double> amplitudes;  // of the life table with lives, table order
+  std::optional<confidence::Analysis> analysis;
+  std::optional<confidence::ShapeTest> shapeTest;
+
+  double LogLikelihood() const { return -cost; }
+  // AIC = 2k - 2 log-likelihood with k = 5 free parameters.
+  double Aic() const { return 2.0 * confidence::kParameterCount + 2 * cost; }
+  // ln N(p) at eps_a under the estimate.
+  double LogLife(const ReportAnalysis& a, double eps_a, double p) const;
+};
+
+struct ScatterModels {
+  ScatterChoice choice = ScatterChoice::Both;
+  std::vector<ScatterModel> models;  // the Weibull model first
+  // With both models fitted: AIC(Weibull) - AIC(lognormal), and the model
+  // the data prefer, none when the difference is below kAicDistinguishes.
+  bool compared = false;
+  double aicDifference = 0;
+  std::optional<confidence::Scatter> preferred;
+
+  const ScatterModel* Find(confidence::Scatter scatter) const;
+};
+
+// Fits the models the request asks for, from the report's Weibull estimate
+// (set before): the lognormal fit and its confidence analysis by the
+// analysis's own bounded local searches (LognormalInput), and each model's
+// test of a constant shape. What cannot be computed leaves a note.
+ScatterModels AnalyseScatter(const ReportAnalysis& a, std::vector<std::string>& notes);
+
+// The report's sections on the scatter (scatter_text.cpp): the comparison of
+// the models (with both), each model's test of a constant shape, and the
+// lognormal model's estimate, intervals, life bounds and design curves.
+std::string ScatterText(const ReportAnalysis& a);
+
+}  // namespace enfit::report

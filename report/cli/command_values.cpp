@@ -1,0 +1,47 @@
+#include "report/cli/command_values.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "report/analysis/result_summary.hpp"
+
+namespace enfit::report {
+
+std::vector<double> ParseNumberList(const std::string& list, const std::string& flag,
+                                    const std::string& what,
+                                    const std::function<bool(double)>& accept,
+                                    const std::string& range) {
+  std::vector<double> values;
+  std::string::size_type start = 0;
+  for (;;) {
+    const std::string::size_type comma = list.find(',', start);
+    const std::string item =
+        list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    char* end = nullptr;
+    const double value = std::strtod(item.c_str(), &end);
+    if (item.empty() || end != item.c_str() + item.size()) {
+      throw ReportError(what + " '" + item + "' in " + flag + " is not a number");
+    }
+    if (!accept(value)) throw ReportError(what + " " + item + " in " + flag + " is not " + range);
+    values.push_back(value);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+  return values;
+}
+
+void WriteOutput(const std::string& path, const char* what, const std::string& content) {
+  std::ofstream file(path, std::ios::binary);
+  if (file) file << content;
+  file.close();
+  if (!file)
+    throw ReportError(std::string("cannot write ") + what + " " + path + ": " +
+                      std::strerror(errno));
+}
+
+}  // namespace enfit::report

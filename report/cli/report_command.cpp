@@ -1,0 +1,424 @@
+#include "report/cli/report_command.hpp"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <optional>
+
+#include "report/cli/command_values.hpp"
+#include "report/cli/compare_command.hpp"
+#include "report/analysis/confidence_section.hpp"
+#include "report/svg/cyclic_plot.hpp"
+#include "report/analysis/data_check.hpp"
+#include "report/json/json_report.hpp"
+#include "report/analysis/life_table.hpp"
+#include "report/analysis/material_card.hpp"
+#include "report/svg/probability_plot.hpp"
+#include "report/analysis/report_analysis.hpp"
+#include "report/analysis/result_summary.hpp"
+#include "report/svg/svg_plot.hpp"
+
+namespace enfit::report {
+
+namespace {
+
+// A parse error of the flags in the words of the report's other messages.
+std::string UsageProblem(const CLI::ParseError& e) {
+  // CLI11 words a flag without its value "--data: 1 required TEXT missing".
+  const std::string what = e.what();
+  const std::string::size_type colon = what.find(": ");
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr && colon != std::string::npos &&
+      what.find("required", colon) != std::string::npos &&
+      what.find("missing", colon) != std::string::npos) {
+    return what.substr(0, colon) + " needs a value (see --help)";
+  }
+  return what + " (see --help)";
+}
+
+// A percentage of a design name: digits with at most one decimal point,
+// strictly between 0 and 100.
+bool ParsePercent(const std::string& text, double& fraction) {
+  if (text.empty() || text.size() > 12) return false;
+  int points = 0;
+  for (char ch : text) {
+    if (ch == '.') {
+      ++points;
+    } else if (ch < '0' || ch > '9') {
+      return false;
+    }
+  }
+  if (points > 1 || text.front() == '.' || text.back() == '.') return false;
+  const double percent = std::strtod(text.c_str(), nullptr);
+  if (!(percent > 0 && percent < 100)) return false;
+  fraction = percent / 100;
+  return true;
+}
+
+}  // namespace
+
+confidence::DesignRequest ParseDesignName(const std::string& name) {
+  const std::string::size_type c = name.find_first_of("Cc");
+  confidence::DesignRequest design;
+  if (name.size() < 4 || (name[0] != 'R' && name[0] != 'r') || c == std::string::npos ||
+      !ParsePercent(name.substr(1, c - 1), design.R) ||
+      !ParsePercent(name.substr(c + 1), design.C) || !(design.C > 0.5)) {
+    throw ReportError("design curve '" + name +
+                      "' in --design is not of the form R<reliability %>C<confidence %>, "
+                      "e.g. R90C95 (confidence above 50 %)");
+  }
+  return design;
+}
+
+confidence::FixedConstants ParseFixedConstants(const std::string& list,
+                                               confidence::Scatter stated) {
+  using confidence::Constant;
+  const struct {
+    const char* name;
+    Constant constant;
+  } names[] = {{"sig_f", Constant::StrengthCoefficient},
+               {"sig_f'", Constant::StrengthCoefficient},
+               {"b", Constant::StrengthExponent},
+               {"eps_f", Constant::DuctilityCoefficient},
+               {"eps_f'", Constant::DuctilityCoefficient},
+               {"c'", Constant::DuctilityExponent},
+               {"BETA", Constant::Shape},
+               {"SIGMA", Constant::Shape}};
+  confidence::FixedConstants fixed;
+  std::string::size_type start = 0;
+  for (;;) {
+    const std::string::size_type comma = list.find(',', start);
+    const std::string item =
+        list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const std::string::size_type equals = item.find('=');
+    if (equals == std::string::npos) {
+      throw ReportError("'" + item + "' in --fix is not NAME=VALUE (names: sig_f, b, eps_f, c', " +
+                        confidence::ShapeName(stated) + ")");
+    }
+    const std::string name = item.substr(0, equals);
+    const std::string valueText = item.substr(equals + 1);
+    confidence::FixedConstant f;
+    bool known = false;
+    for (const auto& n : names) {
+      if (name != n.name) continue;
+      known = true;
+      f.constant = n.constant;
+    }
+    if (!known) {
+      throw ReportError("'" + name +
+                        "' in --fix is not a constant that can be fixed (sig_f, b, eps_f, c', " +
+                        confidence::ShapeName(stated) +
+                        (name == "c" ? "; the ductility exponent is c' = b + c" : "") + ")");
+    }
+    if (f.constant == Constant::Shape && name != confidence::ShapeName(stated)) {
+      throw ReportError("--fix " + name + " belongs to the " +
+                        (name == "BETA" ? "Weibull" : "lognormal") + " scatter, but the report " +
+                        "states the " + confidence::ScatterName(stated) + " one" +
+                        (name == "SIGMA" ? " (add --scatter lognormal)" : ""));
+    }
+    const std::vector<double> value = ParseNumberList(
+        valueText, "--fix", name, [](double x) { return std::isfinite(x); }, "a finite number");
+    f.value = value.front();
+    fixed.push_back(f);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  const std::string problem = confidence::FixedConstantsProblem(fixed, stated);
+  if (!problem.empty()) throw ReportError("--fix: " + problem);
+  return fixed;
+}
+
+std::string UsageText() {
+  return "Usage: enfit-report RESULT_FILE... --data MEASUREMENT_FILE [--svg OUT.svg]\n"
+         "                    [--p 0.1,0.5,0.9] [--at 0.0015,0.001]\n"
+         "                    [--confidence 0.95|none] [--design R90C95,R99C95]\n"
+         "                    [--calibrate 200] [--no-refine] [--json OUT.json]\n"
+         "                    [--card OUT.txt] [--svg-cyclic OUT.svg]\n"
+         "                    [--min-plastic-strain 1e-4]\n"
+         "                    [--scatter weibull|lognormal|both] [--svg-probability OUT.svg]\n"
+         "                    [--fix NAME=VALUE[,NAME=VALUE]]\n"
+         "       enfit-report compare --series DATA RESULT_FILE... --series DATA RESULT_FILE...\n"
+         "                    [--at LIST] [--svg OUT.svg] [--json OUT.json]\n"
+         "\n"
+         "Reports the E-N curve that a run of enfit fitted: the maximum-likelihood\n"
+         "estimate (the optimum of the Cost refined from the final best of every\n"
+         "repetition) with its five parameters, its Cost, the transition life, and per\n"
+         "strain amplitude of the measurement file the number of specimens and runouts,\n"
+         "their lives, the Weibull scale ETA and the lives at the chosen probabilities\n"
+         "of failure; beside it the best repetition of the result files. The\n"
+         "measurement file must be the one the run fitted: the Cost of the best\n"
+         "parameters is recomputed on it and compared with the result file's.\n"
+         "Then, how sure the curve is: profile-likelihood intervals of the parameters,\n"
+         "confidence bounds of the lives in the life table and the design curves, with\n"
+         "thresholds calibrated for the sample size.\n"
+         "\n"
+         "  RESULT_FILE         a GA or DASA result file of the run, or one of each:\n"
+         "                      the one with the lower Cost is used (DASA on a tie)\n"
+         "  --data FILE         the measurement file the run fitted\n"
+         "  --svg OUT.svg       also write a log-log plot of the data and the curves\n"
+         "  --p LIST            probabilities of failure, comma-separated, each\n"
+         "                      between 0 and 1 (default 0.1,0.5,0.9)\n"
+         "  --at LIST           strain amplitudes, comma-separated, each positive: rows\n"
+         "                      of the life table for amplitudes that were not tested\n"
+         "  --confidence L      confidence level of the intervals and bounds, between\n"
+         "                      0 and 1 (default 0.95), or none to leave them out\n"
+         "  --design LIST       design curves, comma-separated, each R<reliability %>\n"
+         "                      C<confidence %>: the one-sided lower confidence bound C of\n"
+         "                      the life at probability of failure 1 - R (default R90C95,\n"
+         "                      the B-basis; R99C95 is the A-basis)\n"
+         "  --calibrate B       simulated series that calibrate the thresholds for the\n"
+         "                      sample size (default 200); 0 keeps the chi-square ones\n"
+         "  --no-refine         state the optimiser's file as the fit instead of the\n"
+         "                      refined optimum (the confidence analysis still refines)\n"
+         "  --json OUT.json     also write everything the report prints as JSON\n"
+         "  --card OUT.txt      also write the material data card, one key = value a\n"
+         "                      line: E, K', n', sig_f', b, eps_f', c' = b + c, BETA\n"
+         "                      with their intervals, tests, runouts, the data's SHA-256\n"
+         "  --svg-cyclic OUT.svg  also plot the stress amplitudes against the strain\n"
+         "                      amplitudes with the fitted cyclic curve (needs a\n"
+         "                      stress amplitude column in the measurement file)\n"
+         "  --min-plastic-strain X  tests whose plastic strain amplitude is not above X\n"
+         "                      are left out of the cyclic curve (default 1e-4)\n"
+         "  --scatter MODEL     scatter of the lives at one amplitude: weibull (the\n"
+         "                      fit's), lognormal, or both (default): both are fitted,\n"
+         "                      compared by their AIC and tested for a constant shape\n"
+         "  --svg-probability OUT.svg  also plot the standardised lives of all tests on\n"
+         "                      probability paper, one panel per fitted model\n"
+         "  --fix LIST          hold constants at values from elsewhere, comma-separated\n"
+         "                      NAME=VALUE with the names sig_f, b, eps_f, c' (= b + c),\n"
+         "                      BETA or SIGMA: the rest is fitted, every statement is of\n"
+         "                      that model, and a likelihood-ratio test says whether\n"
+         "                      the data contradict the values\n"
+         "  --help              show this text\n";
+}
+
+ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
+  ReportOptions options;
+  std::string probabilities;
+  std::string amplitudes;
+  std::string level;
+  CLI::App app{"enfit-report"};
+  app.set_help_flag();  // the report's own usage text, below
+  app.allow_extras();   // unknown flags are named in the report's own words
+  app.add_flag("-h,--help", options.help);
+  // As with most tools, a flag given twice counts with its last value.
+  const auto last = CLI::MultiOptionPolicy::TakeLast;
+  app.add_option("--data", options.dataFile)->multi_option_policy(last);
+  app.add_option("--svg", options.svgFile)->multi_option_policy(last);
+  CLI::Option* pOption = app.add_option("--p", probabilities)->multi_option_policy(last);
+  CLI::Option* atOption = app.add_option("--at", amplitudes)->multi_option_policy(last);
+  CLI::Option* levelOption = app.add_option("--confidence", level)->multi_option_policy(last);
+  app.add_option("--json", options.jsonFile)->multi_option_policy(last);
+  std::string designs;
+  std::string calibrate;
+  CLI::Option* designOption = app.add_option("--design", designs)->multi_option_policy(last);
+  CLI::Option* calibrateOption =
+      app.add_option("--calibrate", calibrate)->multi_option_policy(last);
+  bool noRefine = false;
+  app.add_flag("--no-refine", noRefine);
+  app.add_option("--card", options.cardFile)->multi_option_policy(last);
+  app.add_option("--svg-cyclic", options.cyclicSvgFile)->multi_option_policy(last);
+  std::string minPlastic;
+  CLI::Option* minPlasticOption =
+      app.add_option("--min-plastic-strain", minPlastic)->multi_option_policy(last);
+  std::string scatter;
+  CLI::Option* scatterOption = app.add_option("--scatter", scatter)->multi_option_policy(last);
+  app.add_option("--svg-probability", options.probabilitySvgFile)->multi_option_policy(last);
+  std::string fix;
+  CLI::Option* fixOption = app.add_option("--fix", fix)->multi_option_policy(last);
+  app.add_option("RESULT_FILE", options.resultFiles);
+
+  std::vector<std::string> reversed(args.rbegin(), args.rend());  // the order CLI11 takes
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ParseError& e) {
+    throw ReportError(UsageProblem(e));
+  }
+  for (const std::string& extra : app.remaining()) {
+    if (extra != "--") throw ReportError("unknown option '" + extra + "' (see --help)");
+  }
+  if (options.help) return options;
+  if (pOption->count() > 0) {
+    options.probabilities = ParseNumberList(
+        probabilities, "--p", "probability", [](double p) { return p > 0 && p < 1; },
+        "between 0 and 1 (both excluded)");
+  }
+  if (atOption->count() > 0) {
+    options.untestedAmplitudes = ParseNumberList(
+        amplitudes, "--at", "strain amplitude",
+        [](double eps_a) { return eps_a > 0 && std::isfinite(eps_a); }, "a positive number");
+  }
+  if (levelOption->count() > 0) {
+    if (level == "none") {
+      options.confidenceLevel = 0;
+    } else {
+      const std::vector<double> levels = ParseNumberList(
+          level, "--confidence", "confidence level", [](double l) { return l > 0 && l < 1; },
+          "between 0 and 1 (both excluded), or none");
+      if (levels.size() != 1) throw ReportError("--confidence takes one level, or none");
+      options.confidenceLevel = levels.front();
+    }
+  }
+  options.refine = !noRefine;
+  if (designOption->count() > 0) {
+    options.designs.clear();
+    std::string::size_type start = 0;
+    for (;;) {
+      const std::string::size_type comma = designs.find(',', start);
+      const confidence::DesignRequest design = ParseDesignName(
+          designs.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+      const bool seen = std::any_of(
+          options.designs.begin(), options.designs.end(),
+          [&](const confidence::DesignRequest& d) { return d.R == design.R && d.C == design.C; });
+      if (!seen) options.designs.push_back(design);
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  }
+  if (calibrateOption->count() > 0) {
+    char* end = nullptr;
+    errno = 0;
+    const long series = std::strtol(calibrate.c_str(), &end, 10);
+    if (calibrate.empty() || end != calibrate.c_str() + calibrate.size() || errno != 0 ||
+        series < 0 || series > 100000 || !std::isdigit(static_cast<unsigned char>(calibrate[0]))) {
+      throw ReportError("--calibrate '" + calibrate +
+                        "' is not a number of simulated series from 0 to 100000");
+    }
+    options.calibrationSeries = static_cast<int>(series);
+  }
+  if (minPlasticOption->count() > 0) {
+    const std::vector<double> values = ParseNumberList(
+        minPlastic, "--min-plastic-strain", "plastic strain amplitude",
+        [](double x) { return x >= 0 && std::isfinite(x); }, "a number of zero or more");
+    if (values.size() != 1) throw ReportError("--min-plastic-strain takes one number");
+    options.minPlasticStrain = values.front();
+  }
+  if (scatterOption->count() > 0) {
+    if (scatter == "weibull") {
+      options.scatter = ScatterChoice::Weibull;
+    } else if (scatter == "lognormal") {
+      options.scatter = ScatterChoice::Lognormal;
+    } else if (scatter == "both") {
+      options.scatter = ScatterChoice::Both;
+    } else {
+      throw ReportError("--scatter '" + scatter + "' is not weibull, lognormal or both");
+    }
+  }
+  if (fixOption->count() > 0) {
+    options.fixed = ParseFixedConstants(fix, options.scatter == ScatterChoice::Lognormal
+                                                 ? confidence::Scatter::Lognormal
+                                                 : confidence::Scatter::Weibull);
+    if (!options.refine) {
+      throw ReportError("--fix refits the other constants; it cannot go with --no-refine");
+    }
+  }
+  if (options.resultFiles.empty()) throw ReportError("no result file given (see --help)");
+  if (options.dataFile.empty()) {
+    throw ReportError("no measurement file given: add --data MEASUREMENT_FILE");
+  }
+  return options;
+}
+
+namespace {
+
+// Writes everything to `out` and makes sure it arrived: a report that cannot
+// be written (a full disk, a closed pipe) is a failure, not a success.
+void Deliver(std::ostream& out, const std::string& text) {
+  errno = 0;
+  out << text;
+  out.flush();
+  if (!out) {
+    const int error = errno;
+    throw ReportError(std::string("cannot write the report to standard output") +
+                      (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
+  }
+}
+
+}  // namespace
+
+int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (!args.empty() && args.front() == "compare") {
+    return RunCompare(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+  }
+  try {
+    const ReportOptions options = ParseCommandLine(args);
+    if (options.help) {
+      Deliver(out, UsageText());
+      return 0;
+    }
+    std::vector<ResultSummary> results;
+    for (const std::string& path : options.resultFiles) results.push_back(ReadResultFile(path));
+    const ResultSummary& winner = ChooseWinner(results);
+    MeasurementData data = ReadMeasurementData(options.dataFile);
+    // Columns read past and units taken as written, once each.
+    for (const std::string& note : data.columns.notes) err << note << "\n";
+    if (!options.cyclicSvgFile.empty() && !data.columns.HasStress()) {
+      throw ReportError("--svg-cyclic needs stress amplitudes: measurement file " +
+                        options.dataFile + " has no sigma_a column");
+    }
+    CurveOf(winner);  // a curve that cannot be drawn says so first
+    for (const ResultSummary& result : results) CheckFittedTo(result, data);
+
+    // Computed once, rendered three ways. An analysis that fails as a whole
+    // leaves the report as it is without one, plus a line that says so; one
+    // that fails in parts says so at each place (and in the JSON's notes).
+    ReportRequest request;
+    request.probabilities = options.probabilities;
+    request.untestedAmplitudes = options.untestedAmplitudes;
+    request.confidenceLevel = options.confidenceLevel;
+    request.plot = !options.svgFile.empty();
+    request.designs = options.designs;
+    request.calibrationSeries = options.calibrationSeries;
+    request.refine = options.refine;
+    request.minPlasticStrain = options.minPlasticStrain;
+    request.scatter = options.scatter;
+    request.fixed = options.fixed;
+    const ReportAnalysis analysis = AnalyseReport(std::move(results), std::move(data), request);
+
+    std::string text = ReportText(analysis) + ScatterText(analysis) + MaterialText(analysis);
+    if (!options.svgFile.empty()) {
+      int plotted = 0;
+      WriteOutput(options.svgFile, "plot", SvgPlot(analysis, &plotted));
+      text += "\nPlot written to " + options.svgFile;
+      const int n = analysis.data.n;
+      if (plotted < n) {
+        text += " (" + std::to_string(n - plotted) + " of " + std::to_string(n) +
+                " points not drawn: eps_a or N not positive)";
+      }
+      text += "\n";
+    }
+    if (!options.jsonFile.empty()) {
+      text +=
+          (options.svgFile.empty() ? "\n" : "") + ("JSON written to " + options.jsonFile + "\n");
+      WriteOutput(options.jsonFile, "JSON file", JsonReport(analysis));
+    }
+    const bool listed = !options.svgFile.empty() || !options.jsonFile.empty();
+    if (!options.cardFile.empty()) {
+      WriteOutput(options.cardFile, "card", CardFileText(analysis));
+      text += (listed ? "" : "\n") + ("Card written to " + options.cardFile + "\n");
+    }
+    if (!options.cyclicSvgFile.empty()) {
+      WriteOutput(options.cyclicSvgFile, "plot", CyclicSvgPlot(analysis));
+      text += (listed || !options.cardFile.empty() ? "" : "\n") +
+              ("Cyclic plot written to " + options.cyclicSvgFile + "\n");
+    }
+    if (!options.probabilitySvgFile.empty()) {
+      WriteOutput(options.probabilitySvgFile, "plot", ProbabilitySvg(analysis));
+      const bool anyListed = listed || !options.cardFile.empty() || !options.cyclicSvgFile.empty();
+      text += (anyListed ? "" : "\n") +
+              ("Probability plot written to " + options.probabilitySvgFile + "\n");
+    }
+    Deliver(out, text);
+    return 0;
+  } catch (const ReportError& e) {
+    err << "enfit-report: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace enfit::report

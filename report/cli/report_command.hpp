@@ -1,0 +1,55 @@
+#pragma once
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "report/analysis/report_analysis.hpp"
+
+namespace enfit::report {
+
+struct ReportOptions {
+  std::vector<std::string> resultFiles;
+  std::string dataFile;
+  std::string svgFile;  // empty: no plot
+  std::vector<double> probabilities{0.1, 0.5, 0.9};
+  std::vector<double> untestedAmplitudes;  // --at: extra rows of the life table
+  double confidenceLevel = 0.95;           // --confidence; 0 for none
+  std::string jsonFile;                    // empty: no JSON
+  // --design: (R, C) of each design curve, as given; R90C95 by default.
+  std::vector<confidence::DesignRequest> designs{{0.9, 0.95}};
+  int calibrationSeries = kDefaultCalibrationSeries;  // --calibrate
+  bool refine = true;                                 // false with --no-refine
+  std::string cardFile;                               // --card: the material data card; empty: none
+  std::string cyclicSvgFile;       // --svg-cyclic: the cyclic curve's plot; empty: none
+  double minPlasticStrain = 1e-4;  // --min-plastic-strain
+  ScatterChoice scatter = ScatterChoice::Both;  // --scatter
+  std::string probabilitySvgFile;               // --svg-probability; empty: none
+  confidence::FixedConstants fixed;             // --fix
+  bool help = false;
+};
+
+// The constants of --fix, "NAME=VALUE[,NAME=VALUE]" with the names sig_f, b,
+// eps_f, c' (= b + c), BETA or SIGMA, checked against the scatter the report
+// states; throws ReportError naming what is wrong.
+confidence::FixedConstants ParseFixedConstants(const std::string& list, confidence::Scatter stated);
+
+// One design curve named as design rules name them: "R90C95" is reliability
+// 90 % at one-sided confidence 95 %. Throws ReportError for anything else.
+confidence::DesignRequest ParseDesignName(const std::string& name);
+
+// Reads the arguments after the program name. Throws ReportError for an
+// unknown option, a missing value, a probability outside (0, 1), a strain
+// amplitude that is not a positive number, a confidence level that is neither
+// "none" nor in (0, 1), a --min-plastic-strain that is not a number of zero
+// or more, no result file or no measurement file (unless --help
+// is asked for).
+ReportOptions ParseCommandLine(const std::vector<std::string>& args);
+
+std::string UsageText();
+
+// The whole command: report on `out`, one-line errors on `err`. Returns the
+// exit status: 0 done, 1 an input it cannot use or an `out` that cannot be
+// written.
+int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace enfit::report

@@ -1,0 +1,222 @@
+#include "report/json/json_report.hpp"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "model/parameters.hpp"
+#include "report/analysis/confidence_section.hpp"
+#include "report/analysis/file_digest.hpp"
+#include "report/json/material_json.hpp"
+#include "report/analysis/report_analysis.hpp"
+#include "report/json/scatter_json.hpp"
+
+namespace enfit::report {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using confidence::kParameterCount;
+
+// Positions 1..5 of a parameter vector as a JSON array.
+Json ParameterArray(const std::vector<double>& p) {
+  Json array = Json::array();
+  for (int i = 1; i <= kParameterCount; ++i) array.push_back(p[i]);
+  return array;
+}
+
+// An end's value and the vector at it, or null for an end that could not be
+// found (the notes say why).
+Json EndValue(const confidence::End& end) { return end.computed ? Json(end.value) : Json(nullptr); }
+Json EndVector(const confidence::End& end) {
+  return end.computed ? ParameterArray(end.at) : Json(nullptr);
+}
+Json OrNull(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
+
+Json IntervalJson(confidence::Scatter scatter, int i, const confidence::Interval& interval) {
+  Json j;
+  j["parameter"] = ParameterName(scatter, i + 1);
+  j["lower"] = EndValue(interval.lower);
+  j["upper"] = EndValue(interval.upper);
+  j["lower_at_bound"] = interval.lower.computed && interval.lower.atBound;
+  j["upper_at_bound"] = interval.upper.computed && interval.upper.atBound;
+  j["lower_at"] = EndVector(interval.lower);
+  j["upper_at"] = EndVector(interval.upper);
+  if (interval.fixed) j["fixed"] = true;
+  return j;
+}
+
+}  // namespace
+
+std::string JsonReport(const ReportAnalysis& analysis) {
+  const ResultSummary& winner = analysis.Winner();
+  const MeasurementData& data = analysis.data;
+  const std::vector<AmplitudeRow>& rows = analysis.rows;
+  const std::vector<double>& probabilities = analysis.request.probabilities;
+  const ConfidenceReport* confidence = analysis.Confidence();
+  const std::vector<std::string>& notes = analysis.notes;
+  Json report;
+  const confidence::Analysis* a = confidence ? &confidence->analysis : nullptr;
+  report["confidence"] = a ? Json(a->level) : Json(nullptr);
+  if (a) report["threshold"] = a->threshold;
+
+  Json& d = report["data"];
+  d["file"] = data.path;
+  d["sha256"] = FileSha256(data.path);
+  d["tests"] = data.n;
+  d["runouts"] = data.Runouts();
+  d["E"] = winner.E;
+
+  const Estimate& estimate = analysis.estimate;
+  Json& stated = report["estimate"];
+  stated["parameters"] = ParameterArray(estimate.parameters);
+  stated["cost"] = estimate.cost;
+  stated["source"] = estimate.refined ? "refined" : "file";
+  if (analysis.fixedTest) {
+    // The constants held, and their test against the free fit.
+    const confidence::HeldConstantsTest& t = analysis.fixedTest->test;
+    Json& fixed = report["fixed"];
+    fixed = Json::object();
+    for (const confidence::FixedConstant& f : analysis.request.fixed) {
+      fixed[confidence::ConstantName(f.constant, analysis.stated)] = f.value;
+    }
+    Json& test = report["fixed_test"];
+    test["statistic"] = t.statistic;
+    test["dof"] = t.dof;
+    test["p_value"] = t.pValue;
+    test["chi_square_p_value"] = t.plainPValue;
+    test["calibration_series"] = t.used;
+    test["factor"] = t.factor;
+    test["fixed_cost"] = estimate.cost;
+    test["free_cost"] = analysis.fixedTest->free.cost;
+    test["free_parameters"] = ParameterArray(analysis.fixedTest->free.parameters);
+  }
+
+  Json& source = report["source"];
+  source["file"] = winner.path;
+  source["optimiser"] = OptimiserName(winner.optimiser);
+  source["repetition"] = winner.bestRep;
+  source["cost"] = winner.bestCost;
+  source["parameters"] = ParameterArray(winner.parameters);
+
+  if (a) {
+    Json& refined = report["refined"];
+    refined["parameters"] = ParameterArray(a->refined);
+    refined["cost"] = a->refinedCost;
+    refined["on_bound"] = Json::array();
+    for (int position : a->onBound) {
+      refined["on_bound"].push_back(ParameterName(confidence->scatter, position));
+    }
+    refined["starts"] = confidence->starts;
+    refined["failed_searches"] = a->failedSearches;
+    refined["improved"] = a->improved;
+    Json& intervals = report["intervals"];
+    intervals = Json::array();
+    for (int i = 0; i < kParameterCount; ++i) {
+      intervals.push_back(IntervalJson(confidence->scatter, i, a->intervals[i]));
+    }
+  }
+
+  Json& lives = report["lives"];
+  lives = Json::array();
+  for (const AmplitudeRow& row : rows) {
+    Json j;
+    j["eps_a"] = row.strainAmplitude;
+    j["tests"] = row.measuredLives.size();
+    j["extrapolated"] = row.onCurve && analysis.Extrapolated(row.strainAmplitude);
+    j["eta"] = row.onCurve ? Json(row.ETA) : Json(nullptr);
+    const std::vector<confidence::Interval>* bounds =
+        confidence ? confidence->LivesAt(row.strainAmplitude) : nullptr;
+    Json& quantiles = j["quantiles"];
+    quantiles = Json::array();
+    for (std::size_t i = 0; i < probabilities.size(); ++i) {
+      Json q;
+      q["p"] = probabilities[i];
+      q["life"] = row.onCurve ? Json(row.lives[i]) : Json(nullptr);
+      if (bounds) {
+        const confidence::Interval& bound = (*bounds)[i];
+        q["lower"] = EndValue(bound.lower);
+        q["upper"] = EndValue(bound.upper);
+        q["lower_at"] = EndVector(bound.lower);
+        q["upper_at"] = EndVector(bound.upper);
+        q["lower_at_bound"] = bound.lower.computed && bound.lower.atBound;
+        q["upper_at_bound"] = bound.upper.computed && bound.upper.atBound;
+      }
+      quantiles.push_back(q);
+    }
+    lives.push_back(j);
+  }
+
+  if (a && !probabilities.empty()) {
+    // The design curve as printed, and the plotted band where there is one.
+    Json& design = report["design_curve"];
+    design["p"] = probabilities.front();
+    design["points"] = Json::array();
+    for (std::size_t k = 0; k < confidence->amplitudes.size(); ++k) {
+      design["points"].push_back(
+          {{"eps_a", confidence->amplitudes[k]}, {"life", EndValue(a->lives[k][0].lower)}});
+    }
+  }
+  if (a) {
+    Json& designs = report["design_curves"];
+    designs = Json::array();
+    for (const confidence::DesignCurve& design : a->designs) {
+      Json curve;
+      curve["name"] = DesignName(design.R, design.C);
+      curve["R"] = design.R;
+      curve["C"] = design.C;
+      curve["p"] = design.p;
+      curve["threshold"] = design.threshold;
+      curve["points"] = Json::array();
+      for (std::size_t k = 0; k < design.amplitudes.size(); ++k) {
+        curve["points"].push_back(
+            {{"eps_a", design.amplitudes[k]},
+             {"life", EndValue(design.lower[k])},
+             {"life_at_bound", design.lower[k].computed && design.lower[k].atBound},
+             {"extrapolated", analysis.Extrapolated(design.amplitudes[k])}});
+      }
+      designs.push_back(curve);
+    }
+    const confidence::Calibration& c = a->calibration;
+    Json& calibration = report["calibration"];
+    calibration["method"] = c.series > 0 ? "bartlett" : "none";
+    calibration["series"] = c.series;
+    calibration["converged"] = c.used;
+    calibration["mean_statistic"] = c.used > 0 ? Json(c.meanStatistic) : Json(nullptr);
+    calibration["factor"] = c.factor;
+    Json& used = calibration["thresholds"];
+    Json& plain = calibration["uncalibrated_thresholds"];
+    used["two_sided"] = a->threshold;
+    plain["two_sided"] = a->uncalibratedThreshold;
+    for (const confidence::DesignCurve& design : a->designs) {
+      used[DesignName(design.R, design.C)] = design.threshold;
+      plain[DesignName(design.R, design.C)] = design.uncalibratedThreshold;
+    }
+    report["extended_bounds"] = a->extendedBounds;
+  }
+  if (a && !a->band.empty()) {
+    // The first design curve along the band, where it was computed there.
+    auto designAt = [a](double eps_a) {
+      if (a->designs.empty()) return Json(nullptr);
+      const confidence::DesignCurve& design = a->designs.front();
+      for (std::size_t k = 0; k < design.amplitudes.size(); ++k) {
+        if (design.amplitudes[k] == eps_a) return EndValue(design.lower[k]);
+      }
+      return Json(nullptr);
+    };
+    Json& band = report["band"];
+    band = Json::array();
+    for (const confidence::BandPoint& point : a->band) {
+      band.push_back({{"eps_a", point.eps_a},
+                      {"median_lower", OrNull(point.medianLower)},
+                      {"median_upper", OrNull(point.medianUpper)},
+                      {"design", designAt(point.eps_a)}});
+    }
+  }
+  report["small_series"] = analysis.weakData;
+  report["notes"] = notes;
+  AddMaterialJson(report, analysis);
+  AddScatterJson(report, analysis);
+  return report.dump(2) + "\n";
+}
+
+}  // namespace enfit::report

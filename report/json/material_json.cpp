@@ -1,0 +1,65 @@
+#include "report/json/material_json.hpp"
+
+#include <cmath>
+
+#include "report/analysis/material_card.hpp"
+#include "report/analysis/report_analysis.hpp"
+
+namespace enfit::report {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json Finite(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
+
+}  // namespace
+
+void AddMaterialJson(Json& report, const ReportAnalysis& a) {
+  if (!a.material) return;
+  const MaterialAnalysis& m = *a.material;
+  Json& card = report["material_card"];
+  card = Json::object();
+  for (const CardConstant& c : CardConstants(a)) {
+    card[c.key] = {{"value", Finite(c.value)},
+                   {"lower", c.hasLower ? Finite(c.lower) : Json(nullptr)},
+                   {"upper", c.hasUpper ? Finite(c.upper) : Json(nullptr)}};
+    if (c.fixed) card[c.key]["fixed"] = true;
+  }
+  if (m.cyclic) {
+    const confidence::CyclicCurve& cyclic = *m.cyclic;
+    Json& j = report["cyclic_curve"];
+    j["K"] = cyclic.fitted ? Finite(cyclic.K) : Json(nullptr);
+    j["n"] = cyclic.fitted ? Finite(cyclic.n) : Json(nullptr);
+    j["K_interval"] =
+        cyclic.hasIntervals ? Json::array({cyclic.KLower, cyclic.KUpper}) : Json(nullptr);
+    j["n_interval"] =
+        cyclic.hasIntervals ? Json::array({cyclic.nLower, cyclic.nUpper}) : Json(nullptr);
+    j["residual_sd"] = cyclic.TestsUsed() >= 3 ? Finite(cyclic.residualSd) : Json(nullptr);
+    j["tests_used"] = cyclic.TestsUsed();
+    j["left_out"] = cyclic.leftOut;
+  }
+  if (m.compatibility) {
+    const confidence::Compatibility& t = *m.compatibility;
+    Json& j = report["compatibility"];
+    j["K_implied"] = Finite(t.KImplied);
+    j["n_implied"] = Finite(t.nImplied);
+    j["statistic"] = t.computed ? Json(t.statistic) : Json(nullptr);
+    j["p_value"] = t.computed ? Json(t.pValue) : Json(nullptr);
+    if (t.computed) {
+      Json parameters = Json::array();
+      for (int i = 1; i <= 5; ++i) parameters.push_back(t.constrained[i]);
+      j["constrained"] = {
+          {"parameters", parameters}, {"K", Finite(t.constrainedK)}, {"n", Finite(t.constrainedN)}};
+    } else {
+      j["constrained"] = nullptr;
+    }
+  }
+  Json& warnings = report["warnings"];
+  warnings = Json::array();
+  for (const ReportWarning& w : m.warnings) {
+    warnings.push_back({{"code", w.code}, {"message", w.message}});
+  }
+}
+
+}  // namespace enfit::report

@@ -1,0 +1,130 @@
+#include "report/json/scatter_json.hpp"
+
+#include <cmath>
+
+#include "model/parameters.hpp"
+#include "report/analysis/confidence_section.hpp"
+#include "report/analysis/report_analysis.hpp"
+
+namespace enfit::report {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using confidence::kParameterCount;
+using confidence::Scatter;
+
+Json Finite(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
+Json EndValue(const confidence::End& end) {
+  return end.computed ? Finite(end.value) : Json(nullptr);
+}
+
+const char* NameOf(Scatter scatter, int position) {
+  return position == kParameterCount ? confidence::ShapeName(scatter) : kParameters[position].name;
+}
+
+Json ParametersJson(Scatter scatter, const std::vector<double>& p) {
+  Json j = Json::object();
+  for (int i = 1; i <= kParameterCount; ++i) j[NameOf(scatter, i)] = Finite(p[i]);
+  return j;
+}
+
+Json ShapeTestJson(const confidence::ShapeTest& t) {
+  Json j;
+  j["parameter"] = confidence::ShapeName(t.scatter);
+  j["computed"] = t.computed;
+  j["statistic"] = t.computed ? Json(t.statistic) : Json(nullptr);
+  j["dof"] = t.computed ? Json(t.dof) : Json(nullptr);
+  j["p_value"] = t.computed ? Json(t.pValue) : Json(nullptr);
+  j["calibration_series"] = t.calibrationUsed;
+  j["factor"] = t.factor;
+  j["per_amplitude"] = Json::array();
+  if (t.computed) {
+    for (const confidence::ShapeGroup& g : t.groups) {
+      j["per_amplitude"].push_back({{"eps_a", g.eps_a},
+                                    {"failures", g.failures},
+                                    {"tests", g.rows},
+                                    {"estimate", Finite(g.estimate)}});
+    }
+  }
+  if (!t.computed) j["missing"] = t.missing;
+  return j;
+}
+
+Json AnalysisJson(const ReportAnalysis& r, const ScatterModel& m, const confidence::Analysis& a) {
+  Json j;
+  j["level"] = a.level;
+  j["threshold"] = a.threshold;
+  j["calibration_factor"] = a.calibration.factor;
+  j["intervals"] = Json::array();
+  for (int i = 0; i < kParameterCount; ++i) {
+    j["intervals"].push_back(
+        {{"parameter", NameOf(m.scatter, i + 1)},
+         {"lower", EndValue(a.intervals[i].lower)},
+         {"upper", EndValue(a.intervals[i].upper)},
+         {"lower_at_bound", a.intervals[i].lower.computed && a.intervals[i].lower.atBound},
+         {"upper_at_bound", a.intervals[i].upper.computed && a.intervals[i].upper.atBound}});
+  }
+  j["lives"] = Json::array();
+  for (std::size_t k = 0; k < m.amplitudes.size(); ++k) {
+    Json row;
+    row["eps_a"] = m.amplitudes[k];
+    row["quantiles"] = Json::array();
+    for (std::size_t q = 0; q < r.request.probabilities.size(); ++q) {
+      const double p = r.request.probabilities[q];
+      row["quantiles"].push_back({{"p", p},
+                                  {"life", Finite(std::exp(m.LogLife(r, m.amplitudes[k], p)))},
+                                  {"lower", EndValue(a.lives[k][q].lower)},
+                                  {"upper", EndValue(a.lives[k][q].upper)}});
+    }
+    j["lives"].push_back(row);
+  }
+  j["design_curves"] = Json::array();
+  for (const confidence::DesignCurve& d : a.designs) {
+    Json curve;
+    curve["name"] = DesignName(d.R, d.C);
+    curve["threshold"] = d.threshold;
+    curve["points"] = Json::array();
+    for (std::size_t k = 0; k < d.amplitudes.size(); ++k) {
+      curve["points"].push_back({{"eps_a", d.amplitudes[k]},
+                                 {"life", EndValue(d.lower[k])},
+                                 {"life_at_bound", d.lower[k].computed && d.lower[k].atBound}});
+    }
+    j["design_curves"].push_back(curve);
+  }
+  return j;
+}
+
+}  // namespace
+
+void AddScatterJson(Json& report, const ReportAnalysis& r) {
+  if (!r.scatter) return;
+  const ScatterModels& s = *r.scatter;
+  Json& models = report["models"];
+  models = Json::array();
+  for (const ScatterModel& m : s.models) {
+    Json j;
+    j["name"] = confidence::ScatterName(m.scatter);
+    j["computed"] = m.computed;
+    if (m.computed) {
+      j["parameters"] = ParametersJson(m.scatter, m.parameters);
+      j["log_likelihood"] = Finite(m.LogLikelihood());
+      j["aic"] = Finite(m.Aic());
+      j["on_bound"] = Json::array();
+      for (int position : m.onBound) j["on_bound"].push_back(NameOf(m.scatter, position));
+      if (m.shapeTest) j["shape_test"] = ShapeTestJson(*m.shapeTest);
+      if (m.analysis) j["confidence"] = AnalysisJson(r, m, *m.analysis);
+    } else {
+      j["missing"] = m.missing;
+    }
+    models.push_back(j);
+  }
+  report["aic_difference"] = s.compared ? Json(s.aicDifference) : Json(nullptr);
+  report["preferred"] = s.preferred ? Json(confidence::ScatterName(*s.preferred)) : Json(nullptr);
+  const ScatterModel* stated =
+      s.Find(s.choice == ScatterChoice::Lognormal ? Scatter::Lognormal : Scatter::Weibull);
+  report["shape_test"] =
+      stated && stated->shapeTest ? ShapeTestJson(*stated->shapeTest) : Json(nullptr);
+}
+
+}  // namespace enfit::report

@@ -1,8 +1,0 @@
-#include <iostream>
-
-#include "report/report_command.hpp"
-
-int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  return enfit::report::RunReport(args, std::cout, std::cerr);
-}

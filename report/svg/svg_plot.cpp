@@ -1,0 +1,649 @@
+#include "report/svg/svg_plot.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "report/analysis/confidence_section.hpp"
+#include "report/format.hpp"
+#include "report/analysis/report_analysis.hpp"
+
+namespace enfit::report {
+
+std::string XmlEscaped(const std::string& text) {
+  std::string escaped;
+  for (char ch : text) {
+    switch (ch) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&apos;";
+        break;
+      default:
+        // Control characters are not allowed in XML 1.0 at all.
+        escaped += static_cast<unsigned char>(ch) < 0x20 ? '?' : ch;
+    }
+  }
+  return escaped;
+}
+
+namespace {
+
+constexpr double kWidth = 800;
+constexpr double kHeight = 600;
+constexpr double kLeft = 90;
+constexpr double kRight = 770;
+constexpr double kTop = 50;
+constexpr double kBottom = 470;
+constexpr int kCurveSamples = 240;
+
+const char* const kCurveColours[] = {"#1f77b4", "#2ca02c", "#9467bd",
+                                     "#8c564b", "#e377c2", "#17becf"};
+const char* const kMedianColour = "#b22222";
+const char* const kDesignColour = "#222222";
+
+// Whole decades around [low, high], with a little room so that no point sits
+// on the frame, and at least one decade.
+void DecadeRange(double low, double high, int& first, int& last) {
+  first = static_cast<int>(std::floor(std::log10(low) - 0.1));
+  last = static_cast<int>(std::ceil(std::log10(high) + 0.1));
+  if (last <= first) last = first + 1;
+}
+
+class Axes {
+ public:
+  Axes(int xFirst, int xLast, int yFirst, int yLast)
+      : xFirst_(xFirst), xLast_(xLast), yFirst_(yFirst), yLast_(yLast) {}
+
+  // Screen positions, held within a band around the plot so that a curve far
+  // outside it still gives sane numbers to the clipping.
+  double X(double reversals) const {
+    const double s = (std::log10(reversals) - xFirst_) / (xLast_ - xFirst_);
+    return kLeft + Held(s) * (kRight - kLeft);
+  }
+  double Y(double strain) const {
+    const double s = (std::log10(strain) - yFirst_) / (yLast_ - yFirst_);
+    return kBottom - Held(s) * (kBottom - kTop);
+  }
+  int xFirst() const { return xFirst_; }
+  int xLast() const { return xLast_; }
+  int yFirst() const { return yFirst_; }
+  int yLast() const { return yLast_; }
+
+ private:
+  static double Held(double s) {
+    if (std::isnan(s)) return -10;
+    return std::min(10.0, std::max(-10.0, s));
+  }
+  int xFirst_, xLast_, yFirst_, yLast_;
+};
+
+std::string Polyline(const std::vector<std::pair<double, double>>& points, const char* colour,
+                     double width, const char* dash, const char* role = nullptr) {
+  std::string svg = "<polyline";
+  if (role != nullptr) svg += " class=\"" + std::string(role) + "\"";
+  svg +=
+      " fill=\"none\" stroke=\"" + std::string(colour) + Format("\" stroke-width=\"%.1f\"", width);
+  if (dash != nullptr) svg += " stroke-dasharray=\"" + std::string(dash) + "\"";
+  svg += " points=\"";
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    svg += Format("%s%.2f,%.2f", i == 0 ? "" : " ", points[i].first, points[i].second);
+  }
+  return svg + "\"/>\n";
+}
+
+// Reversals sampled evenly on the log axis across the plot.
+std::vector<double> SampleReversals(const Axes& axes) {
+  std::vector<double> reversals;
+  for (int i = 0; i <= kCurveSamples; ++i) {
+    const double e = axes.xFirst() + (axes.xLast() - axes.xFirst()) * double(i) / kCurveSamples;
+    reversals.push_back(std::pow(10.0, e));
+  }
+  return reversals;
+}
+
+std::string DecadeLabel(double x, double y, int exponent, const char* anchorOfBase,
+                        double exponentDx) {
+  return Format(
+      "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"%s\">10</text>"
+      "<text x=\"%.2f\" y=\"%.2f\" font-size=\"10\">%d</text>\n",
+      x, y, anchorOfBase, x + exponentDx, y - 7, exponent);
+}
+
+// Axes of at most this many decades label 2 and 5 times each decade.
+constexpr int kMaxDecadesForMinorLabels = 3;
+
+// "2x10^k" in the style of the decade labels, a little smaller.
+std::string MinorLabel(double x, double y, int mantissa, int exponent) {
+  return Format(
+      "<text class=\"minor-label\" x=\"%.2f\" y=\"%.2f\" text-anchor=\"end\" "
+      "font-size=\"11\">%d&#215;10</text>"
+      "<text class=\"minor-label\" x=\"%.2f\" y=\"%.2f\" font-size=\"9\">%d</text>\n",
+      x, y, mantissa, x + 1, y - 6, exponent);
+}
+
+std::string AxesSvg(const Axes& axes) {
+  std::string svg = "<g stroke=\"#dddddd\" stroke-width=\"1\">\n";
+  for (int k = axes.xFirst(); k <= axes.xLast(); ++k) {
+    const double x = axes.X(std::pow(10.0, k));
+    svg += Format("<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", x, kTop, x, kBottom);
+  }
+  for (int k = axes.yFirst(); k <= axes.yLast(); ++k) {
+    const double y = axes.Y(std::pow(10.0, k));
+    svg += Format("<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", kLeft, y, kRight, y);
+  }
+  svg += "</g>\n<g stroke=\"#333333\" stroke-width=\"1\">\n";
+  // Decade ticks and the minor ticks at 2..9 times each decade.
+  for (int k = axes.xFirst(); k <= axes.xLast(); ++k) {
+    for (int m = 1; m <= (k < axes.xLast() ? 9 : 1); ++m) {
+      const double x = axes.X(m * std::pow(10.0, k));
+      const double length = m == 1 ? 7 : 4;
+      svg += Format("<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", x, kBottom, x,
+                    kBottom + length);
+    }
+  }
+  for (int k = axes.yFirst(); k <= axes.yLast(); ++k) {
+    for (int m = 1; m <= (k < axes.yLast() ? 9 : 1); ++m) {
+      const double y = axes.Y(m * std::pow(10.0, k));
+      const double length = m == 1 ? 7 : 4;
+      svg += Format("<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", kLeft - length, y,
+                    kLeft, y);
+    }
+  }
+  svg += "</g>\n";
+  svg += Format(
+      "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"none\" "
+      "stroke=\"#333333\" stroke-width=\"1.2\"/>\n",
+      kLeft, kTop, kRight - kLeft, kBottom - kTop);
+  svg += "<g fill=\"#222222\">\n";
+  for (int k = axes.xFirst(); k <= axes.xLast(); ++k) {
+    svg += DecadeLabel(axes.X(std::pow(10.0, k)) + 2, kBottom + 24, k, "end", 1);
+  }
+  for (int k = axes.yFirst(); k <= axes.yLast(); ++k) {
+    svg += DecadeLabel(kLeft - 24, axes.Y(std::pow(10.0, k)) + 5, k, "end", 1);
+  }
+  // On a short axis decade labels alone are too few to read values off:
+  // label 2 and 5 times each decade too.
+  if (axes.xLast() - axes.xFirst() <= kMaxDecadesForMinorLabels) {
+    for (int k = axes.xFirst(); k < axes.xLast(); ++k) {
+      for (int m : {2, 5}) {
+        svg += MinorLabel(axes.X(m * std::pow(10.0, k)) + 2, kBottom + 24, m, k);
+      }
+    }
+  }
+  if (axes.yLast() - axes.yFirst() <= kMaxDecadesForMinorLabels) {
+    for (int k = axes.yFirst(); k < axes.yLast(); ++k) {
+      for (int m : {2, 5}) {
+        svg += MinorLabel(kLeft - 24, axes.Y(m * std::pow(10.0, k)) + 5, m, k);
+      }
+    }
+  }
+  svg += Format(
+      "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">reversals to failure "
+      "2N (reversals; 1 cycle = 2 reversals)</text>\n",
+      (kLeft + kRight) / 2, kBottom + 50);
+  svg += Format(
+      "<text transform=\"translate(28 %.2f) rotate(-90)\" text-anchor=\"middle\">"
+      "strain amplitude eps_a (-)</text>\n",
+      (kTop + kBottom) / 2);
+  svg += "</g>\n";
+  return svg;
+}
+
+// A runout: an open circle with a short arrow to longer lives, since the
+// specimen would have failed somewhere to the right of it.
+std::string RunoutMarker(double x, double y, const char* role) {
+  return Format(
+      "<g class=\"%s\"><circle cx=\"%.2f\" cy=\"%.2f\" r=\"3.5\" fill=\"#ffffff\" "
+      "stroke=\"#222222\" stroke-width=\"1.2\"/><path d=\"M%.2f,%.2f h11 m-4,-3 l4,3 l-4,3\" "
+      "fill=\"none\" stroke=\"#222222\" stroke-width=\"1.2\"/></g>\n",
+      role, x, y, x + 3.5, y);
+}
+
+enum class LegendMark { Line, Point, Runout, Area };
+
+struct LegendEntry {
+  std::string label;
+  std::string colour;
+  double width;
+  const char* dash;  // null for a solid line
+  LegendMark mark;
+};
+
+std::string LegendSvg(const std::vector<LegendEntry>& entries) {
+  const double width = 230;
+  const double x = kRight - width - 10;
+  const double y = kTop + 10;
+  std::string svg = Format(
+      "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" "
+      "fill=\"#ffffff\" stroke=\"#999999\"/>\n",
+      x, y, width, 20.0 * entries.size() + 10);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const LegendEntry& e = entries[i];
+    const double row = y + 20 + 20.0 * i;
+    switch (e.mark) {
+      case LegendMark::Point:
+        svg += Format(
+            "<circle class=\"legend-point\" cx=\"%.2f\" cy=\"%.2f\" r=\"3.5\" "
+            "fill=\"%s\" stroke=\"#ffffff\" stroke-width=\"0.8\"/>\n",
+            x + 25, row - 4, e.colour.c_str());
+        break;
+      case LegendMark::Runout:
+        svg += RunoutMarker(x + 20, row - 4, "legend-runout");
+        break;
+      case LegendMark::Line:
+        svg += Polyline({{x + 10, row - 4}, {x + 40, row - 4}}, e.colour.c_str(), e.width, e.dash);
+        break;
+      case LegendMark::Area:
+        svg += Format(
+            "<rect class=\"legend-band\" x=\"%.2f\" y=\"%.2f\" width=\"30\" height=\"10\" "
+            "fill=\"%s\" fill-opacity=\"0.18\"/>\n",
+            x + 10, row - 9, e.colour.c_str());
+        break;
+    }
+    svg += Format("<text x=\"%.2f\" y=\"%.2f\" fill=\"#222222\">%s</text>\n", x + 50, row,
+                  XmlEscaped(e.label).c_str());
+  }
+  return svg;
+}
+
+// A line whose every point lies above the plotted area or every point below
+// it shows nothing; the lines here span the whole width and fall from left
+// to right, so this is exactly when none of it is visible.
+bool WhollyOutside(const std::vector<std::pair<double, double>>& line) {
+  const auto above = [](const std::pair<double, double>& p) { return p.second < kTop; };
+  const auto below = [](const std::pair<double, double>& p) { return p.second > kBottom; };
+  return std::all_of(line.begin(), line.end(), above) ||
+         std::all_of(line.begin(), line.end(), below);
+}
+
+struct PlottedPoint {
+  double reversals;
+  double strain;
+  bool runout;
+};
+
+std::string PointsText(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " point" : " points");
+}
+
+// Only points a log axis can show; they also fix the ranges.
+Axes PlotAxes(const StrainLifeCurve& curve, const MeasurementData& data,
+              std::vector<PlottedPoint>& points, std::size_t& runouts,
+              const StrainParts* parts = nullptr) {
+  points.clear();
+  runouts = 0;
+  for (int k = 1; k <= data.n; ++k) {
+    const double eps_a = data.table[k][1];
+    const double reversals = 2 * data.table[k][2];
+    if (eps_a > 0 && reversals > 0 && std::isfinite(eps_a) && std::isfinite(reversals)) {
+      points.push_back({reversals, eps_a, data.table[k].runout});
+      runouts += data.table[k].runout ? 1 : 0;
+    }
+  }
+  const double medianFactor = curve.ProbabilityFactor(0.5);
+  int xFirst = 1, xLast = 7, yFirst = 0, yLast = 0;
+  if (!points.empty()) {
+    double xLow = points[0].reversals, xHigh = xLow, yLow = points[0].strain, yHigh = yLow;
+    for (const PlottedPoint& p : points) {
+      xLow = std::min(xLow, p.reversals);
+      xHigh = std::max(xHigh, p.reversals);
+      yLow = std::min(yLow, p.strain);
+      yHigh = std::max(yHigh, p.strain);
+    }
+    if (parts != nullptr) {
+      for (const std::vector<double>* strains : {&parts->elastic, &parts->plastic}) {
+        for (double strain : *strains) {
+          if (strain > 0 && std::isfinite(strain)) yLow = std::min(yLow, strain);
+        }
+      }
+    }
+    DecadeRange(xLow, xHigh, xFirst, xLast);
+    DecadeRange(yLow, yHigh, yFirst, yLast);
+  } else {
+    // Nothing measured to show: the median curve over seven decades of life.
+    const double high = curve.Strain(std::pow(10.0, xFirst) / medianFactor);
+    const double low = curve.Strain(std::pow(10.0, xLast) / medianFactor);
+    DecadeRange(low, high, yFirst, yLast);
+  }
+  return Axes(xFirst, xLast, yFirst, yLast);
+}
+
+// The confidence band of the median curve as one shaded area, its upper
+// lives along the amplitudes and back along its lower lives, and the design
+// curve as a line.
+std::string BandSvg(const Axes& axes, const PlotBand& band) {
+  std::string svg =
+      "<polygon class=\"band\" fill=\"#b22222\" fill-opacity=\"0.18\" stroke=\"none\" points=\"";
+  bool first = true;
+  auto add = [&](double cycles, double strain) {
+    svg += Format("%s%.2f,%.2f", first ? "" : " ", axes.X(2 * cycles), axes.Y(strain));
+    first = false;
+  };
+  // An amplitude where a bound could not be found is left out of the area.
+  auto whole = [](const confidence::BandPoint& p) {
+    return std::isfinite(p.medianUpper) && std::isfinite(p.medianLower);
+  };
+  for (const confidence::BandPoint& p : band.points) {
+    if (whole(p)) add(p.medianUpper, p.eps_a);
+  }
+  for (auto p = band.points.rbegin(); p != band.points.rend(); ++p) {
+    if (whole(*p)) add(p->medianLower, p->eps_a);
+  }
+  svg += "\"/>\n";
+  return svg;
+}
+
+std::vector<std::pair<double, double>> DesignLine(const Axes& axes, const PlotDesignCurve& design) {
+  std::vector<std::pair<double, double>> line;
+  for (const auto& [eps_a, life] : design.points) {
+    if (std::isfinite(life) && life > 0) line.emplace_back(axes.X(2 * life), axes.Y(eps_a));
+  }
+  return line;
+}
+
+const char* const kDesignDashes[] = {"10 3 2 3", "4 2", "10 3 2 3 2 3"};
+
+}  // namespace
+
+std::vector<double> BandStrainAmplitudes(const StrainLifeCurve& curve,
+                                         const MeasurementData& data) {
+  std::vector<PlottedPoint> points;
+  std::size_t runouts = 0;
+  const Axes axes = PlotAxes(curve, data, points, runouts);
+  // Twenty amplitudes a decade make the band's edges as smooth as the curves.
+  const int count = 20 * (axes.yLast() - axes.yFirst());
+  std::vector<double> amplitudes;
+  for (int i = 0; i <= count; ++i) {
+    amplitudes.push_back(
+        std::pow(10.0, axes.yFirst() + (axes.yLast() - axes.yFirst()) * double(i) / count));
+  }
+  return amplitudes;
+}
+
+namespace {
+
+// The measured elastic and plastic strain amplitudes: squares and triangles.
+std::string StrainPartsSvg(const Axes& axes, const StrainParts& parts,
+                           std::vector<LegendEntry>& legend) {
+  const char* const kElastic = "#1f77b4";
+  const char* const kPlastic = "#d62728";
+  std::string svg;
+  std::size_t elastic = 0, plastic = 0;
+  for (std::size_t i = 0; i < parts.reversals.size(); ++i) {
+    const double x = axes.X(parts.reversals[i]);
+    if (parts.elastic[i] > 0) {
+      svg += Format(
+          "<rect class=\"elastic-point\" x=\"%.2f\" y=\"%.2f\" width=\"6\" height=\"6\" "
+          "fill=\"%s\"/>\n",
+          x - 3, axes.Y(parts.elastic[i]) - 3, kElastic);
+      ++elastic;
+    }
+    if (parts.plastic[i] > 0) {
+      const double y = axes.Y(parts.plastic[i]);
+      svg += Format("<path class=\"plastic-point\" d=\"M%.2f,%.2f l3.5,6 h-7 z\" fill=\"%s\"/>\n",
+                    x, y - 4, kPlastic);
+      ++plastic;
+    }
+  }
+  legend.push_back({"elastic part sigma_a/E (" + PointsText(elastic) + ")", kElastic, 0, nullptr,
+                    LegendMark::Point});
+  legend.push_back({"plastic part eps_pa (" + PointsText(plastic) + ")", kPlastic, 0, nullptr,
+                    LegendMark::Point});
+  return svg;
+}
+
+StrainParts MeasuredStrainParts(const ReportAnalysis& a) {
+  StrainParts parts;
+  if (!a.material || !a.material->cyclic) return parts;
+  const confidence::CyclicCurve& cyclic = *a.material->cyclic;
+  for (int k = 1; k <= a.data.n; ++k) {
+    parts.reversals.push_back(2 * a.data.table[k][2]);
+    parts.elastic.push_back(cyclic.elasticStrain[k]);
+    parts.plastic.push_back(cyclic.plasticStrain[k]);
+  }
+  return parts;
+}
+
+}  // namespace
+
+std::string SvgPlot(const ReportAnalysis& a, int* plotted) {
+  PlotBand band;
+  const ConfidenceReport* confidence = a.Confidence();
+  if (confidence != nullptr) {
+    band.points = confidence->analysis.band;
+    band.level = a.request.confidenceLevel;
+    for (const confidence::DesignCurve& design : confidence->analysis.designs) {
+      PlotDesignCurve line;
+      const std::string basis = BasisName(design);
+      line.name = "design " + DesignName(design.R, design.C) +
+                  (basis.empty() ? std::string() : " (" + basis + ")");
+      // From the lowest amplitude up, as the band; uncomputed points leave a gap.
+      for (std::size_t k = design.amplitudes.size(); k-- > 0;) {
+        const confidence::End& end = design.lower[k];
+        line.points.emplace_back(design.amplitudes[k], end.computed ? end.value : NAN);
+      }
+      band.designs.push_back(line);
+    }
+  }
+  const std::string caption =
+      a.estimate.refined ? Format("maximum-likelihood estimate from %d repetitions, Cost %e",
+                                  a.starts, a.estimate.cost)
+                         : std::string();
+  const StrainParts parts = MeasuredStrainParts(a);
+  return SvgPlot(a.Winner(), a.curve, a.data, a.request.probabilities, plotted,
+                 confidence != nullptr ? &band : nullptr,
+                 parts.reversals.empty() ? nullptr : &parts, caption);
+}
+
+std::string SvgPlot(const ResultSummary& winner, const StrainLifeCurve& curve,
+                    const MeasurementData& data, const std::vector<double>& probabilities,
+                    int* plotted, const PlotBand* band, const StrainParts* parts,
+                    const std::string& caption) {
+  std::vector<PlottedPoint> points;
+  std::size_t runouts = 0;
+  const Axes axes = PlotAxes(curve, data, points, runouts, parts);
+  if (plotted != nullptr) *plotted = static_cast<int>(points.size());
+  const double medianFactor = curve.ProbabilityFactor(0.5);
+  // The tested lives, runouts' counts included: within them the lines are
+  // solid, beyond them dotted.
+  double testedLeft = kLeft, testedRight = kRight;
+  if (!points.empty()) {
+    double low = points[0].reversals, high = low;
+    for (const PlottedPoint& p : points) {
+      low = std::min(low, p.reversals);
+      high = std::max(high, p.reversals);
+    }
+    testedLeft = std::max(kLeft, std::min(kRight, axes.X(low)));
+    testedRight = std::max(kLeft, std::min(kRight, axes.X(high)));
+  }
+
+  std::string svg = Format(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
+      "viewBox=\"0 0 %.0f %.0f\" font-family=\"DejaVu Sans, Arial, Helvetica, sans-serif\" "
+      "font-size=\"13\">\n",
+      kWidth, kHeight, kWidth, kHeight);
+  const std::string title = "E-N curve of " + data.path + ", " +
+                            (caption.empty() ? OptimiserName(winner.optimiser) + std::string(" fit")
+                                             : std::string("maximum-likelihood estimate"));
+  svg += "<title>" + XmlEscaped(title) + "</title>\n";
+  svg += Format("<rect width=\"%.0f\" height=\"%.0f\" fill=\"#ffffff\"/>\n", kWidth, kHeight);
+  svg += Format(
+      "<defs><clipPath id=\"plot-area\"><rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" "
+      "height=\"%.2f\"/></clipPath>\n",
+      kLeft, kTop, kRight - kLeft, kBottom - kTop);
+  svg += Format(
+      "<clipPath id=\"tested-lives\"><rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" "
+      "height=\"%.2f\"/></clipPath>\n",
+      testedLeft, kTop, testedRight - testedLeft, kBottom - kTop);
+  svg += Format(
+      "<clipPath id=\"beyond-tested-lives\"><rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" "
+      "height=\"%.2f\"/><rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\"/>"
+      "</clipPath></defs>\n",
+      kLeft, kTop, testedLeft - kLeft, kBottom - kTop, testedRight, kTop, kRight - testedRight,
+      kBottom - kTop);
+  svg += Format(
+      "<text x=\"%.2f\" y=\"30\" text-anchor=\"middle\" font-size=\"16\" "
+      "fill=\"#222222\">%s</text>\n",
+      kWidth / 2, XmlEscaped(title).c_str());
+  svg += AxesSvg(axes);
+
+  // The curve of probability p is the scale curve moved along the life axis
+  // by ProbabilityFactor(p): at 2N reversals it gives the strain of the scale
+  // curve at 2N / factor.
+  const std::vector<double> reversals = SampleReversals(axes);
+  auto curveAt = [&](double factor) {
+    std::vector<std::pair<double, double>> line;
+    for (double r : reversals) line.emplace_back(axes.X(r), axes.Y(curve.Strain(r / factor)));
+    return line;
+  };
+  auto termLine = [&](bool elastic) {
+    std::vector<std::pair<double, double>> line;
+    for (double r : {reversals.front(), reversals.back()}) {
+      const double scale = r / medianFactor;
+      line.emplace_back(axes.X(r),
+                        axes.Y(elastic ? curve.ElasticStrain(scale) : curve.PlasticStrain(scale)));
+    }
+    return line;
+  };
+
+  // Lines go into the drawing and the legend together, and only when some
+  // of them can be seen.
+  std::vector<LegendEntry> legend;
+  if (runouts == 0) {
+    legend.push_back(
+        {"measured (" + PointsText(points.size()) + ")", "#222222", 0, nullptr, LegendMark::Point});
+  } else {
+    legend.push_back({"failed (" + PointsText(points.size() - runouts) + ")", "#222222", 0, nullptr,
+                      LegendMark::Point});
+    legend.push_back({"runout, unbroken (" + PointsText(runouts) + ")", "#222222", 0, nullptr,
+                      LegendMark::Runout});
+  }
+  std::vector<LegendEntry> termEntries;
+  svg += "<g clip-path=\"url(#plot-area)\">\n<g clip-path=\"url(#tested-lives)\">\n";
+  // What lies beyond the tested lives: the same lines, dotted, and the band
+  // paler, drawn after the solid ones.
+  std::string beyond = "<g clip-path=\"url(#beyond-tested-lives)\">\n";
+  std::vector<LegendEntry> bandEntries;
+  if (band != nullptr && !band->points.empty()) {
+    svg += BandSvg(axes, *band);
+    std::string pale = BandSvg(axes, *band);
+    pale.replace(pale.find("class=\"band\""), 12, "class=\"band-extrapolated\"");
+    pale.replace(pale.find("fill-opacity=\"0.18\""), 19, "fill-opacity=\"0.07\"");
+    beyond += pale;
+    bandEntries.push_back({PercentText(band->level) + " % band of the median", kMedianColour, 0,
+                           nullptr, LegendMark::Area});
+  }
+  auto draw = [&](const std::vector<std::pair<double, double>>& line, const LegendEntry& entry,
+                  const char* role, std::vector<LegendEntry>& entries) {
+    if (WhollyOutside(line)) return;
+    svg += Polyline(line, entry.colour.c_str(), entry.width, entry.dash, role);
+    // The elastic and plastic terms are dashed already and stay as they are.
+    const std::string kind = role;
+    const bool dotted = kind == "curve" || kind == "design";
+    beyond += Polyline(line, entry.colour.c_str(), entry.width, dotted ? "1.5 3" : entry.dash,
+                       (kind + "-extrapolated").c_str());
+    entries.push_back(entry);
+  };
+  draw(termLine(true), {"elastic term, 50 %", "#555555", 1.2, "8 4", LegendMark::Line}, "elastic",
+       termEntries);
+  draw(termLine(false), {"plastic term, 50 %", "#555555", 1.2, "2 3", LegendMark::Line}, "plastic",
+       termEntries);
+  std::vector<LegendEntry> curveEntries;
+  std::size_t colour = 0;
+  for (double p : probabilities) {
+    if (p == 0.5) continue;
+    const char* c = kCurveColours[colour++ % (sizeof kCurveColours / sizeof kCurveColours[0])];
+    draw(curveAt(curve.ProbabilityFactor(p)),
+         {"p = " + PercentText(p) + " %", c, 1.4, nullptr, LegendMark::Line}, "curve",
+         curveEntries);
+  }
+  std::vector<LegendEntry> medianEntry;
+  draw(curveAt(medianFactor), {"p = 50 % (median)", kMedianColour, 2.2, nullptr, LegendMark::Line},
+       "curve", medianEntry);
+  if (band != nullptr) {
+    std::size_t dash = 0;
+    for (const PlotDesignCurve& design : band->designs) {
+      draw(DesignLine(axes, design),
+           {design.name, kDesignColour, 2.0,
+            kDesignDashes[dash++ % (sizeof kDesignDashes / sizeof kDesignDashes[0])],
+            LegendMark::Line},
+           "design", bandEntries);
+    }
+  }
+  svg += "</g>\n" + beyond + "</g>\n</g>\n";
+  for (auto* group : {&medianEntry, &bandEntries, &curveEntries, &termEntries}) {
+    legend.insert(legend.end(), group->begin(), group->end());
+  }
+
+  svg += "<g fill=\"#222222\" stroke=\"#ffffff\" stroke-width=\"0.8\">\n";
+  for (const PlottedPoint& p : points) {
+    if (p.runout) continue;
+    svg += Format("<circle class=\"point\" cx=\"%.2f\" cy=\"%.2f\" r=\"3.5\"/>\n",
+                  axes.X(p.reversals), axes.Y(p.strain));
+  }
+  svg += "</g>\n";
+  if (parts != nullptr) svg += StrainPartsSvg(axes, *parts, legend);
+  // Runouts usually stop at one cycle limit, so several of one amplitude sit
+  // on one spot: say how many.
+  std::vector<std::pair<const PlottedPoint*, int>> spots;
+  for (const PlottedPoint& p : points) {
+    if (!p.runout) continue;
+    svg += RunoutMarker(axes.X(p.reversals), axes.Y(p.strain), "runout");
+    auto spot = std::find_if(spots.begin(), spots.end(), [&p](const auto& s) {
+      return s.first->reversals == p.reversals && s.first->strain == p.strain;
+    });
+    if (spot == spots.end()) {
+      spots.emplace_back(&p, 1);
+    } else {
+      ++spot->second;
+    }
+  }
+  for (const auto& [p, count] : spots) {
+    if (count < 2) continue;
+    svg += Format(
+        "<text class=\"runout-count\" x=\"%.2f\" y=\"%.2f\" font-size=\"10\" "
+        "fill=\"#222222\">&#215;%d</text>\n",
+        axes.X(p->reversals) + 17, axes.Y(p->strain) + 4, count);
+  }
+  svg += LegendSvg(legend);
+
+  std::string probabilitiesText;
+  for (double p : probabilities) {
+    probabilitiesText += (probabilitiesText.empty() ? "" : ", ") + PercentText(p) + " %";
+  }
+  svg += Format(
+      "<g fill=\"#222222\" font-size=\"12\">\n"
+      "<text x=\"%.2f\" y=\"%.2f\">sig_f = %g, b = %g, eps_f = %g, c = %g, "
+      "%s = %g, E = %g</text>\n",
+      kLeft, kBottom + 80, curve.sig_f, curve.b, curve.eps_f, curve.c,
+      confidence::ShapeName(curve.scatter), curve.Shape(), curve.E);
+  if (caption.empty()) {
+    svg += Format(
+        "<text x=\"%.2f\" y=\"%.2f\">%s, repetition %d of %d, itMax %d, Cost %s; "
+        "lives at probability of failure %s</text>\n",
+        kLeft, kBottom + 98, OptimiserName(winner.optimiser), winner.bestRep, winner.repetitions,
+        winner.itMax, XmlEscaped(winner.bestCostText).c_str(), probabilitiesText.c_str());
+  } else {
+    svg += Format("<text x=\"%.2f\" y=\"%.2f\">%s; lives at probability of failure %s</text>\n",
+                  kLeft, kBottom + 98, XmlEscaped(caption).c_str(), probabilitiesText.c_str());
+  }
+  svg += Format(
+      "<text x=\"%.2f\" y=\"%.2f\">Lives across are reversals 2N; the report's life table "
+      "gives lives N in cycles.</text>\n</g>\n",
+      kLeft, kBottom + 116);
+  svg += "</svg>\n";
+  return svg;
+}
+
+}  // namespace enfit::report

@@ -1,0 +1,172 @@
+// The report's sections of the material data card: the constants, the
+// cyclic stress-strain curve, the agreement of the two fits, the warnings.
+#include <cmath>
+
+#include "report/analysis/confidence_section.hpp"
+#include "report/format.hpp"
+#include "report/analysis/material_card.hpp"
+#include "report/analysis/report_analysis.hpp"
+
+namespace enfit::report {
+
+namespace {
+
+std::string EndText(bool has, double value, bool atBound) {
+  if (!has) return Format("%14s ", "not computed");
+  return Format("%14e%s", value, atBound ? "*" : " ");
+}
+
+std::string ConstantsText(const ReportAnalysis& a, const MaterialAnalysis& m) {
+  const std::vector<CardConstant> card = CardConstants(a);
+  std::string text = Format(
+      "\nMaterial data card (%s)\n"
+      "  eps_a = sig_f'/E*(2N)^b + eps_f'*(2N)^c' with c' = b + c: the conventional form of\n"
+      "  the strain-life curve (2N reversals to failure)",
+      m.refined ? "the refined optimum" : "the winner's parameters");
+  text += m.cyclic && m.cyclic->fitted
+              ? ";\n  sigma_a = K'*eps_pa^n': the cyclic stress-strain curve\n"
+              : "\n";
+  bool anyInterval = false, anyBound = false, anyFixed = false;
+  for (const CardConstant& c : card) anyInterval = anyInterval || c.hasLower || c.hasUpper;
+  if (anyInterval) {
+    text += Format("  %s intervals: profile likelihood for the strain-life constants",
+                   LevelText(m.level).c_str());
+    text += m.cyclic && m.cyclic->hasIntervals ? ", t distribution for K' and n'\n" : "\n";
+    text += Format("  %-7s %14s  %14s   %14s\n", "", "value", "lower", "upper");
+  }
+  for (const CardConstant& c : card) {
+    text += Format("  %-7s %14e", c.name.c_str(), c.value);
+    if (c.fixed) {
+      text += anyInterval ? Format("  %14s   %14s ", "fixed", "fixed") : std::string("  fixed");
+      anyFixed = true;
+    } else if (c.hasLower || c.hasUpper) {
+      text += "  " + EndText(c.hasLower, c.lower, c.lowerAtBound) + "  " +
+              EndText(c.hasUpper, c.upper, c.upperAtBound);
+      anyBound = anyBound || c.lowerAtBound || c.upperAtBound;
+    } else if (anyInterval) {
+      text += Format("  %14s   %14s ", "-", "-");
+    }
+    text += "  " + c.meaning + "\n";
+  }
+  if (anyBound) text += "  *: the end is the search bound, not bounded by the data\n";
+  if (anyFixed) text += "  fixed: held at the value given with --fix, not estimated\n";
+  text +=
+      "  The fitted c of the result files is the increment of the plastic exponent over b;\n"
+      "  the fatigue ductility exponent a solver needs is c' = b + c.\n";
+  return text;
+}
+
+std::string CyclicText(const ReportAnalysis& a, const confidence::CyclicCurve& cyclic) {
+  const MeasurementData& data = a.data;
+  const std::vector<double>& stress = data.columns.stressAmplitude;
+  const bool specimenE = !data.columns.modulus.empty();
+  std::string text = Format(
+      "\nCyclic stress-strain curve: sigma_a = K'*eps_pa^n', least squares of ln sigma_a on\n"
+      "ln eps_pa; eps_pa = eps_a - sigma_a/E is the plastic strain amplitude, sigma_a/E the\n"
+      "elastic one, with %s\n",
+      specimenE
+          ? Format("the specimen's E where the file gives it, else E = %g", a.Winner().E).c_str()
+          : Format("E = %g", a.Winner().E).c_str());
+  const bool names = !data.columns.specimen.empty();
+  text += Format("  %6s  %-10s %12s %12s %12s %12s  %s\n", "record", names ? "specimen" : "",
+                 "eps_a", "sigma_a", "sigma_a/E", "eps_pa", "");
+  for (int k = 1; k <= data.n; ++k) {
+    const bool used = cyclic.plasticStrain[k] > cyclic.minPlasticStrain;
+    text +=
+        Format("  %6d  %-10s %12.5g %12.5g %12.5g %12.5g  %s\n", k,
+               names ? data.columns.specimen[k].substr(0, 10).c_str() : "", data.table[k][1],
+               stress[k], cyclic.elasticStrain[k], cyclic.plasticStrain[k], used ? "" : "left out");
+  }
+  text += Format("  Tests used: %d of %d", cyclic.TestsUsed(), data.n);
+  if (!cyclic.leftOut.empty()) {
+    text += Format(
+        "; left out, eps_pa not above %g (--min-plastic-strain), mostly\n"
+        "  measurement error: record%s",
+        cyclic.minPlasticStrain, cyclic.leftOut.size() == 1 ? "" : "s");
+    for (std::size_t i = 0; i < cyclic.leftOut.size(); ++i) {
+      const int k = cyclic.leftOut[i];
+      text += Format("%s %d", i == 0 ? "" : ",", k);
+      if (names && !data.columns.specimen[k].empty()) {
+        text += " (" + data.columns.specimen[k] + ")";
+      }
+    }
+  }
+  text += "\n";
+  if (!cyclic.fitted) {
+    return text +
+           "  The curve is not fitted: it needs two tests or more with distinct eps_pa above\n"
+           "  the threshold.\n";
+  }
+  text += Format("  K'  %14e", cyclic.K);
+  if (cyclic.hasIntervals) {
+    text += Format("   %s interval %e .. %e", LevelText(cyclic.level).c_str(), cyclic.KLower,
+                   cyclic.KUpper);
+  }
+  text += Format("\n  n'  %14e", cyclic.n);
+  if (cyclic.hasIntervals) {
+    text += Format("   %s interval %e .. %e", LevelText(cyclic.level).c_str(), cyclic.nLower,
+                   cyclic.nUpper);
+  }
+  text += "\n";
+  if (cyclic.TestsUsed() >= 3) {
+    text +=
+        Format("  Residual standard deviation of ln sigma_a %.4g (%d degrees of freedom)%s\n",
+               cyclic.residualSd, cyclic.TestsUsed() - 2,
+               cyclic.hasIntervals ? "; the intervals\n  are exact from the t distribution" : "");
+  } else {
+    text += "  Two tests fix the line exactly: no scatter and no intervals.\n";
+  }
+  return text;
+}
+
+std::string CompatibilityText(const MaterialAnalysis& m) {
+  const confidence::Compatibility& t = *m.compatibility;
+  const confidence::CyclicCurve& cyclic = *m.cyclic;
+  std::string text =
+      "\nDo the strain-life constants and the cyclic curve agree?\n"
+      "  The constants imply n'_c = b/c' and K'_c = sig_f'/eps_f'^n'_c:\n";
+  text += Format("    implied  n'_c = %.6g, K'_c = %.6g\n", t.nImplied, t.KImplied);
+  if (cyclic.fitted) text += Format("    fitted   n'   = %.6g, K'   = %.6g\n", cyclic.n, cyclic.K);
+  if (!t.computed)
+    return text + "  The likelihood-ratio test is not computed: " + t.missing + ".\n";
+  text += Format(
+      "  Likelihood ratio (lives: Weibull, runouts censored; ln sigma_a: normal about the\n"
+      "  curve): 2*(free - constrained log-likelihood) = %.4g; chi-square with 2 degrees\n"
+      "  of freedom, p = %.3g\n",
+      t.statistic, t.pValue);
+  const Vector& p = t.constrained;
+  text += Format(
+      "  Constrained joint estimate (K', n' tied to the life curve; the life curve the\n"
+      "  stress amplitudes also support):\n"
+      "    sig_f %e  b %e  eps_f %e  c %e  BETA %e\n"
+      "    c' = %e, K' = %e, n' = %e, Cost of the lives %.7g\n",
+      p[1], p[2], p[3], p[4], p[5], p[2] + p[4], t.constrainedK, t.constrainedN, t.constrainedCost);
+  text +=
+      "  A small p-value (below 0.05, say) means that no one strain-life curve fits both the\n"
+      "  lives and the stress amplitudes: the card's K', n' and its strain-life constants then\n"
+      "  describe the material differently, and a solver that uses both (a notch correction\n"
+      "  with K', n' and a life from the strain-life curve) is not consistent. Check E and the\n"
+      "  half-life stresses before using such a card. A large p-value says the data show no\n"
+      "  disagreement, not that the two fits are proven equal.\n";
+  return text;
+}
+
+std::string WarningsText(const std::vector<ReportWarning>& warnings) {
+  if (warnings.empty()) return "";
+  std::string text = "\nWarnings (the data or E likely in a wrong unit)\n";
+  for (const ReportWarning& w : warnings) text += "  " + w.code + ": " + w.message + "\n";
+  return text;
+}
+
+}  // namespace
+
+std::string MaterialText(const ReportAnalysis& a) {
+  if (!a.material) return "";
+  const MaterialAnalysis& m = *a.material;
+  std::string text = ConstantsText(a, m);
+  if (m.cyclic) text += CyclicText(a, *m.cyclic);
+  if (m.compatibility) text += CompatibilityText(m);
+  return text + WarningsText(m.warnings);
+}
+
+}  // namespace enfit::report

@@ -1,0 +1,203 @@
+#include <algorithm>
+#include <cmath>
+
+#include "model/parameters.hpp"
+#include "report/analysis/confidence_section.hpp"
+#include "report/format.hpp"
+#include "report/analysis/report_analysis.hpp"
+#include "report/analysis/scatter_models.hpp"
+
+namespace enfit::report {
+
+namespace {
+
+using confidence::kParameterCount;
+using confidence::Scatter;
+
+std::string LifeCell(double cycles) {
+  if (cycles >= 10 && cycles < 1e10) return Format("%.0f", cycles);
+  return Format("%.3e", cycles);
+}
+
+std::string ModelName(Scatter scatter) {
+  return scatter == Scatter::Weibull ? "Weibull" : "lognormal";
+}
+
+std::string ComparisonText(const ScatterModels& s) {
+  std::string text =
+      "\nScatter models (maximised log-likelihood of the lives N, densities in cycles;\n"
+      "AIC = 2k - 2 log-likelihood with k = 5 free parameters, the lower the better)\n";
+  text += Format("  %-10s %18s %18s\n", "model", "log-likelihood", "AIC");
+  for (const ScatterModel& m : s.models) {
+    if (!m.computed) {
+      text +=
+          Format("  %-10s not fitted: %s\n", confidence::ScatterName(m.scatter), m.missing.c_str());
+      continue;
+    }
+    text += Format("  %-10s %18.10g %18.10g\n", confidence::ScatterName(m.scatter),
+                   m.LogLikelihood(), m.Aic());
+  }
+  if (!s.compared) return text;
+  text += Format("  AIC(weibull) - AIC(lognormal) = %.4g: ", s.aicDifference);
+  if (s.preferred) {
+    text += "the data prefer the " + ModelName(*s.preferred) + " model\n";
+  } else {
+    text += "below 2, the data do not distinguish the two\n";
+  }
+  return text;
+}
+
+std::string ShapeTestText(const ScatterModel& m) {
+  if (!m.shapeTest) return "";
+  const confidence::ShapeTest& t = *m.shapeTest;
+  const char* shape = confidence::ShapeName(m.scatter);
+  std::string text = Format(
+      "\nDoes the scatter depend on the amplitude? (%s model: likelihood-ratio test of one\n"
+      "%s for all amplitudes against one per amplitude with at least %d failures, the\n"
+      "curve shared; tests at other amplitudes join the nearest such amplitude)\n",
+      ModelName(m.scatter).c_str(), shape, confidence::kShapeTestFailures);
+  if (!t.computed) return text + "  Not computed: " + t.missing + "\n";
+  text += Format("  %10s %8s %6s %14s\n", "eps_a", "failures", "tests", shape);
+  for (const confidence::ShapeGroup& g : t.groups) {
+    text += Format("  %10.6g %8d %6d %14e\n", g.eps_a, g.failures, g.rows, g.estimate);
+  }
+  text += Format("  one %s: %e; statistic %.4g, %d degree%s of freedom", shape,
+                 m.parameters[kParameterCount], t.statistic, t.dof, t.dof == 1 ? "" : "s");
+  if (t.calibrationUsed > 0) {
+    text += Format(
+        ";\n  calibrated by %d series drawn from the one-%s fit (mean statistic %.4g, scale\n"
+        "  %.4g of the chi-square): p-value %.4g\n",
+        t.calibrationUsed, shape, t.meanStatistic, t.factor, t.pValue);
+  } else {
+    text += Format(", chi-square p-value %.4g\n", t.pValue);
+  }
+  if (t.pValue < 0.05) {
+    text += Wrapped(Format("the scatter changes with the amplitude (p < 0.05): the %s model's one "
+                           "%s, and every bound that rests on it, rests on an assumption the "
+                           "data contradict.",
+                           ModelName(m.scatter).c_str(), shape),
+                    "  Warning: ", "    ");
+  }
+  return text;
+}
+
+std::string EndCell(const confidence::End& end) {
+  if (!end.computed) return "not computed";
+  return Format("%e%s", end.value, end.atBound ? "*" : "");
+}
+
+std::string LifeEndCell(const confidence::End& end, int direction) {
+  if (!end.computed) return "-";
+  return (end.atBound ? (direction < 0 ? "<" : ">") : "") + LifeCell(end.value);
+}
+
+std::string LognormalText(const ReportAnalysis& r, const ScatterModel& m) {
+  std::string text =
+      "\nLognormal model: ln N at eps_a normal with mean ln ETA (the curve gives the median\n"
+      "life ETA) and standard deviation SIGMA; maximum-likelihood estimate by bounded local\n"
+      "searches from the Weibull estimate and every repetition's final best (SIGMA from\n"
+      "BETA as pi/(sqrt(6) BETA)), every Cost the model's exact one\n";
+  if (!m.computed) return text + "  Not fitted: " + m.missing + "\n";
+  const confidence::Analysis* a = m.analysis ? &*m.analysis : nullptr;
+  if (a) {
+    text += Format(
+        "  %-6s %14s   %s confidence interval (profile likelihood, Cost at or below "
+        "%.10g)\n",
+        "", "estimate", LevelText(a->level).c_str(), a->threshold);
+  }
+  bool anyAtBound = false;
+  for (int i = 1; i <= kParameterCount; ++i) {
+    const char* name = i == kParameterCount ? "SIGMA" : kParameters[i].name;
+    text += Format("  %-6s %14e", name, m.parameters[i]);
+    if (a) {
+      const confidence::Interval& interval = a->intervals[i - 1];
+      text +=
+          Format("   %s .. %s", EndCell(interval.lower).c_str(), EndCell(interval.upper).c_str());
+      anyAtBound = anyAtBound || (interval.lower.computed && interval.lower.atBound) ||
+                   (interval.upper.computed && interval.upper.atBound);
+    }
+    text += "\n";
+  }
+  text += Format("  %-6s %14e  negative log-likelihood of the data (-)\n", "Cost", m.cost);
+  const confidence::SearchBounds bounds = confidence::SearchBounds::For(m.scatter);
+  for (int position : m.onBound) {
+    text += Format("  %s is on its search bound (searched within %g..%g)\n",
+                   position == kParameterCount ? "SIGMA" : kParameters[position].name,
+                   bounds.lower[position], bounds.upper[position]);
+  }
+  if (anyAtBound) text += "  *: the end is the search bound, not bounded by the data\n";
+
+  // The lives: N(p) = ETA * exp(SIGMA z_p), with their bounds.
+  const std::vector<double>& probabilities = r.request.probabilities;
+  text += "  Lives in cycles, N(p) = ETA * exp(SIGMA * z_p), z_p the standard normal quantile";
+  text +=
+      a ? Format(";\n  lower, upper: %s confidence bounds\n", LevelText(a->level).c_str()) : "\n";
+  std::string head = Format("  %10s %10s", "eps_a", "ETA");
+  for (double p : probabilities) {
+    head += Format(" %10s", ("N(" + PercentText(p) + "%)").c_str());
+    if (a) head += Format(" %10s %10s", "lower", "upper");
+  }
+  text += head + "\n";
+  for (std::size_t k = 0; k < m.amplitudes.size(); ++k) {
+    const double eps_a = m.amplitudes[k];
+    std::string line =
+        Format("  %10.6g %10s", eps_a, LifeCell(std::exp(m.LogLife(r, eps_a, 0.5))).c_str());
+    for (std::size_t j = 0; j < probabilities.size(); ++j) {
+      line += Format(" %10s", LifeCell(std::exp(m.LogLife(r, eps_a, probabilities[j]))).c_str());
+      if (a) {
+        line += Format(" %10s %10s", LifeEndCell(a->lives[k][j].lower, -1).c_str(),
+                       LifeEndCell(a->lives[k][j].upper, +1).c_str());
+      }
+    }
+    text += line + "\n";
+  }
+  if (!a) return text;
+  if (!a->designs.empty()) {
+    text += "  Design curves (one-sided lower bounds of N(1 - R) at confidence C, thresholds";
+    text += a->calibration.series == 0 ? " the chi-square ones)\n"
+                                       : " calibrated as those of the Weibull model)\n";
+    std::string names = Format("  %10s", "eps_a");
+    for (const confidence::DesignCurve& d : a->designs) {
+      names += Format(" %12s", DesignName(d.R, d.C).c_str());
+    }
+    text += names + "\n";
+    const std::vector<double>& amplitudes = a->designs.front().amplitudes;
+    for (std::size_t k = 0; k < amplitudes.size(); ++k) {
+      // The life table's amplitudes; the grid between them is in the JSON.
+      if (std::find(m.amplitudes.begin(), m.amplitudes.end(), amplitudes[k]) ==
+          m.amplitudes.end()) {
+        continue;
+      }
+      std::string line = Format("  %10.6g", amplitudes[k]);
+      for (const confidence::DesignCurve& d : a->designs) {
+        line += Format(" %12s", LifeEndCell(d.lower[k], -1).c_str());
+      }
+      text += line + (r.Extrapolated(amplitudes[k]) ? "  extrapolated" : "") + "\n";
+    }
+  }
+  const confidence::Calibration& c = a->calibration;
+  if (c.series > 0) {
+    text += Format(
+        "  Thresholds calibrated by %d series drawn from the lognormal estimate (%d refitted):\n"
+        "  mean statistic %.4g, factor %.4g\n",
+        c.series, c.used, c.meanStatistic, c.factor);
+  } else {
+    text += "  Thresholds not calibrated: the chi-square quantiles\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string ScatterText(const ReportAnalysis& r) {
+  if (!r.scatter) return "";
+  const ScatterModels& s = *r.scatter;
+  std::string text = s.models.size() > 1 ? ComparisonText(s) : std::string();
+  for (const ScatterModel& m : s.models) text += ShapeTestText(m);
+  // With --scatter lognormal the report's own sections state that model.
+  const ScatterModel* l = s.Find(Scatter::Lognormal);
+  if (l && r.stated == Scatter::Weibull) text += LognormalText(r, *l);
+  return text;
+}
+
+}  // namespace enfit::report

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# check-architecture.sh SOURCE_DIR: the rules that keep the folders the
+# architecture, checked on the source tree (run by ctest as ArchitectureRules).
+#  - A view (report/text, report/svg, report/json) renders the analysis: it
+#    includes no confidence/ header, so every number it prints is a field of
+#    report/analysis.
+#  - The analysis includes no view, and the statistical engine no study.
+#  - NLopt tolerances are set in one place, the local-search wrapper; no other
+#    file sets them or calls the optimiser directly.
+#  - No catch block swallows an error without a word.
+set -uo pipefail
+root=${1:-.}
+cd "$root" || exit 2
+status=0
+fail() { echo "architecture: $*"; status=1; }
+
+hits=$(grep -n '#include "confidence/' report/text report/svg report/json -r || true)
+[ -z "$hits" ] || fail "a view includes a confidence header:"$'\n'"$hits"
+hits=$(grep -n '#include "report/\(text\|svg\|json\|cli\)/' report/analysis -r || true)
+[ -z "$hits" ] || fail "the analysis includes a view or the command layer:"$'\n'"$hits"
+hits=$(grep -n '#include "report/\(cli\)/' report/text report/svg report/json -r || true)
+[ -z "$hits" ] || fail "a view includes the command layer:"$'\n'"$hits"
+hits=$(grep -n '#include "confidence/studies/' confidence/engine -r || true)
+[ -z "$hits" ] || fail "the engine includes a study:"$'\n'"$hits"
+wrapper='confidence/engine/local_search'
+hits=$(grep -rn 'set_ftol\|set_xtol\|set_maxeval\|set_ftol_rel\|set_xtol_rel\|\.optimize(' \
+         confidence report app model evaluation measurement numeric | grep -v "^$wrapper" || true)
+[ -z "$hits" ] || fail "an NLopt tolerance or call outside $wrapper.*:"$'\n'"$hits"
+# A catch whose body holds nothing but comments swallows the error.
+hits=$(find confidence report -name '*.cpp' -print0 | xargs -0 awk '
+  /catch *\(.*\) *\{ *$/ { inside = 1; start = FNR; code = 0; next }
+  inside && /^ *\}/ { if (!code) print FILENAME ":" start; inside = 0; next }
+  inside && !/^ *(\/\/.*)?$/ { code = 1 }' || true)
+[ -z "$hits" ] || fail "a catch block that swallows the error:"$'\n'"$hits"
+[ "$status" -eq 0 ] && echo "architecture rules hold"
+exit "$status"
