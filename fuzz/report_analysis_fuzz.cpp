@@ -22,12 +22,14 @@
 
 #include "model/likelihood.hpp"
 #include "model/parameters.hpp"
-#include "report/json/json_report.hpp"
 #include "report/analysis/life_table.hpp"
 #include "report/analysis/material_card.hpp"
 #include "report/analysis/report_analysis.hpp"
 #include "report/analysis/result_summary.hpp"
+#include "report/json/json_report.hpp"
 #include "report/svg/svg_plot.hpp"
+#include "report/text/material_text.hpp"
+#include "report/text/report_text.hpp"
 
 namespace {
 

@@ -38,19 +38,4 @@ struct CompareAnalysis {
 CompareAnalysis AnalyseComparison(std::vector<ComparedSeries> series, const std::vector<double>& at,
                                   double level = 0.95, int calibrationSeries = 0);
 
-// The plain sentence for one ratio of median lives, e.g. "at 0.003 new lives
-// 1.8 times longer than base (1.3 to 2.5)".
-std::string RatioSentence(const CompareAnalysis& analysis, const confidence::MedianRatio& ratio);
-
-// The comparison as printed on standard output.
-std::string CompareText(const CompareAnalysis& analysis);
-
-// Every statistic, p-value, estimate and ratio as JSON, with each series'
-// files and their SHA-256.
-std::string CompareJson(const CompareAnalysis& analysis);
-
-// The series' points and median curves in distinct colours and marks, and
-// the pooled median curve, on log-log axes.
-std::string ComparePlot(const CompareAnalysis& analysis);
-
 }  // namespace enfit::report

@@ -7,4 +7,7 @@ namespace enfit::report {
 // when the file cannot be read.
 std::string FileSha256(const std::string& path);
 
+// SHA-256 of bytes already read, in the same form.
+std::string TextSha256(const std::string& bytes);
+
 }  // namespace enfit::report

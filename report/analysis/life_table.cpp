@@ -8,10 +8,12 @@
 
 #include "measurement/measurement_reader.hpp"
 #include "model/parameters.hpp"
-#include "report/analysis/confidence_section.hpp"
+#include "report/analysis/confidence_report.hpp"
 #include "report/analysis/data_check.hpp"
-#include "report/format.hpp"
+#include "report/analysis/file_digest.hpp"
+#include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
+#include "report/format.hpp"
 
 namespace enfit::report {
 
@@ -27,6 +29,7 @@ MeasurementData ReadMeasurementData(const std::string& path) {
   } catch (const MeasurementFileError& e) {
     throw ReportError(e.what());
   }
+  data.sha256 = FileSha256(path);
   return data;
 }
 
@@ -102,154 +105,6 @@ std::vector<AmplitudeRow> LifeTable(const StrainLifeCurve& curve, const Measurem
 
 namespace {
 
-std::string MeasuredLifeText(double cycles, bool runout) {
-  return (runout ? ">" : "") + Format("%.10g", cycles);
-}
-
-// Smallest, median and largest of a row's lives. A runout's count is a lower
-// bound of its life, and so is any of the three that a runout decides: those
-// carry the '>' too. Of equal counts the failure sorts first, since its life
-// is known.
-std::string LivesSummary(const AmplitudeRow& row) {
-  std::vector<std::size_t> order(row.measuredLives.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&row](std::size_t i, std::size_t j) {
-    const double a = row.measuredLives[i];
-    const double b = row.measuredLives[j];
-    if (std::isnan(a) || std::isnan(b)) return !std::isnan(a) && std::isnan(b);
-    if (a != b) return a < b;
-    return !row.runouts[i] && row.runouts[j];
-  });
-  const std::size_t count = order.size();
-  const std::size_t low = order[(count - 1) / 2];
-  const std::size_t high = order[count / 2];
-  const double median =
-      low == high ? row.measuredLives[low] : (row.measuredLives[low] + row.measuredLives[high]) / 2;
-  return Format(
-      "%zu tests: smallest %s, median %s, largest %s", count,
-      MeasuredLifeText(row.measuredLives[order.front()], row.runouts[order.front()]).c_str(),
-      MeasuredLifeText(median, row.runouts[low] || row.runouts[high]).c_str(),
-      MeasuredLifeText(row.measuredLives[order.back()], row.runouts[order.back()]).c_str());
-}
-
-}  // namespace
-
-std::string MeasuredLivesText(const AmplitudeRow& row) {
-  if (!row.tested) return "not tested";
-  if (row.measuredLives.size() > kMaxListedLives) return LivesSummary(row);
-  std::string text;
-  for (std::size_t i = 0; i < row.measuredLives.size(); ++i) {
-    text += (i == 0 ? "" : " ") + MeasuredLifeText(row.measuredLives[i], row.runouts[i]);
-  }
-  return text;
-}
-
-std::string PercentText(double p) {
-  std::string text = Format("%.6f", p * 100);
-  while (!text.empty() && text.back() == '0') text.pop_back();
-  if (!text.empty() && text.back() == '.') text.pop_back();
-  return text;
-}
-
-namespace {
-
-// Cycles as whole numbers where that reads best, in exponent form otherwise.
-std::string LifeText(double cycles) {
-  if (cycles >= 10 && cycles < 1e10) return Format("%.0f", cycles);
-  return Format("%.3e", cycles);
-}
-
-std::string PadLeft(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
-std::string ResultLine(const ResultSummary& r) {
-  return Format("  %-4s  %s: best repetition %d of %d, Cost %s (itMax %d)\n",
-                OptimiserName(r.optimiser), r.path.c_str(), r.bestRep, r.repetitions,
-                r.bestCostText.c_str(), r.itMax);
-}
-
-std::string WinnerLine(const std::vector<ResultSummary>& results, const ResultSummary& winner) {
-  const ResultSummary& other = &results[0] == &winner ? results[1] : results[0];
-  std::string why;
-  if (winner.bestCost < other.bestCost) {
-    why = "lower Cost";
-  } else {
-    why = "the Costs are equal or not comparable; the fit names DASA then too";
-  }
-  return Format("Winner: %s (%s)\n", OptimiserName(winner.optimiser), why.c_str());
-}
-
-// The parameters of the stated curve; those the engineer held (--fix) are
-// marked so, never as on a search bound.
-std::string ParameterLines(const StrainLifeCurve& curve, const std::string& costText,
-                           const confidence::FixedConstants& fixed) {
-  // Parameter position held: 1..5 as in the vector, 4 for c' (c follows it).
-  auto held = [&](int position) {
-    for (const confidence::FixedConstant& f : fixed) {
-      if (static_cast<int>(f.constant) + 1 == position) return true;
-    }
-    return false;
-  };
-  const char* heldMark = "  [fixed]";
-  const char* followsMark = "  [follows from the fixed c' = b + c]";
-  struct Named {
-    const char* name;
-    int position;  // in the parameter vector; 0 for E, which is not fitted
-    double value;
-    const char* meaning;
-  };
-  const Named parameters[] = {
-      {"E", 0, curve.E, "elastic modulus, as typed (stress unit of the fit, e.g. MPa)"},
-      {kParameters[1].name, 1, curve.sig_f, kParameters[1].meaning},
-      {kParameters[2].name, 2, curve.b, kParameters[2].meaning},
-      {kParameters[3].name, 3, curve.eps_f, kParameters[3].meaning},
-      {kParameters[4].name, 4, curve.c, kParameters[4].meaning},
-      {kParameters[5].name, 5, curve.BETA, kParameters[5].meaning},
-  };
-  const bool lognormal = curve.scatter == confidence::Scatter::Lognormal;
-  std::string text;
-  bool anyOnBound = false;
-  for (const Named& p : parameters) {
-    if (lognormal && p.position == 5) {
-      text += Format("  %-6s %14e  %s", "SIGMA", curve.SIGMA, "standard deviation of ln N (-)");
-      if (held(5)) {
-        text += heldMark;
-      } else if (SigmaOnBound(curve.SIGMA)) {
-        text += Format("  [on %s search bound %g]", curve.SIGMA < 1 ? "lower" : "upper",
-                       curve.SIGMA < 1 ? confidence::kSigmaLower : confidence::kSigmaUpper);
-        anyOnBound = true;
-      }
-      text += "\n";
-      continue;
-    }
-    text += Format("  %-6s %14e  %s", p.name, p.value, p.meaning);
-    if (held(p.position)) {
-      text += p.position == 4 ? followsMark : heldMark;
-      text += "\n";
-      continue;
-    }
-    const SearchBound bound =
-        p.position == 0 ? SearchBound::None : SearchBoundOf(p.position, p.value);
-    if (bound == SearchBound::Lower) {
-      text += Format("  [on lower search bound %g]", kLowerSearchBounds[p.position]);
-    } else if (bound == SearchBound::Upper) {
-      text += Format("  [on upper search bound %g]", kUpperSearchBounds[p.position]);
-    }
-    anyOnBound = anyOnBound || bound != SearchBound::None;
-    text += "\n";
-  }
-  text += Format("  %-6s %14s  %s\n", "Cost", costText.c_str(),
-                 "negative log-likelihood of the data (-)");
-  if (anyOnBound) {
-    text +=
-        "  [on ... search bound]: the search stopped at the edge of its range; the data do not\n"
-        "  determine this parameter within the searched range\n";
-  }
-  if (!fixed.empty()) text += "  [fixed]: held at the value given with --fix, not estimated\n";
-  return text;
-}
-
 // Smallest and largest measured life, runouts' counts included (the tests
 // ran that long); false when no life is a positive finite number.
 bool TestedLives(const MeasurementData& data, double& shortest, double& longest) {
@@ -264,277 +119,22 @@ bool TestedLives(const MeasurementData& data, double& shortest, double& longest)
   return any;
 }
 
-std::string TransitionText(const StrainLifeCurve& curve, const MeasurementData& data) {
-  const double transition = curve.TransitionReversals();
-  if (!(std::isfinite(transition) && transition > 0)) {
-    return "\nTransition life: outside the range of numbers\n";
-  }
-  const double eta = transition / 2;
-  std::string text =
-      Format("\nTransition life (elastic strain = plastic strain): eps_a = %.4e at\n",
-             2 * curve.ElasticStrain(transition));
-  double shortest = 0, longest = 0;
-  if (TestedLives(data, shortest, longest) && eta >= shortest && eta <= longest) {
-    return text +
-           Format("  2*ETA = %.4e reversals (ETA = %s cycles); median life there %s cycles\n",
-                  transition, LifeText(eta).c_str(),
-                  LifeText(curve.LifeAtProbability(eta, 0.5)).c_str());
-  }
-  text += Format("  2*ETA = %.4e reversals (ETA = %s cycles): outside the tested lives", transition,
-                 LifeText(eta).c_str());
-  if (shortest > 0) {
-    text += Format(" (%s to %s cycles)", Format("%.10g", shortest).c_str(),
-                   Format("%.10g", longest).c_str());
-  }
-  return text + ",\n  not determined by these data\n";
-}
-
-// The held constants against the free fit: the values, the free estimates,
-// and the likelihood-ratio test, with a warning where the data contradict
-// the values.
-std::string FixedTestText(const ReportAnalysis& a) {
-  const confidence::HeldConstantsTest& t = a.fixedTest->test;
-  const Estimate& free = a.fixedTest->free;
-  std::string text =
-      "\nFixed constants against the free fit (likelihood-ratio test of the values given\n"
-      "with --fix: the data contradict them when the fit with them held is much worse)\n";
-  text += Format("  %-6s %14s %14s\n", "", "fixed", "free fit");
-  for (const confidence::FixedConstant& f : a.request.fixed) {
-    const std::vector<double>& p = free.parameters;
-    const int position = static_cast<int>(f.constant) + 1;
-    const double freeValue = position == 4 ? p[2] + p[4] : p[position];
-    text += Format("  %-6s %14e %14e\n", confidence::ConstantName(f.constant, a.stated), f.value,
-                   freeValue);
-  }
-  text += Format("  %-6s %14e %14e\n", "Cost", a.estimate.cost, free.cost);
-  text += Format("  statistic 2 x (Cost fixed - Cost free) = %.4g, %d degree%s of freedom;\n",
-                 t.statistic, t.dof, t.dof == 1 ? "" : "s");
-  if (t.used > 0 && t.meanStatistic > 0) {
-    text += Wrapped(Format("calibrated by %d series drawn from the fit with the values held "
-                           "(mean statistic %.4g, scale %.4g of the chi-square): p-value %.4g",
-                           t.used, t.meanStatistic, t.factor, t.pValue),
-                    "  ", "  ");
-  } else {
-    text += Format("  p-value %.4g (chi-square)\n", t.pValue);
-  }
-  if (t.pValue < FixedTest::kContradicted) {
-    text += Wrapped(
-        Format("the data contradict the fixed value%s (p < %g): every statement below rests on "
-               "values these tests do not support",
-               t.dof == 1 ? "" : "s", FixedTest::kContradicted),
-        "  Warning: ", "    ");
-  } else {
-    text += Format("  The data do not contradict the fixed value%s at the %g %% level.\n",
-                   t.dof == 1 ? "" : "s", 100 * FixedTest::kContradicted);
-  }
-  text +=
-      "  Every life, bound, interval and design curve below is of the model with these values\n"
-      "  held: its parameter vectors are those with the fixed values.\n";
-  return text;
-}
-
-// The optimiser's own result beside the estimate: which file won, its Cost,
-// how far above the optimum it stopped, and its parameters. With constants
-// held the optimum is the free one.
-std::string FileSectionText(const ReportAnalysis& a) {
-  const ResultSummary& winner = a.Winner();
-  const Estimate& optimum = a.fixedTest ? a.fixedTest->free : a.estimate;
-  const std::optional<confidence::Optimum>& search =
-      a.fixedTest ? a.fixedTest->freeOptimum : a.optimum;
-  const double above = winner.bestCost - optimum.cost;
-  std::string text = Format("\nThe optimiser's result (%s, %s, repetition %d)\n",
-                            OptimiserName(winner.optimiser), winner.path.c_str(), winner.bestRep);
-  text += Format("  Cost %s, %.4g above the optimum (%.2g relative)\n", winner.bestCostText.c_str(),
-                 above, above / std::fabs(optimum.cost));
-  text += search && search->improved
-              ? "  The optimiser stopped short of the optimum; a larger itMax would get closer.\n"
-              : "  The optimum within 1e-6 relative.\n";
-  for (int i = 1; i <= kParameterCount; ++i) {
-    text += Format("  %-6s %14e\n", kParameters[i].name, winner.parameters[i]);
-  }
-  if (search && search->failedSearches > 0) {
-    text += Format(
-        "  %d of the %d local searches of the optimum failed (%s); the optimum is the lowest\n"
-        "  of the others and of the starts\n",
-        search->failedSearches, a.starts, search->firstFailure.c_str());
-  }
-  return text;
-}
-
-std::string LifeTableText(const ReportAnalysis& a, const ConfidenceReport* confidence) {
-  const MeasurementData& data = a.data;
-  const std::vector<AmplitudeRow>& rows = a.rows;
-  const std::vector<double>& probabilities = a.request.probabilities;
-  const int runouts = data.Runouts();
-  const std::size_t untested = static_cast<std::size_t>(
-      std::count_if(rows.begin(), rows.end(), [](const AmplitudeRow& r) { return !r.tested; }));
-  std::string text =
-      Format("\nLives in cycles per strain amplitude (%s, %d points, %zu amplitudes, ",
-             data.path.c_str(), data.n, rows.size() - untested);
-  text += runouts == 0 ? std::string("no runouts")
-                       : Format("%d runout%s", runouts, runouts == 1 ? "" : "s");
-  text += ")\n";
-  if (untested > 0) {
-    text += Format("  and at %zu strain amplitude%s not tested (--at): the curve's lives there\n",
-                   untested, untested == 1 ? "" : "s");
-  }
-  text += a.stated == confidence::Scatter::Weibull
-              ? "  N(p) is the life at probability of failure p: ETA * (-ln(1-p))^(1/BETA)\n"
-              : "  N(p) is the life at probability of failure p: ETA * exp(SIGMA z_p), z_p the\n"
-                "  standard normal quantile; ETA is the median life\n";
-  if (runouts > 0) {
-    text += "  >N: a runout, a test stopped after N cycles without failure\n";
-  }
-  if (confidence != nullptr) {
-    text += Format(
-        "  lower, upper: %s confidence bounds of N(p), the smallest and largest N(p) of\n"
-        "  all parameter vectors within the search bounds whose Cost is at or below the\n"
-        "  threshold (see the intervals below)\n",
-        LevelText(confidence->analysis.level).c_str());
-  }
-
-  // Columns in order; each row of the table gives one cell per column.
-  std::vector<std::vector<std::string>> cells;
-  std::vector<std::string> head{"eps_a", "n"};
-  if (runouts > 0) head.push_back("runouts");
-  head.push_back("ETA");
-  for (double p : probabilities) {
-    head.push_back("N(" + PercentText(p) + "%)");
-    if (confidence != nullptr) {
-      head.push_back("lower");
-      head.push_back("upper");
-    }
-  }
-  cells.push_back(head);
-  std::vector<std::string> measured{"measured N"};
-  std::vector<std::string> missing;  // bounds the analysis could not find, in table order
-  bool anyBeyond = false;            // bounds at the search's reach
-  bool anyExtrapolated = false;      // --at amplitudes outside the tested ones
-  for (const AmplitudeRow& row : rows) {
-    std::vector<std::string> line{Format("%.6g", row.strainAmplitude),
-                                  std::to_string(row.measuredLives.size())};
-    if (runouts > 0) line.push_back(row.tested ? std::to_string(row.RunoutCount()) : "0");
-    line.push_back(row.onCurve ? LifeText(row.ETA) : "-");
-    const std::vector<confidence::Interval>* bounds =
-        confidence != nullptr ? confidence->LivesAt(row.strainAmplitude) : nullptr;
-    for (std::size_t i = 0; i < probabilities.size(); ++i) {
-      line.push_back(row.onCurve ? LifeText(row.lives[i]) : "-");
-      if (confidence != nullptr) {
-        if (bounds == nullptr) {
-          line.insert(line.end(), {"-", "-"});
-          continue;
-        }
-        for (const char* side : {"lower", "upper"}) {
-          const confidence::End& end = side[0] == 'l' ? (*bounds)[i].lower : (*bounds)[i].upper;
-          if (end.computed) {
-            // A bound at the search's reach only says the life lies beyond it.
-            const char* beyond = !end.atBound ? "" : side[0] == 'l' ? "<" : ">";
-            line.push_back(beyond + LifeText(end.value));
-            if (end.atBound) anyBeyond = true;
-            continue;
-          }
-          line.push_back("-");
-          missing.push_back(
-              "  " + MissingLifeBound(side, probabilities[i], row.strainAmplitude, end.missing) +
-              "\n");
-        }
-      }
-    }
-    cells.push_back(line);
-    const bool extrapolated = !row.tested && row.onCurve && a.Extrapolated(row.strainAmplitude);
-    anyExtrapolated = anyExtrapolated || extrapolated;
-    measured.push_back(MeasuredLivesText(row) + (extrapolated ? ", extrapolated" : ""));
-  }
-  std::vector<std::size_t> widths(head.size(), 0);
-  for (const auto& line : cells) {
-    for (std::size_t i = 0; i < line.size(); ++i) widths[i] = std::max(widths[i], line[i].size());
-  }
-  for (std::size_t r = 0; r < cells.size(); ++r) {
-    std::string line;
-    for (std::size_t i = 0; i < cells[r].size(); ++i)
-      line += "  " + PadLeft(cells[r][i], widths[i]);
-    text += line + "   " + measured[r] + "\n";
-  }
-  if (!rows.empty() && !rows.back().onCurve) {
-    text += "  (- : a strain amplitude that is not positive has no life on the curve)\n";
-  }
-  if (anyBeyond) {
-    text +=
-        "  <, >: the data do not bound this life; the search stopped forty decades from\n"
-        "  its value at the refined optimum (see below)\n";
-  }
-  if (anyExtrapolated) {
-    text +=
-        "  extrapolated: outside the tested strain amplitudes; lives beyond the tested range\n"
-        "  rest on the model alone\n";
-  }
-  for (const std::string& line : missing) text += line;
-  return text;
-}
-
 }  // namespace
 
-std::string ReportText(const ReportAnalysis& a) {
-  const ResultSummary& winner = a.Winner();
-  std::string text;
-  text += a.results.size() == 1 ? "Result file\n" : "Result files\n";
-  for (const ResultSummary& r : a.results) text += ResultLine(r);
-  if (a.results.size() == 2) text += WinnerLine(a.results, winner);
-
-  if (a.fixedTest) {
-    std::string held;
-    for (const confidence::FixedConstant& f : a.request.fixed) {
-      held += Format("%s%s = %g", held.empty() ? "" : ", ",
-                     confidence::ConstantName(f.constant, a.stated), f.value);
-    }
-    text += Wrapped(
-        Format("with %s fixed (--fix: maximum-likelihood estimate of the other constants by "
-               "bounded local searches from the final best of each of the %d repetitions, moved "
-               "onto the fixed values%s)",
-               held.c_str(), a.starts,
-               a.stated == confidence::Scatter::Lognormal ? ", lognormal scatter" : ""),
-        "\nStrain-life curve ", "");
-  } else if (a.stated == confidence::Scatter::Lognormal) {
-    text += Format(
-        "\nStrain-life curve with lognormal scatter (--scatter lognormal; maximum-likelihood\n"
-        "estimate by bounded local searches from the Weibull optimum and the final best of\n"
-        "each of the %d repetitions)\n",
-        a.starts);
-  } else if (a.estimate.refined) {
-    text += Format(
-        "\nStrain-life curve (maximum-likelihood estimate: the optimum of the Cost, refined by\n"
-        "a bounded local search from the final best of each of the %d repetitions)\n",
-        a.starts);
-  } else {
-    text += Format("\nStrain-life curve (%s, repetition %d)\n", OptimiserName(winner.optimiser),
-                   winner.bestRep);
+TransitionLife TransitionOf(const StrainLifeCurve& curve, const MeasurementData& data) {
+  TransitionLife t;
+  t.reversals = curve.TransitionReversals();
+  if (!(std::isfinite(t.reversals) && t.reversals > 0)) return t;
+  const double eta = t.reversals / 2;
+  t.strain = 2 * curve.ElasticStrain(t.reversals);
+  double shortest = 0, longest = 0;
+  if (TestedLives(data, shortest, longest) && eta >= shortest && eta <= longest) {
+    t.withinTestedLives = true;
+    t.medianLife = curve.LifeAtProbability(eta, 0.5);
   }
-  text += a.stated == confidence::Scatter::Weibull
-              ? "  eps_a = (sig_f/E)*(2*ETA)^b + eps_f*(2*ETA)^(b+c); the lives at one eps_a are\n"
-                "  Weibull distributed with scale ETA (cycles) and shape BETA\n"
-              : "  eps_a = (sig_f/E)*(2*ETA)^b + eps_f*(2*ETA)^(b+c); ln N at one eps_a is normal\n"
-                "  with mean ln ETA (ETA the median life, cycles) and standard deviation SIGMA\n";
-  text += ParameterLines(a.curve,
-                         a.estimate.refined ? Format("%e", a.estimate.cost) : winner.bestCostText,
-                         a.request.fixed);
-  for (const std::string& why : a.weakData) text += Wrapped(why, "  Note: ", "    ");
-  if (a.fixedTest) text += FixedTestText(a);
-  if (a.stated == confidence::Scatter::Lognormal) {
-    text += Format(
-        "\nThe Weibull fit it started from (the optimiser's model, %s): Cost %e,\n"
-        "  BETA %e; the two models are compared below\n",
-        a.weibull.refined ? "refined" : "the file's", a.weibull.cost, a.weibull.parameters[5]);
-  } else if (a.estimate.refined) {
-    text += FileSectionText(a);
-  }
-  text += TransitionText(a.curve, a.data);
-  text += LifeTableText(a, a.Confidence());
-  if (a.Confidence() != nullptr) {
-    text += ConfidenceText(a);
-  } else if (a.AnalysisFailed()) {
-    text += AnalysisFailedText(a.notes);
-  }
-  return text;
+  t.shortestTested = shortest;
+  t.longestTested = longest;
+  return t;
 }
 
 }  // namespace enfit::report

@@ -9,12 +9,12 @@
 
 namespace enfit::report {
 
-struct ConfidenceReport;
 struct ReportAnalysis;
 
 // The measurement file the fit used, read by the fit's own reader.
 struct MeasurementData {
   std::string path;
+  std::string sha256;      // of the file as read (ReadMeasurementData)
   MeasurementTable table;  // rows 1..n: eps_a at position 1, N at position 2
   int n = 0;
   MeasurementColumns columns;  // stress amplitudes, moduli, names of a file with a header
@@ -53,22 +53,17 @@ std::vector<AmplitudeRow> LifeTable(const StrainLifeCurve& curve, const Measurem
                                     const std::vector<double>& probabilities,
                                     const std::vector<double>& untestedAmplitudes = {});
 
-// Rows of more tests than this list a summary of their lives instead of all.
-constexpr std::size_t kMaxListedLives = 8;
-
-// The measured lives of a row as the table shows them: every life, runouts
-// with a leading '>', or for more than kMaxListedLives tests their count and
-// the smallest, median and largest life.
-std::string MeasuredLivesText(const AmplitudeRow& row);
-
-// The report printed on standard output: the result files and the winner,
-// the parameters with names and units (those on a search bound marked), the
-// transition life, the life table (with the bounds of the lives when the
-// analysis ran) and the sections of the confidence analysis, or the line
-// that says it failed.
-std::string ReportText(const ReportAnalysis& analysis);
-
-// A probability as a percentage without needless digits: 0.1 -> "10".
-std::string PercentText(double p);
+// Where the elastic and the plastic strain of the curve are equal.
+struct TransitionLife {
+  double reversals = 0;  // 2*ETA; not a positive finite number: outside the range of numbers
+  double strain = 0;     // eps_a there
+  // The median life there, when 2*ETA/2 lies within the tested lives.
+  bool withinTestedLives = false;
+  double medianLife = 0;
+  // Smallest and largest measured life (runouts' counts included); 0 when
+  // no life is a positive finite number.
+  double shortestTested = 0, longestTested = 0;
+};
+TransitionLife TransitionOf(const StrainLifeCurve& curve, const MeasurementData& data);
 
 }  // namespace enfit::report

@@ -5,8 +5,8 @@
 #include "confidence/studies/exponent_interval.hpp"
 #include "measurement/plausibility_limits.hpp"
 #include "report/analysis/file_digest.hpp"
-#include "report/format.hpp"
 #include "report/analysis/report_analysis.hpp"
+#include "report/format.hpp"
 
 namespace enfit::report {
 
@@ -140,23 +140,6 @@ std::vector<CardConstant> CardConstants(const ReportAnalysis& a) {
     }
   }
   return card;
-}
-
-std::string CardFileText(const ReportAnalysis& a) {
-  std::string text;
-  for (const CardConstant& constant : CardConstants(a)) {
-    text += Format("%s = %e\n", constant.key.c_str(), constant.value);
-    if (constant.hasLower) text += Format("%s_lower = %e\n", constant.key.c_str(), constant.lower);
-    if (constant.hasUpper) text += Format("%s_upper = %e\n", constant.key.c_str(), constant.upper);
-    // A held constant is the engineer's value, not an estimate.
-    if (constant.fixed) text += Format("%s_fixed = yes\n", constant.key.c_str());
-  }
-  if (a.material && a.material->level > 0) {
-    text += Format("confidence = %g\n", a.material->level);
-  }
-  text += Format("tests = %d\nrunouts = %d\n", a.data.n, a.data.Runouts());
-  text += "data_sha256 = " + FileSha256(a.data.path) + "\n";
-  return text;
 }
 
 }  // namespace enfit::report

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "confidence/studies/compatibility.hpp"
 #include "confidence/engine/confidence_analysis.hpp"
+#include "confidence/studies/compatibility.hpp"
 #include "confidence/studies/cyclic_curve.hpp"
 #include "report/analysis/life_table.hpp"
 
@@ -69,13 +69,5 @@ struct CardConstant {
 // The constants in the card's order: E, K, n (with stress amplitudes only),
 // sig_f, b, eps_f, c (c' = b + c), BETA.
 std::vector<CardConstant> CardConstants(const ReportAnalysis& analysis);
-
-// The sections the report prints after the analysis: the material data card,
-// the cyclic stress-strain curve and the agreement of the two fits (with
-// stress amplitudes), and the warnings.
-std::string MaterialText(const ReportAnalysis& analysis);
-
-// The card file of --card: one `key = value` line each.
-std::string CardFileText(const ReportAnalysis& analysis);
 
 }  // namespace enfit::report

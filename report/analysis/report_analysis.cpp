@@ -195,26 +195,17 @@ ReportAnalysis AnalyseReport(std::vector<ResultSummary> results, MeasurementData
   ResultSummary stated = a.Winner();
   stated.parameters = a.estimate.parameters;
   a.curve = CurveOf(stated, a.stated);
+  a.transition = TransitionOf(a.curve, a.data);
   a.rows = LifeTable(a.curve, a.data, request.probabilities, request.untestedAmplitudes);
   a.weakData = WeakData(a);
   if (request.confidenceLevel > 0) {
     // The analysis runs for the life table's rows, the design curves' points
     // and, with a plot, the band across the plot's strain range.
-    ConfidenceRequest c;
-    c.probabilities = request.probabilities;
-    c.bandAmplitudes = request.plot ? BandStrainAmplitudes(a.curve, a.data) : std::vector<double>();
-    c.level = request.confidenceLevel;
-    c.designs = request.designs;
-    c.designAmplitudes = DesignAmplitudes(a, c.bandAmplitudes);
-    c.calibrationSeries = request.calibrationSeries;
-    c.optimum = a.optimum ? &*a.optimum : nullptr;
-    c.scatter = a.stated;
-    c.weibullEstimate = a.weibull.parameters;
-    c.fixed = request.fixed;
-    a.confidence = TryAnalyseConfidence(a.results, a.Winner(), a.data, a.rows, c, a.notes);
+    a.confidence = TryAnalyseConfidence(a, a.notes);
   }
   AddMaterialAnalysis(a);
   a.scatter = AnalyseScatter(a, a.notes);
+  a.card = CardConstants(a);
   return a;
 }
 

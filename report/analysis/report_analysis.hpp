@@ -6,9 +6,10 @@
 
 #include "confidence/engine/confidence_analysis.hpp"
 #include "confidence/studies/fixed_test.hpp"
-#include "report/analysis/confidence_section.hpp"
+#include "report/analysis/confidence_report.hpp"
 #include "report/analysis/life_table.hpp"
 #include "report/analysis/material_card.hpp"
+#include "report/analysis/names.hpp"
 #include "report/analysis/result_summary.hpp"
 #include "report/analysis/scatter_models.hpp"
 #include "report/analysis/strain_life_curve.hpp"
@@ -78,6 +79,7 @@ struct ReportAnalysis {
   std::optional<FixedTest> fixedTest;          // with --fix
   int starts = 0;                              // repetitions that started a refinement
   StrainLifeCurve curve;                       // of the estimate
+  TransitionLife transition;                   // of the curve
   ReportRequest request;
   std::vector<AmplitudeRow> rows;  // the life table, from the highest amplitude down
   std::optional<ConfidenceReport> confidence;
@@ -88,6 +90,9 @@ struct ReportAnalysis {
   // The material data card: conventional constants, cyclic curve, agreement,
   // warnings; set by AnalyseReport.
   std::optional<MaterialAnalysis> material;
+  // The card's constants with their intervals, in the card's order
+  // (CardConstants), as every view prints them.
+  std::vector<CardConstant> card;
   // The scatter models: the Weibull one (the estimate above), the lognormal
   // one when asked for, their comparison and the tests of a constant shape.
   std::optional<ScatterModels> scatter;

@@ -1,5 +1,7 @@
 #include "report/analysis/result_summary.hpp"
 
+#include "report/analysis/file_digest.hpp"
+
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -253,7 +255,9 @@ ResultSummary ReadResultFile(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   if (in.bad()) throw ReportError("cannot read result file " + path);
-  return ParseResultText(text.str(), path);
+  ResultSummary summary = ParseResultText(text.str(), path);
+  summary.sha256 = TextSha256(text.str());
+  return summary;
 }
 
 const ResultSummary& ChooseWinner(const std::vector<ResultSummary>& results) {

@@ -19,6 +19,7 @@ const char* OptimiserName(Optimiser optimiser);
 // matter and the final best of the repetition the summary names.
 struct ResultSummary {
   std::string path;
+  std::string sha256;  // of the file as read (ReadResultFile); empty for a parsed text
   Optimiser optimiser = Optimiser::GA;
   double E = 0;
   int repetitions = 0;

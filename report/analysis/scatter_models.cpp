@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "report/analysis/confidence_section.hpp"
+#include "report/analysis/confidence_report.hpp"
+#include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
 
 namespace enfit::report {
@@ -31,6 +32,19 @@ void AddShapeTest(const ReportAnalysis& a, ScatterModel& model) {
                                     model.parameters, a.request.calibrationSeries);
 }
 
+// The model's lives at the life table's amplitudes, N(p) = exp(ln N(p)).
+void AddLives(const ReportAnalysis& a, ScatterModel& model) {
+  model.bounds = confidence::SearchBounds::For(model.scatter);
+  for (double eps_a : model.amplitudes) {
+    ScatterModel::Lives lives;
+    lives.median = std::exp(model.LogLife(a, eps_a, 0.5));
+    for (double p : a.request.probabilities) {
+      lives.atProbability.push_back(std::exp(model.LogLife(a, eps_a, p)));
+    }
+    model.lives.push_back(lives);
+  }
+}
+
 }  // namespace
 
 ScatterModels AnalyseScatter(const ReportAnalysis& a, std::vector<std::string>& notes) {
@@ -56,6 +70,7 @@ ScatterModels AnalyseScatter(const ReportAnalysis& a, std::vector<std::string>& 
       }
     }
     AddShapeTest(a, weibull);
+    AddLives(a, weibull);
     s.models.push_back(std::move(weibull));
   }
   if (s.choice == ScatterChoice::Weibull) return s;
@@ -72,14 +87,7 @@ ScatterModels AnalyseScatter(const ReportAnalysis& a, std::vector<std::string>& 
     if (a.confidence) lognormal.analysis = a.confidence->analysis;
   } else
     try {
-      confidence::AnalysisInput input = confidence::LognormalInput(
-          AnalysisInputOf(a.results, a.Winner(), a.data), a.weibull.parameters);
-      input.level = a.request.confidenceLevel;
-      input.amplitudes = amplitudes;
-      input.probabilities = a.request.probabilities;
-      input.designs = a.request.designs;
-      input.designAmplitudes = DesignAmplitudes(a, {});
-      input.calibrationSeries = a.request.calibrationSeries;
+      const confidence::AnalysisInput input = AnalysisInputFor(a, Scatter::Lognormal, false);
       const confidence::Optimum optimum = confidence::Refine(input);
       lognormal.computed = true;
       lognormal.parameters = optimum.refined;
@@ -97,7 +105,10 @@ ScatterModels AnalyseScatter(const ReportAnalysis& a, std::vector<std::string>& 
       lognormal.missing = e.what();
       notes.push_back(std::string("lognormal fit failed: ") + e.what());
     }
-  if (lognormal.computed) AddShapeTest(a, lognormal);
+  if (lognormal.computed) {
+    AddShapeTest(a, lognormal);
+    AddLives(a, lognormal);
+  }
 
   s.models.push_back(std::move(lognormal));
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "confidence/engine/confidence_analysis.hpp"
-#include "confidence/studies/shape_test.hpp"
 #include "confidence/engine/smooth_cost.hpp"
+#include "confidence/studies/shape_test.hpp"
 
 namespace enfit::report {
 
@@ -29,6 +29,15 @@ struct ScatterModel {
   double cost = 0;                 // minus the log-likelihood
   std::vector<int> onBound;        // 1-based positions on a search bound
   std::vector<double> amplitudes;  // of the life table with lives, table order
+  // Under the estimate, per amplitude: the median life and the life at each
+  // of the request's probabilities (cycles).
+  struct Lives {
+    double median = 0;
+    std::vector<double> atProbability;
+  };
+  std::vector<Lives> lives;
+  // The box its estimate was searched in, for the parameters on its bounds.
+  confidence::SearchBounds bounds;
   std::optional<confidence::Analysis> analysis;
   std::optional<confidence::ShapeTest> shapeTest;
 
@@ -56,10 +65,5 @@ struct ScatterModels {
 // analysis's own bounded local searches (LognormalInput), and each model's
 // test of a constant shape. What cannot be computed leaves a note.
 ScatterModels AnalyseScatter(const ReportAnalysis& a, std::vector<std::string>& notes);
-
-// The report's sections on the scatter (scatter_text.cpp): the comparison of
-// the models (with both), each model's test of a constant shape, and the
-// lognormal model's estimate, intervals, life bounds and design curves.
-std::string ScatterText(const ReportAnalysis& a);
 
 }  // namespace enfit::report

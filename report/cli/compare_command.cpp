@@ -8,9 +8,12 @@
 #include <cstring>
 #include <fstream>
 
-#include "report/cli/command_values.hpp"
 #include "report/analysis/compare_report.hpp"
 #include "report/analysis/data_check.hpp"
+#include "report/cli/command_values.hpp"
+#include "report/json/compare_json.hpp"
+#include "report/svg/compare_plot.hpp"
+#include "report/text/compare_text.hpp"
 
 namespace enfit::report {
 

@@ -11,18 +11,23 @@
 #include <functional>
 #include <optional>
 
-#include "report/cli/command_values.hpp"
-#include "report/cli/compare_command.hpp"
-#include "report/analysis/confidence_section.hpp"
-#include "report/svg/cyclic_plot.hpp"
+#include "report/analysis/confidence_report.hpp"
 #include "report/analysis/data_check.hpp"
-#include "report/json/json_report.hpp"
 #include "report/analysis/life_table.hpp"
 #include "report/analysis/material_card.hpp"
-#include "report/svg/probability_plot.hpp"
+#include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
 #include "report/analysis/result_summary.hpp"
+#include "report/cli/command_values.hpp"
+#include "report/cli/compare_command.hpp"
+#include "report/json/json_report.hpp"
+#include "report/svg/cyclic_plot.hpp"
+#include "report/svg/probability_plot.hpp"
 #include "report/svg/svg_plot.hpp"
+#include "report/text/confidence_text.hpp"
+#include "report/text/material_text.hpp"
+#include "report/text/report_text.hpp"
+#include "report/text/scatter_text.hpp"
 
 namespace enfit::report {
 
@@ -244,38 +249,40 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (options.help) return options;
   if (pOption->count() > 0) {
-    options.probabilities = ParseNumberList(
+    options.request.probabilities = ParseNumberList(
         probabilities, "--p", "probability", [](double p) { return p > 0 && p < 1; },
         "between 0 and 1 (both excluded)");
   }
   if (atOption->count() > 0) {
-    options.untestedAmplitudes = ParseNumberList(
+    options.request.untestedAmplitudes = ParseNumberList(
         amplitudes, "--at", "strain amplitude",
         [](double eps_a) { return eps_a > 0 && std::isfinite(eps_a); }, "a positive number");
   }
   if (levelOption->count() > 0) {
     if (level == "none") {
-      options.confidenceLevel = 0;
+      options.request.confidenceLevel = 0;
     } else {
       const std::vector<double> levels = ParseNumberList(
           level, "--confidence", "confidence level", [](double l) { return l > 0 && l < 1; },
           "between 0 and 1 (both excluded), or none");
       if (levels.size() != 1) throw ReportError("--confidence takes one level, or none");
-      options.confidenceLevel = levels.front();
+      options.request.confidenceLevel = levels.front();
     }
   }
-  options.refine = !noRefine;
+  options.request.refine = !noRefine;
+  // The band is computed across the plot's strain range only when there is a plot.
+  options.request.plot = !options.svgFile.empty();
   if (designOption->count() > 0) {
-    options.designs.clear();
+    options.request.designs.clear();
     std::string::size_type start = 0;
     for (;;) {
       const std::string::size_type comma = designs.find(',', start);
       const confidence::DesignRequest design = ParseDesignName(
           designs.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
       const bool seen = std::any_of(
-          options.designs.begin(), options.designs.end(),
+          options.request.designs.begin(), options.request.designs.end(),
           [&](const confidence::DesignRequest& d) { return d.R == design.R && d.C == design.C; });
-      if (!seen) options.designs.push_back(design);
+      if (!seen) options.request.designs.push_back(design);
       if (comma == std::string::npos) break;
       start = comma + 1;
     }
@@ -289,31 +296,31 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
       throw ReportError("--calibrate '" + calibrate +
                         "' is not a number of simulated series from 0 to 100000");
     }
-    options.calibrationSeries = static_cast<int>(series);
+    options.request.calibrationSeries = static_cast<int>(series);
   }
   if (minPlasticOption->count() > 0) {
     const std::vector<double> values = ParseNumberList(
         minPlastic, "--min-plastic-strain", "plastic strain amplitude",
         [](double x) { return x >= 0 && std::isfinite(x); }, "a number of zero or more");
     if (values.size() != 1) throw ReportError("--min-plastic-strain takes one number");
-    options.minPlasticStrain = values.front();
+    options.request.minPlasticStrain = values.front();
   }
   if (scatterOption->count() > 0) {
     if (scatter == "weibull") {
-      options.scatter = ScatterChoice::Weibull;
+      options.request.scatter = ScatterChoice::Weibull;
     } else if (scatter == "lognormal") {
-      options.scatter = ScatterChoice::Lognormal;
+      options.request.scatter = ScatterChoice::Lognormal;
     } else if (scatter == "both") {
-      options.scatter = ScatterChoice::Both;
+      options.request.scatter = ScatterChoice::Both;
     } else {
       throw ReportError("--scatter '" + scatter + "' is not weibull, lognormal or both");
     }
   }
   if (fixOption->count() > 0) {
-    options.fixed = ParseFixedConstants(fix, options.scatter == ScatterChoice::Lognormal
-                                                 ? confidence::Scatter::Lognormal
-                                                 : confidence::Scatter::Weibull);
-    if (!options.refine) {
+    options.request.fixed = ParseFixedConstants(
+        fix, options.request.scatter == ScatterChoice::Lognormal ? confidence::Scatter::Lognormal
+                                                                 : confidence::Scatter::Weibull);
+    if (!options.request.refine) {
       throw ReportError("--fix refits the other constants; it cannot go with --no-refine");
     }
   }
@@ -367,18 +374,8 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     // Computed once, rendered three ways. An analysis that fails as a whole
     // leaves the report as it is without one, plus a line that says so; one
     // that fails in parts says so at each place (and in the JSON's notes).
-    ReportRequest request;
-    request.probabilities = options.probabilities;
-    request.untestedAmplitudes = options.untestedAmplitudes;
-    request.confidenceLevel = options.confidenceLevel;
-    request.plot = !options.svgFile.empty();
-    request.designs = options.designs;
-    request.calibrationSeries = options.calibrationSeries;
-    request.refine = options.refine;
-    request.minPlasticStrain = options.minPlasticStrain;
-    request.scatter = options.scatter;
-    request.fixed = options.fixed;
-    const ReportAnalysis analysis = AnalyseReport(std::move(results), std::move(data), request);
+    const ReportAnalysis analysis =
+        AnalyseReport(std::move(results), std::move(data), options.request);
 
     std::string text = ReportText(analysis) + ScatterText(analysis) + MaterialText(analysis);
     if (!options.svgFile.empty()) {

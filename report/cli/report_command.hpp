@@ -7,24 +7,17 @@
 
 namespace enfit::report {
 
+// The command line: the files to read and write, and what the analysis is
+// asked for, which it owns and hands on whole.
 struct ReportOptions {
   std::vector<std::string> resultFiles;
   std::string dataFile;
-  std::string svgFile;  // empty: no plot
-  std::vector<double> probabilities{0.1, 0.5, 0.9};
-  std::vector<double> untestedAmplitudes;  // --at: extra rows of the life table
-  double confidenceLevel = 0.95;           // --confidence; 0 for none
-  std::string jsonFile;                    // empty: no JSON
-  // --design: (R, C) of each design curve, as given; R90C95 by default.
-  std::vector<confidence::DesignRequest> designs{{0.9, 0.95}};
-  int calibrationSeries = kDefaultCalibrationSeries;  // --calibrate
-  bool refine = true;                                 // false with --no-refine
-  std::string cardFile;                               // --card: the material data card; empty: none
+  std::string svgFile;             // --svg; empty: no plot
+  std::string jsonFile;            // --json; empty: no JSON
+  std::string cardFile;            // --card: the material data card; empty: none
   std::string cyclicSvgFile;       // --svg-cyclic: the cyclic curve's plot; empty: none
-  double minPlasticStrain = 1e-4;  // --min-plastic-strain
-  ScatterChoice scatter = ScatterChoice::Both;  // --scatter
-  std::string probabilitySvgFile;               // --svg-probability; empty: none
-  confidence::FixedConstants fixed;             // --fix
+  std::string probabilitySvgFile;  // --svg-probability; empty: none
+  ReportRequest request;           // --p, --at, --confidence, --design, --calibrate, ...
   bool help = false;
 };
 

@@ -4,11 +4,12 @@
 #include <nlohmann/json.hpp>
 
 #include "model/parameters.hpp"
-#include "report/analysis/confidence_section.hpp"
-#include "report/analysis/file_digest.hpp"
-#include "report/json/material_json.hpp"
+#include "report/analysis/confidence_report.hpp"
+#include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
+#include "report/json/material_json.hpp"
 #include "report/json/scatter_json.hpp"
+#include "report/text/confidence_text.hpp"
 
 namespace enfit::report {
 
@@ -61,7 +62,7 @@ std::string JsonReport(const ReportAnalysis& analysis) {
 
   Json& d = report["data"];
   d["file"] = data.path;
-  d["sha256"] = FileSha256(data.path);
+  d["sha256"] = data.sha256;
   d["tests"] = data.n;
   d["runouts"] = data.Runouts();
   d["E"] = winner.E;

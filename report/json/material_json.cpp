@@ -20,7 +20,7 @@ void AddMaterialJson(Json& report, const ReportAnalysis& a) {
   const MaterialAnalysis& m = *a.material;
   Json& card = report["material_card"];
   card = Json::object();
-  for (const CardConstant& c : CardConstants(a)) {
+  for (const CardConstant& c : a.card) {
     card[c.key] = {{"value", Finite(c.value)},
                    {"lower", c.hasLower ? Finite(c.lower) : Json(nullptr)},
                    {"upper", c.hasUpper ? Finite(c.upper) : Json(nullptr)}};

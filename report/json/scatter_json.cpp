@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "model/parameters.hpp"
-#include "report/analysis/confidence_section.hpp"
+#include "report/analysis/confidence_report.hpp"
+#include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
+#include "report/text/confidence_text.hpp"
 
 namespace enfit::report {
 
@@ -73,7 +75,7 @@ Json AnalysisJson(const ReportAnalysis& r, const ScatterModel& m, const confiden
     for (std::size_t q = 0; q < r.request.probabilities.size(); ++q) {
       const double p = r.request.probabilities[q];
       row["quantiles"].push_back({{"p", p},
-                                  {"life", Finite(std::exp(m.LogLife(r, m.amplitudes[k], p)))},
+                                  {"life", Finite(m.lives[k].atProbability[q])},
                                   {"lower", EndValue(a.lives[k][q].lower)},
                                   {"upper", EndValue(a.lives[k][q].upper)}});
     }

@@ -1,5 +1,7 @@
 // The plot of a comparison: every series' points and median curve in its own
 // colour and mark, and the pooled median curve, on log-log axes.
+#include "report/svg/compare_plot.hpp"
+
 #include <algorithm>
 #include <cmath>
 

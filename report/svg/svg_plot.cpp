@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "report/analysis/confidence_section.hpp"
-#include "report/format.hpp"
+#include "report/analysis/confidence_report.hpp"
+#include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
+#include "report/format.hpp"
+#include "report/text/confidence_text.hpp"
 
 namespace enfit::report {
 

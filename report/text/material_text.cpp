@@ -1,11 +1,15 @@
 // The report's sections of the material data card: the constants, the
 // cyclic stress-strain curve, the agreement of the two fits, the warnings.
+#include "report/text/material_text.hpp"
+
 #include <cmath>
 
-#include "report/analysis/confidence_section.hpp"
-#include "report/format.hpp"
+#include "report/analysis/confidence_report.hpp"
 #include "report/analysis/material_card.hpp"
+#include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
+#include "report/format.hpp"
+#include "report/text/confidence_text.hpp"
 
 namespace enfit::report {
 
@@ -17,7 +21,7 @@ std::string EndText(bool has, double value, bool atBound) {
 }
 
 std::string ConstantsText(const ReportAnalysis& a, const MaterialAnalysis& m) {
-  const std::vector<CardConstant> card = CardConstants(a);
+  const std::vector<CardConstant>& card = a.card;
   std::string text = Format(
       "\nMaterial data card (%s)\n"
       "  eps_a = sig_f'/E*(2N)^b + eps_f'*(2N)^c' with c' = b + c: the conventional form of\n"

@@ -1,11 +1,15 @@
+#include "report/text/scatter_text.hpp"
+
 #include <algorithm>
 #include <cmath>
 
 #include "model/parameters.hpp"
-#include "report/analysis/confidence_section.hpp"
-#include "report/format.hpp"
+#include "report/analysis/confidence_report.hpp"
+#include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
 #include "report/analysis/scatter_models.hpp"
+#include "report/format.hpp"
+#include "report/text/confidence_text.hpp"
 
 namespace enfit::report {
 
@@ -119,7 +123,7 @@ std::string LognormalText(const ReportAnalysis& r, const ScatterModel& m) {
     text += "\n";
   }
   text += Format("  %-6s %14e  negative log-likelihood of the data (-)\n", "Cost", m.cost);
-  const confidence::SearchBounds bounds = confidence::SearchBounds::For(m.scatter);
+  const confidence::SearchBounds& bounds = m.bounds;
   for (int position : m.onBound) {
     text += Format("  %s is on its search bound (searched within %g..%g)\n",
                    position == kParameterCount ? "SIGMA" : kParameters[position].name,
@@ -140,10 +144,9 @@ std::string LognormalText(const ReportAnalysis& r, const ScatterModel& m) {
   text += head + "\n";
   for (std::size_t k = 0; k < m.amplitudes.size(); ++k) {
     const double eps_a = m.amplitudes[k];
-    std::string line =
-        Format("  %10.6g %10s", eps_a, LifeCell(std::exp(m.LogLife(r, eps_a, 0.5))).c_str());
+    std::string line = Format("  %10.6g %10s", eps_a, LifeCell(m.lives[k].median).c_str());
     for (std::size_t j = 0; j < probabilities.size(); ++j) {
-      line += Format(" %10s", LifeCell(std::exp(m.LogLife(r, eps_a, probabilities[j]))).c_str());
+      line += Format(" %10s", LifeCell(m.lives[k].atProbability[j]).c_str());
       if (a) {
         line += Format(" %10s %10s", LifeEndCell(a->lives[k][j].lower, -1).c_str(),
                        LifeEndCell(a->lives[k][j].upper, +1).c_str());

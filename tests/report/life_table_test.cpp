@@ -11,6 +11,7 @@
 
 #include "report/analysis/report_analysis.hpp"
 #include "report/svg/svg_plot.hpp"
+#include "report/text/report_text.hpp"
 
 using enfit::report::AmplitudeRow;
 using enfit::report::CurveOf;

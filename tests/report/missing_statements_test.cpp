@@ -7,12 +7,15 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "report/analysis/confidence_section.hpp"
-#include "report/json/json_report.hpp"
+#include "report/analysis/confidence_report.hpp"
 #include "report/analysis/life_table.hpp"
+#include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
 #include "report/analysis/result_summary.hpp"
+#include "report/json/json_report.hpp"
 #include "report/svg/svg_plot.hpp"
+#include "report/text/confidence_text.hpp"
+#include "report/text/report_text.hpp"
 
 namespace {
 
@@ -86,12 +89,13 @@ TEST_F(MissingStatements, AnAnalysisThatFailsAsAWholeLeavesANoteAndTheLine) {
   // analysis must not rely on that).
   ResultSummary winner = results[0];
   winner.E = NAN;
-  const std::vector<AmplitudeRow> rows =
-      LifeTable(CurveOf(results[0]), data, request.probabilities);
+  ReportAnalysis broken;
+  broken.results = {winner};
+  broken.data = data;
+  broken.request = request;
+  broken.rows = LifeTable(CurveOf(results[0]), data, request.probabilities);
   std::vector<std::string> notes;
-  ConfidenceRequest asked;
-  asked.probabilities = request.probabilities;
-  EXPECT_FALSE(TryAnalyseConfidence({winner}, winner, data, rows, asked, notes).has_value());
+  EXPECT_FALSE(TryAnalyseConfidence(broken, notes).has_value());
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0].rfind("confidence analysis failed: ", 0), 0u) << notes[0];
 

@@ -1,10 +1,12 @@
-#include "report/analysis/confidence_section.hpp"
+#include "report/text/confidence_text.hpp"
 
 #include <cmath>
 
 #include "model/parameters.hpp"
-#include "report/format.hpp"
+#include "report/analysis/confidence_report.hpp"
+#include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
+#include "report/format.hpp"
 
 namespace enfit::report {
 
@@ -196,82 +198,6 @@ std::string CalibrationText(const ReportAnalysis& r, const ConfidenceReport& rep
 
 }  // namespace
 
-std::string LevelText(double level) { return PercentText(level) + " %"; }
-
-const char* ParameterName(confidence::Scatter scatter, int position) {
-  return position == kParameterCount ? confidence::ShapeName(scatter) : kParameters[position].name;
-}
-
-const std::vector<confidence::Interval>* ConfidenceReport::LivesAt(double eps_a) const {
-  for (std::size_t k = 0; k < amplitudes.size(); ++k) {
-    if (amplitudes[k] == eps_a) return &analysis.lives[k];
-  }
-  return nullptr;
-}
-
-confidence::AnalysisInput AnalysisInputOf(const std::vector<ResultSummary>& results,
-                                          const ResultSummary& winner,
-                                          const MeasurementData& data) {
-  confidence::AnalysisInput input;
-  input.table = &data.table;
-  input.n = data.n;
-  input.E = winner.E;
-  for (const ResultSummary& result : results) {
-    for (int r = 1; r <= result.repetitions; ++r) input.starts.push_back(result.finalParameters[r]);
-  }
-  input.fileParameters = winner.parameters;
-  input.fileCost = winner.bestCost;
-  return input;
-}
-
-ConfidenceReport AnalyseConfidence(const std::vector<ResultSummary>& results,
-                                   const ResultSummary& winner, const MeasurementData& data,
-                                   const std::vector<AmplitudeRow>& rows,
-                                   const ConfidenceRequest& request) {
-  ConfidenceReport report;
-  report.probabilities = request.probabilities;
-  confidence::AnalysisInput input = AnalysisInputOf(results, winner, data);
-  report.starts = static_cast<int>(input.starts.size());
-  report.scatter = request.scatter;
-  if (request.scatter == confidence::Scatter::Lognormal) {
-    input = confidence::LognormalInput(input, request.weibullEstimate);
-  }
-  input.level = request.level;
-  for (const AmplitudeRow& row : rows) {
-    if (row.onCurve) report.amplitudes.push_back(row.strainAmplitude);
-  }
-  input.amplitudes = report.amplitudes;
-  input.probabilities = request.probabilities;
-  input.bandAmplitudes = request.bandAmplitudes;
-  input.designs = request.designs;
-  input.designAmplitudes = request.designAmplitudes;
-  input.calibrationSeries = request.calibrationSeries;
-  input.fixed = request.fixed;
-  report.analysis = confidence::Analyse(input, request.optimum);
-  return report;
-}
-
-namespace {
-constexpr const char* kAnalysisFailed = "confidence analysis failed: ";
-}
-
-std::optional<ConfidenceReport> TryAnalyseConfidence(const std::vector<ResultSummary>& results,
-                                                     const ResultSummary& winner,
-                                                     const MeasurementData& data,
-                                                     const std::vector<AmplitudeRow>& rows,
-                                                     const ConfidenceRequest& request,
-                                                     std::vector<std::string>& notes) {
-  try {
-    ConfidenceReport report = AnalyseConfidence(results, winner, data, rows, request);
-    const std::vector<std::string> missing = MissingStatements(report);
-    notes.insert(notes.end(), missing.begin(), missing.end());
-    return report;
-  } catch (const std::exception& e) {
-    notes.push_back(kAnalysisFailed + std::string(e.what()));
-    return std::nullopt;
-  }
-}
-
 std::string AnalysisFailedText(const std::vector<std::string>& notes) {
   std::string why = "unknown";
   for (const std::string& note : notes) {
@@ -280,66 +206,6 @@ std::string AnalysisFailedText(const std::vector<std::string>& notes) {
   return "\nConfidence analysis failed (" + why +
          "): no optimum, intervals, life bounds or design curve\n";
 }
-
-std::string MissingLifeBound(const char* side, double p, double eps_a, const std::string& why) {
-  return Format("%s bound of N(%s%%) at eps_a = %g not computed: %s", side, PercentText(p).c_str(),
-                eps_a, why.c_str());
-}
-
-std::vector<std::string> MissingStatements(const ConfidenceReport& report) {
-  std::vector<std::string> notes;
-  const confidence::Analysis& a = report.analysis;
-  if (a.failedSearches > 0) {
-    notes.push_back(Format("%d of %d local searches of the optimum failed (%s)", a.failedSearches,
-                           report.starts, a.firstFailure.c_str()));
-  }
-  for (int i = 0; i < kParameterCount; ++i) {
-    for (const char* side : {"lower", "upper"}) {
-      const confidence::End& end = side[0] == 'l' ? a.intervals[i].lower : a.intervals[i].upper;
-      if (!end.computed) {
-        notes.push_back(Format("interval of %s: %s end not computed: %s",
-                               ParameterName(report.scatter, i + 1), side, end.missing.c_str()));
-      }
-    }
-  }
-  for (std::size_t k = 0; k < report.amplitudes.size(); ++k) {
-    for (std::size_t j = 0; j < report.probabilities.size(); ++j) {
-      for (const char* side : {"lower", "upper"}) {
-        const confidence::Interval& bound = a.lives[k][j];
-        const confidence::End& end = side[0] == 'l' ? bound.lower : bound.upper;
-        if (!end.computed) {
-          notes.push_back(
-              MissingLifeBound(side, report.probabilities[j], report.amplitudes[k], end.missing));
-        }
-      }
-    }
-  }
-  for (const confidence::DesignCurve& design : a.designs) {
-    int missing = 0;
-    for (const confidence::End& end : design.lower) missing += end.computed ? 0 : 1;
-    if (missing > 0) {
-      notes.push_back(Format("design curve %s: %d of %zu points not computed",
-                             DesignName(design.R, design.C).c_str(), missing, design.lower.size()));
-    }
-  }
-  int gaps = 0;
-  for (const confidence::BandPoint& point : a.band) {
-    gaps += !std::isfinite(point.medianLower) || !std::isfinite(point.medianUpper);
-  }
-  if (gaps > 0) {
-    notes.push_back(Format("band: %d of %zu amplitudes without some bound (left out of the plot)",
-                           gaps, a.band.size()));
-  }
-  return notes;
-}
-
-std::string BasisName(const confidence::DesignCurve& design) {
-  if (design.C == 0.95 && design.R == 0.9) return "B-basis";
-  if (design.C == 0.95 && design.R == 0.99) return "A-basis";
-  return "";
-}
-
-std::string DesignName(double R, double C) { return "R" + PercentText(R) + "C" + PercentText(C); }
 
 std::string ConfidenceText(const ReportAnalysis& r) {
   const ConfidenceReport& report = *r.Confidence();

@@ -1,0 +1,128 @@
+#include "report/analysis/confidence_report.hpp"
+
+#include <cmath>
+
+#include "model/parameters.hpp"
+#include "report/analysis/names.hpp"
+#include "report/analysis/report_analysis.hpp"
+#include "report/format.hpp"
+#include "report/svg/svg_plot.hpp"
+
+namespace enfit::report {
+
+using confidence::kParameterCount;
+
+const std::vector<confidence::Interval>* ConfidenceReport::LivesAt(double eps_a) const {
+  for (std::size_t k = 0; k < amplitudes.size(); ++k) {
+    if (amplitudes[k] == eps_a) return &analysis.lives[k];
+  }
+  return nullptr;
+}
+
+confidence::AnalysisInput AnalysisInputOf(const std::vector<ResultSummary>& results,
+                                          const ResultSummary& winner,
+                                          const MeasurementData& data) {
+  confidence::AnalysisInput input;
+  input.table = &data.table;
+  input.n = data.n;
+  input.E = winner.E;
+  for (const ResultSummary& result : results) {
+    for (int r = 1; r <= result.repetitions; ++r) input.starts.push_back(result.finalParameters[r]);
+  }
+  input.fileParameters = winner.parameters;
+  input.fileCost = winner.bestCost;
+  return input;
+}
+
+confidence::AnalysisInput AnalysisInputFor(const ReportAnalysis& a, confidence::Scatter scatter,
+                                           bool stated) {
+  const ReportRequest& request = a.request;
+  confidence::AnalysisInput input = AnalysisInputOf(a.results, a.Winner(), a.data);
+  if (scatter == confidence::Scatter::Lognormal) {
+    input = confidence::LognormalInput(input, a.weibull.parameters);
+  }
+  input.level = request.confidenceLevel;
+  for (const AmplitudeRow& row : a.rows) {
+    if (row.onCurve) input.amplitudes.push_back(row.strainAmplitude);
+  }
+  input.probabilities = request.probabilities;
+  if (stated && request.plot) input.bandAmplitudes = BandStrainAmplitudes(a.curve, a.data);
+  input.designs = request.designs;
+  input.designAmplitudes = DesignAmplitudes(a, input.bandAmplitudes);
+  input.calibrationSeries = request.calibrationSeries;
+  if (stated) input.fixed = request.fixed;
+  return input;
+}
+
+ConfidenceReport AnalyseConfidence(const ReportAnalysis& a) {
+  const confidence::AnalysisInput input = AnalysisInputFor(a, a.stated, true);
+  ConfidenceReport report;
+  report.probabilities = input.probabilities;
+  report.amplitudes = input.amplitudes;
+  report.starts = a.starts;
+  report.scatter = a.stated;
+  report.analysis = confidence::Analyse(input, a.optimum ? &*a.optimum : nullptr);
+  return report;
+}
+
+std::optional<ConfidenceReport> TryAnalyseConfidence(const ReportAnalysis& a,
+                                                     std::vector<std::string>& notes) {
+  try {
+    ConfidenceReport report = AnalyseConfidence(a);
+    const std::vector<std::string> missing = MissingStatements(report);
+    notes.insert(notes.end(), missing.begin(), missing.end());
+    return report;
+  } catch (const std::exception& e) {
+    notes.push_back(kAnalysisFailed + std::string(e.what()));
+    return std::nullopt;
+  }
+}
+
+std::vector<std::string> MissingStatements(const ConfidenceReport& report) {
+  std::vector<std::string> notes;
+  const confidence::Analysis& a = report.analysis;
+  if (a.failedSearches > 0) {
+    notes.push_back(Format("%d of %d local searches of the optimum failed (%s)", a.failedSearches,
+                           report.starts, a.firstFailure.c_str()));
+  }
+  for (int i = 0; i < kParameterCount; ++i) {
+    for (const char* side : {"lower", "upper"}) {
+      const confidence::End& end = side[0] == 'l' ? a.intervals[i].lower : a.intervals[i].upper;
+      if (!end.computed) {
+        notes.push_back(Format("interval of %s: %s end not computed: %s",
+                               ParameterName(report.scatter, i + 1), side, end.missing.c_str()));
+      }
+    }
+  }
+  for (std::size_t k = 0; k < report.amplitudes.size(); ++k) {
+    for (std::size_t j = 0; j < report.probabilities.size(); ++j) {
+      for (const char* side : {"lower", "upper"}) {
+        const confidence::Interval& bound = a.lives[k][j];
+        const confidence::End& end = side[0] == 'l' ? bound.lower : bound.upper;
+        if (!end.computed) {
+          notes.push_back(
+              MissingLifeBound(side, report.probabilities[j], report.amplitudes[k], end.missing));
+        }
+      }
+    }
+  }
+  for (const confidence::DesignCurve& design : a.designs) {
+    int missing = 0;
+    for (const confidence::End& end : design.lower) missing += end.computed ? 0 : 1;
+    if (missing > 0) {
+      notes.push_back(Format("design curve %s: %d of %zu points not computed",
+                             DesignName(design.R, design.C).c_str(), missing, design.lower.size()));
+    }
+  }
+  int gaps = 0;
+  for (const confidence::BandPoint& point : a.band) {
+    gaps += !std::isfinite(point.medianLower) || !std::isfinite(point.medianUpper);
+  }
+  if (gaps > 0) {
+    notes.push_back(Format("band: %d of %zu amplitudes without some bound (left out of the plot)",
+                           gaps, a.band.size()));
+  }
+  return notes;
+}
+
+}  // namespace enfit::report

@@ -1,0 +1,63 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "confidence/engine/confidence_analysis.hpp"
+#include "report/analysis/life_table.hpp"
+#include "report/analysis/result_summary.hpp"
+
+namespace enfit::report {
+
+struct ReportAnalysis;
+
+// The start of the note that says the analysis failed as a whole.
+inline constexpr const char* kAnalysisFailed = "confidence analysis failed: ";
+
+// How sure the curve is: the optimum of the Cost from the final best of every
+// repetition, the profile-likelihood intervals of the parameters, the bounds
+// of the lives at the life table's amplitudes and, for the plot, the band of
+// the median curve and the design curve.
+struct ConfidenceReport {
+  confidence::Analysis analysis;
+  std::vector<double> amplitudes;  // life-table amplitudes with bounds, table order
+  std::vector<double> probabilities;
+  int starts = 0;  // repetitions whose final best started a local search
+  confidence::Scatter scatter = confidence::Scatter::Weibull;
+
+  // Bounds of the lives at eps_a (one interval per probability), or null when
+  // the table's row at eps_a has none (an amplitude that is not positive).
+  const std::vector<confidence::Interval>* LivesAt(double eps_a) const;
+};
+
+// The analysis's input from the files: the measurement table, E, every
+// repetition's final best as a start, and the winner's vector and Cost.
+confidence::AnalysisInput AnalysisInputOf(const std::vector<ResultSummary>& results,
+                                          const ResultSummary& winner, const MeasurementData& data);
+
+// The confidence analysis's input for a model of the report: the one place
+// where the report's request becomes the engine's input. The starts and the
+// file's vector come from the files (AnalysisInputOf; the lognormal model
+// starts from the Weibull estimate); the level, the life table's amplitudes
+// and probabilities, the design curves with their amplitudes and the
+// calibration from the request. Only the stated model (`stated`) carries the
+// plotted band and the held constants.
+confidence::AnalysisInput AnalysisInputFor(const ReportAnalysis& analysis,
+                                           confidence::Scatter scatter, bool stated);
+
+// Runs the analysis of the stated model for the rows of the life table, the
+// design curves and, with a plot, the band; from the refined estimate when
+// there is one.
+ConfidenceReport AnalyseConfidence(const ReportAnalysis& analysis);
+
+// The analysis as the report runs it: one that fails as a whole gives nothing
+// and a note of why in notes; one that fails in parts gives a note for each
+// statement it could not compute (see MissingStatements).
+std::optional<ConfidenceReport> TryAnalyseConfidence(const ReportAnalysis& analysis,
+                                                     std::vector<std::string>& notes);
+
+// One line for each statement of the analysis that could not be computed, and
+// why, for the JSON file's notes; empty when everything was computed.
+std::vector<std::string> MissingStatements(const ConfidenceReport& report);
+
+}  // namespace enfit::report

@@ -1,0 +1,36 @@
+#include "report/analysis/names.hpp"
+
+#include "model/parameters.hpp"
+#include "report/format.hpp"
+
+namespace enfit::report {
+
+using confidence::kParameterCount;
+
+std::string PercentText(double p) {
+  std::string text = Format("%.6f", p * 100);
+  while (!text.empty() && text.back() == '0') text.pop_back();
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
+
+std::string LevelText(double level) { return PercentText(level) + " %"; }
+
+const char* ParameterName(confidence::Scatter scatter, int position) {
+  return position == kParameterCount ? confidence::ShapeName(scatter) : kParameters[position].name;
+}
+
+std::string MissingLifeBound(const char* side, double p, double eps_a, const std::string& why) {
+  return Format("%s bound of N(%s%%) at eps_a = %g not computed: %s", side, PercentText(p).c_str(),
+                eps_a, why.c_str());
+}
+
+std::string BasisName(const confidence::DesignCurve& design) {
+  if (design.C == 0.95 && design.R == 0.9) return "B-basis";
+  if (design.C == 0.95 && design.R == 0.99) return "A-basis";
+  return "";
+}
+
+std::string DesignName(double R, double C) { return "R" + PercentText(R) + "C" + PercentText(C); }
+
+}  // namespace enfit::report

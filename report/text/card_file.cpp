@@ -1,0 +1,25 @@
+#include "report/text/material_text.hpp"
+
+#include "report/analysis/report_analysis.hpp"
+#include "report/format.hpp"
+
+namespace enfit::report {
+
+std::string CardFileText(const ReportAnalysis& a) {
+  std::string text;
+  for (const CardConstant& constant : a.card) {
+    text += Format("%s = %e\n", constant.key.c_str(), constant.value);
+    if (constant.hasLower) text += Format("%s_lower = %e\n", constant.key.c_str(), constant.lower);
+    if (constant.hasUpper) text += Format("%s_upper = %e\n", constant.key.c_str(), constant.upper);
+    // A held constant is the engineer's value, not an estimate.
+    if (constant.fixed) text += Format("%s_fixed = yes\n", constant.key.c_str());
+  }
+  if (a.material && a.material->level > 0) {
+    text += Format("confidence = %g\n", a.material->level);
+  }
+  text += Format("tests = %d\nrunouts = %d\n", a.data.n, a.data.Runouts());
+  text += "data_sha256 = " + a.data.sha256 + "\n";
+  return text;
+}
+
+}  // namespace enfit::report

@@ -1,0 +1,26 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+#include "report/analysis/life_table.hpp"
+
+namespace enfit::report {
+
+struct ReportAnalysis;
+
+// Rows of more tests than this list a summary of their lives instead of all.
+constexpr std::size_t kMaxListedLives = 8;
+
+// The measured lives of a row as the table shows them: every life, runouts
+// with a leading '>', or for more than kMaxListedLives tests their count and
+// the smallest, median and largest life.
+std::string MeasuredLivesText(const AmplitudeRow& row);
+
+// The report printed on standard output: the result files and the winner,
+// the parameters with names and units (those on a search bound marked), the
+// transition life, the life table (with the bounds of the lives when the
+// analysis ran) and the sections of the confidence analysis, or the line
+// that says it failed.
+std::string ReportText(const ReportAnalysis& analysis);
+
+}  // namespace enfit::report
