@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "report/analysis/confidence_section.hpp"
-#include "report/format.hpp"
 #include "report/analysis/report_analysis.hpp"
+#include "report/format.hpp"
 
 namespace enfit::report {
 
@@ -430,7 +430,7 @@ std::string SvgPlot(const ReportAnalysis& a, int* plotted) {
       // From the lowest amplitude up, as the band; uncomputed points leave a gap.
       for (std::size_t k = design.amplitudes.size(); k-- > 0;) {
         const confidence::End& end = design.lower[k];
-        line.points.emplace_back(design.amplitudes[k], end.computed ? end.value : NAN);
+        line.points.emplace_back(design.amplitudes[k], end.statement.Made() ? end.value : NAN);
       }
       band.designs.push_back(line);
     }

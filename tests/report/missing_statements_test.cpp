@@ -8,10 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "report/analysis/confidence_section.hpp"
-#include "report/json/json_report.hpp"
 #include "report/analysis/life_table.hpp"
 #include "report/analysis/report_analysis.hpp"
 #include "report/analysis/result_summary.hpp"
+#include "report/json/json_report.hpp"
 #include "report/svg/svg_plot.hpp"
 
 namespace {
@@ -43,8 +43,7 @@ TEST_F(MissingStatements, AreNamedAtTheirPlaceNullInTheJsonAndNoted) {
   // bound of N(50%) at the first row; and a band point without its bounds.
   for (enfit::confidence::End* end :
        {&a.confidence->analysis.intervals[1].upper, &a.confidence->analysis.lives[0][1].lower}) {
-    end->computed = false;
-    end->missing = "its search failed";
+    end->statement = enfit::confidence::Statement::NotMade("its search failed");
   }
   a.confidence->analysis.band[0].medianLower = NAN;
   a.notes = enfit::report::MissingStatements(*a.confidence);
