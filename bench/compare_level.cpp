@@ -74,7 +74,7 @@ struct Tally {
     rejected[1] += p(c.sameCurveOnly) < 0.05;
     rejected[2] += p(c.sameScatterOnly) < 0.05;
     const enfit::confidence::MedianRatio& r = c.ratios.front();
-    if (r.lowerComputed && r.upperComputed) {
+    if (r.lowerStatement.Made() && r.upperStatement.Made()) {
       ++intervals;
       covered += r.lower <= factor && factor <= r.upper;
     }

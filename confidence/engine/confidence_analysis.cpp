@@ -4,7 +4,9 @@
 #include <boost/math/constants/constants.hpp>
 #include <boost/math/distributions/chi_squared.hpp>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include "confidence/engine/region_search.hpp"
 #include "evaluation/fast_cost_evaluator.hpp"
@@ -24,9 +26,41 @@ namespace {
 constexpr double kPullBack[] = {1 - 1e-4, 1 - 1e-3, 0.99, 0.95, 0.9, 0.75, 0.5, 0.25, 0};
 constexpr int kPullBackCount = sizeof kPullBack / sizeof kPullBack[0];
 
+// What an end is the end of: the key it is planned, searched and collected
+// by.
+struct EndKey {
+  enum class Of { Parameter, Life, Band, Design };
+  Of of = Of::Parameter;
+  // The parameter (0-based), the life table's amplitude, the band's
+  // amplitude or the design curve.
+  std::size_t first = 0;
+  // The life table's probability or the design curve's amplitude.
+  std::size_t second = 0;
+  int direction = -1;  // -1: the lower end, +1: the upper
+
+  bool operator<(const EndKey& other) const {
+    return std::tie(of, first, second, direction) <
+           std::tie(other.of, other.first, other.second, other.direction);
+  }
+};
+
+EndKey ParameterEnd(int i, int direction) {
+  return {EndKey::Of::Parameter, static_cast<std::size_t>(i), 0, direction};
+}
+EndKey LifeEnd(std::size_t amplitude, std::size_t probability, int direction) {
+  return {EndKey::Of::Life, amplitude, probability, direction};
+}
+EndKey BandEnd(std::size_t amplitude, int direction) {
+  return {EndKey::Of::Band, amplitude, 0, direction};
+}
+// A design curve bounds the life from below only.
+EndKey DesignPoint(std::size_t curve, std::size_t amplitude) {
+  return {EndKey::Of::Design, curve, amplitude, -1};
+}
+
 struct Job {
+  EndKey key;
   Target target;
-  int direction = 1;
   double threshold = 0;        // of the fit's Cost
   double smoothThreshold = 0;  // the same margin above the smooth Cost's centre
   bool fromStart = false;      // continue from start, another end's vector
@@ -34,6 +68,9 @@ struct Job {
   Working result{};
   bool settled = false;  // its end passed the check with the fit's Cost
   bool failed = false;   // its search threw: there is no end to check
+  End end;               // once settled
+
+  int Direction() const { return key.direction; }
 };
 
 struct JobContext {
@@ -52,7 +89,7 @@ void RunJob(void* context, int index) {
   // Tasks run on the pool's threads, where an exception would end the
   // process: a search that throws leaves its end uncomputed instead.
   try {
-    job.result = ConstrainedExtreme(*c.cost, job.target, job.direction,
+    job.result = ConstrainedExtreme(*c.cost, job.target, job.Direction(),
                                     job.smoothThreshold - c.margin, *c.centre, *c.curvature,
                                     *c.bounds, job.fromStart ? &job.start : nullptr);
   } catch (const std::exception&) {
@@ -221,70 +258,60 @@ Optimum Refine(const AnalysisInput& given) {
   return optimum;
 }
 
-Analysis Analyse(const AnalysisInput& input, const Optimum* given) {
-  const SearchBounds bounds = SearchBounds::For(input.scatter, input.fixed);
-  const SmoothCost cost(*input.table, input.n, input.E, input.scatter, bounds);
-  CheckCost evaluator(input, cost, bounds);
-  WorkerPool pool(input.threads);
-  const Optimum optimum = given != nullptr ? *given : Refine(input);
-  Analysis analysis;
-  analysis.level = input.level;
-  analysis.quantile = ChiSquareQuantile(input.level);
-  analysis.refined = optimum.refined;
-  analysis.refinedCost = optimum.refinedCost;
-  analysis.improved = optimum.improved;
-  analysis.failedSearches = optimum.failedSearches;
-  analysis.firstFailure = optimum.firstFailure;
-  analysis.onBound = optimum.onBound;
-  analysis.heldConstants = static_cast<int>(input.fixed.size());
-  analysis.ductilityExponentHeld = bounds.HoldsDuctilityExponent();
+namespace {
 
-  // The thresholds, scaled by the small-sample calibration when asked for.
+// The statements whose small-sample behaviour the thresholds are scaled for:
+// the shape, and lives at the lowest, middle and highest tested amplitude at
+// the design curves' probability, and the median in the middle.
+CalibrationInput CalibrationInputOf(const AnalysisInput& input, const SearchBounds& bounds,
+                                    const Vector& estimate) {
   CalibrationInput calibrationInput;
   calibrationInput.table = input.table;
   calibrationInput.n = input.n;
   calibrationInput.E = input.E;
-  calibrationInput.estimate = optimum.refined;
+  calibrationInput.estimate = estimate;
   calibrationInput.series = input.calibrationSeries;
   calibrationInput.threads = input.threads;
   calibrationInput.scatter = input.scatter;
   calibrationInput.fixed = input.fixed;
-  // The shape, and lives at the lowest, middle and highest tested amplitude
-  // at the design curves' probability, and the median in the middle: the
-  // statements whose small-sample behaviour the thresholds are scaled for.
-  {
-    std::vector<double> tested;
-    for (int k = 1; k <= input.n; ++k) {
-      const double eps_a = (*input.table)[k][1];
-      if (eps_a > 0 && std::isfinite(eps_a)) tested.push_back(eps_a);
+  std::vector<double> tested;
+  for (int k = 1; k <= input.n; ++k) {
+    const double eps_a = (*input.table)[k][1];
+    if (eps_a > 0 && std::isfinite(eps_a)) tested.push_back(eps_a);
+  }
+  std::sort(tested.begin(), tested.end());
+  double p = input.probabilities.empty() ? 0.1 : input.probabilities.front();
+  if (!input.designs.empty()) p = 1 - input.designs.front().R;
+  // A held shape has no small-sample behaviour of its own.
+  if (!bounds.Held(kParameterCount)) {
+    calibrationInput.statements.push_back(Target::Coordinate(kParameterCount - 1));
+  }
+  if (!tested.empty()) {
+    const double middle = std::sqrt(tested.front() * tested.back());
+    for (double eps_a : {tested.front(), middle, tested.back()}) {
+      calibrationInput.statements.push_back(Target::LogLife(eps_a, p));
     }
-    std::sort(tested.begin(), tested.end());
-    double p = input.probabilities.empty() ? 0.1 : input.probabilities.front();
-    if (!input.designs.empty()) p = 1 - input.designs.front().R;
-    // A held shape has no small-sample behaviour of its own.
-    if (!bounds.Held(kParameterCount)) {
-      calibrationInput.statements.push_back(Target::Coordinate(kParameterCount - 1));
-    }
-    if (!tested.empty()) {
-      const double middle = std::sqrt(tested.front() * tested.back());
+    calibrationInput.statements.push_back(Target::LogLife(middle, 0.5));
+    for (const DesignRequest& request : input.designs) {
+      OneSidedStatements group;
+      group.C = request.C;
       for (double eps_a : {tested.front(), middle, tested.back()}) {
-        calibrationInput.statements.push_back(Target::LogLife(eps_a, p));
+        group.targets.push_back(Target::LogLife(eps_a, 1 - request.R));
       }
-      calibrationInput.statements.push_back(Target::LogLife(middle, 0.5));
-      for (const DesignRequest& request : input.designs) {
-        OneSidedStatements group;
-        group.C = request.C;
-        for (double eps_a : {tested.front(), middle, tested.back()}) {
-          group.targets.push_back(Target::LogLife(eps_a, 1 - request.R));
-        }
-        calibrationInput.oneSided.push_back(group);
-      }
+      calibrationInput.oneSided.push_back(group);
     }
   }
-  analysis.calibration = Calibrate(calibrationInput);
+  return calibrationInput;
+}
+
+// The thresholds, scaled by the small-sample calibration when asked for, and
+// the design curves with theirs.
+void SetThresholds(const AnalysisInput& input, const SearchBounds& bounds, Analysis& analysis) {
+  const double refinedCost = analysis.optimum.refinedCost;
+  analysis.calibration = Calibrate(CalibrationInputOf(input, bounds, analysis.optimum.refined));
   const double factor = analysis.calibration.factor;
-  analysis.uncalibratedThreshold = analysis.refinedCost + analysis.quantile / 2;
-  analysis.threshold = analysis.refinedCost + factor * analysis.quantile / 2;
+  analysis.uncalibratedThreshold = refinedCost + analysis.quantile / 2;
+  analysis.threshold = refinedCost + factor * analysis.quantile / 2;
   for (std::size_t d = 0; d < input.designs.size(); ++d) {
     const DesignRequest& request = input.designs[d];
     DesignCurve curve;
@@ -292,194 +319,251 @@ Analysis Analyse(const AnalysisInput& input, const Optimum* given) {
     curve.C = request.C;
     curve.p = 1 - request.R;
     curve.quantile = ChiSquareQuantile(2 * request.C - 1);
-    curve.uncalibratedThreshold = analysis.refinedCost + curve.quantile / 2;
+    curve.uncalibratedThreshold = refinedCost + curve.quantile / 2;
     // The calibrated one-sided quantile where the simulation gave one, never
     // below the chi-square one; otherwise the scaled chi-square quantile.
     const std::vector<double>& roots = analysis.calibration.oneSidedRoot;
     const double root = d < roots.size() ? roots[d] : NAN;
     curve.calibratedQuantile =
         std::isfinite(root) ? std::max(curve.quantile, root * root) : factor * curve.quantile;
-    curve.threshold = analysis.refinedCost + curve.calibratedQuantile / 2;
+    curve.threshold = refinedCost + curve.calibratedQuantile / 2;
     curve.amplitudes = input.designAmplitudes;
     analysis.designs.push_back(curve);
   }
+}
 
-  // The region is searched on the smooth Cost around its own minimum; each
-  // threshold carries the same margin above that minimum's Cost as the
-  // printed threshold above the refined Cost.
-  const Working centre = optimum.centre;
-  const Vector centreParameters = ToParameters(centre, bounds);
-  const double centreCost = optimum.centreCost;
-  const double centreSmooth = cost.Value(centre, nullptr);
-  const Curvature curvature = CurvatureAt(cost, centre, bounds);
+// The region is searched on the smooth Cost around its own minimum; each
+// threshold carries the same margin above that minimum's Cost as the
+// printed threshold above the refined Cost.
+struct Region {
+  Working centre;
+  Vector centreParameters;
+  double centreCost;    // the fit's
+  double centreSmooth;  // the smooth Cost's
+  Curvature curvature;
+};
 
+Region RegionAround(const SmoothCost& cost, const SearchBounds& bounds, const Optimum& optimum) {
+  return {optimum.centre, ToParameters(optimum.centre, bounds), optimum.centreCost,
+          cost.Value(optimum.centre, nullptr), CurvatureAt(cost, optimum.centre, bounds)};
+}
+
+// Every end the analysis states, as jobs in the order they are searched, and
+// where each key's job is.
+struct EndPlan {
   std::vector<Job> jobs;
-  auto addJob = [&](const Target& target, int direction, double threshold) {
+  std::map<EndKey, std::size_t> index;
+
+  void Add(const EndKey& key, const Target& target, double threshold, const Region& region) {
     Job job;
+    job.key = key;
     job.target = target;
-    job.direction = direction;
     job.threshold = threshold;
-    job.smoothThreshold = centreSmooth + (threshold - centreCost);
+    job.smoothThreshold = region.centreSmooth + (threshold - region.centreCost);
+    index.emplace(key, jobs.size());
     jobs.push_back(job);
-  };
-  for (int i = 0; i < kParameterCount; ++i) {
-    addJob(Target::Coordinate(i), -1, analysis.threshold);
-    addJob(Target::Coordinate(i), +1, analysis.threshold);
   }
-  // A held constant is not searched: both ends are its value, attained by
-  // the centre.
+  Job& JobOf(const EndKey& key) { return jobs[index.at(key)]; }
+  const End& EndOf(const EndKey& key) const { return jobs[index.at(key)].end; }
+};
+
+// The ends of every parameter's interval, of every life bound of the table
+// and of the band, and every design curve's point. A held constant is not
+// searched: both ends are its value, attained by the centre.
+EndPlan PlanEnds(const AnalysisInput& input, const SearchBounds& bounds, const Analysis& analysis,
+                 const Region& region) {
+  EndPlan plan;
+  for (int i = 0; i < kParameterCount; ++i) {
+    for (int direction : {-1, +1}) {
+      plan.Add(ParameterEnd(i, direction), Target::Coordinate(i), analysis.threshold, region);
+    }
+  }
+  for (std::size_t a = 0; a < input.amplitudes.size(); ++a) {
+    for (std::size_t j = 0; j < input.probabilities.size(); ++j) {
+      const Target life = Target::LogLife(input.amplitudes[a], input.probabilities[j]);
+      for (int direction : {-1, +1}) {
+        plan.Add(LifeEnd(a, j, direction), life, analysis.threshold, region);
+      }
+    }
+  }
+  for (std::size_t b = 0; b < input.bandAmplitudes.size(); ++b) {
+    const Target median = Target::LogLife(input.bandAmplitudes[b], 0.5);
+    for (int direction : {-1, +1}) {
+      plan.Add(BandEnd(b, direction), median, analysis.threshold, region);
+    }
+  }
+  for (std::size_t d = 0; d < analysis.designs.size(); ++d) {
+    const DesignCurve& design = analysis.designs[d];
+    for (std::size_t k = 0; k < design.amplitudes.size(); ++k) {
+      plan.Add(DesignPoint(d, k), Target::LogLife(design.amplitudes[k], design.p), design.threshold,
+               region);
+    }
+  }
   auto heldCoordinate = [&](int i) {
     return bounds.Held(i + 1) || (i == 3 && bounds.HoldsDuctilityExponent());
   };
-  for (double eps_a : input.amplitudes) {
-    for (double p : input.probabilities) {
-      addJob(Target::LogLife(eps_a, p), -1, analysis.threshold);
-      addJob(Target::LogLife(eps_a, p), +1, analysis.threshold);
+  for (int i = 0; i < kParameterCount; ++i) {
+    if (!heldCoordinate(i)) continue;
+    for (int direction : {-1, +1}) {
+      Job& job = plan.JobOf(ParameterEnd(i, direction));
+      job.end = End{};
+      job.end.at = region.centreParameters;
+      job.end.cost = region.centreCost;
+      job.end.value = region.centreParameters[i + 1];
+      job.settled = true;
     }
   }
-  for (double eps_a : input.bandAmplitudes) {
-    addJob(Target::LogLife(eps_a, 0.5), -1, analysis.threshold);
-    addJob(Target::LogLife(eps_a, 0.5), +1, analysis.threshold);
-  }
-  for (const DesignCurve& design : analysis.designs) {
-    for (double eps_a : design.amplitudes) {
-      addJob(Target::LogLife(eps_a, design.p), -1, design.threshold);
-    }
-  }
+  return plan;
+}
 
-  // The ends are found on the smooth Cost and then checked with the fit's
-  // own, all of a round in one batch. The two differ by up to a few 1e-4
-  // where the fit's Newton iterations stop at different steps, so the smooth
-  // search aims a little below the threshold, and an end that still fails is
-  // searched again with a wider margin.
-  std::vector<End> ends(jobs.size());
-  auto settle = [&](std::size_t j, const Vector& at, double trueCost) {
-    const Job& job = jobs[j];
-    End& end = ends[j];
+// The ends are found on the smooth Cost and then checked with the fit's own,
+// all of a round in one batch. The two differ by up to a few 1e-4 where the
+// fit's Newton iterations stop at different steps, so the smooth search aims
+// a little below the threshold, and an end that still fails is searched
+// again with a wider margin.
+class EndSearch {
+ public:
+  EndSearch(const SmoothCost& cost, const SearchBounds& bounds, const Region& region,
+            CheckCost& evaluator, WorkerPool& pool, std::vector<Job>& jobs)
+      : cost_(cost),
+        bounds_(bounds),
+        region_(region),
+        evaluator_(evaluator),
+        pool_(pool),
+        jobs_(jobs) {}
+
+  // The end at `at`, whose fit's Cost is trueCost.
+  void Settle(Job& job, const Vector& at, double trueCost) {
+    End& end = job.end;
     end = End{};
     end.at = at;
     end.cost = trueCost;
-    end.value = TargetOfParameters(cost, bounds, job.target, at);
+    end.value = TargetOfParameters(cost_, bounds_, job.target, at);
     if (job.target.kind == Target::Kind::Coordinate) {
       const int i = job.target.index + 1;
-      end.atBound = job.direction < 0 ? end.value == bounds.lower[i] : end.value == bounds.upper[i];
+      end.atBound =
+          job.Direction() < 0 ? end.value == bounds_.lower[i] : end.value == bounds_.upper[i];
     } else {
-      const double fromCentre = std::log(end.value) - job.target.Value(cost, centre, nullptr);
-      end.atBound = job.direction * fromCentre >= kLifeSearchReach * (1 - 1e-9);
+      const double fromCentre =
+          std::log(end.value) - job.target.Value(cost_, region_.centre, nullptr);
+      end.atBound = job.Direction() * fromCentre >= kLifeSearchReach * (1 - 1e-9);
     }
     if (!(trueCost <= job.threshold)) {
-      end.computed = false;
-      end.missing = "no parameter vector with a Cost at or below the threshold was found";
+      end.statement =
+          Statement::NotMade("no parameter vector with a Cost at or below the threshold was found");
     } else if (!std::isfinite(end.value)) {
-      end.computed = false;
-      end.missing = "its value is not a finite number";
+      end.statement = Statement::NotMade("its value is not a finite number");
     }
-    jobs[j].settled = true;
-  };
-  auto giveUp = [&](std::size_t j) {
-    ends[j] = End{};
-    ends[j].computed = false;
-    ends[j].missing = "its search failed";
-    ends[j].at = centreParameters;
-    ends[j].cost = centreCost;
-    ends[j].value = NAN;
-    jobs[j].settled = true;
-  };
+    job.settled = true;
+  }
+
   // Searches every unsettled job; what still fails the check is drawn back
   // towards where it started (the centre, or the end it continued from),
   // which passes.
-  for (int i = 0; i < kParameterCount; ++i) {
-    if (!heldCoordinate(i)) continue;
-    for (std::size_t j : {std::size_t(2 * i), std::size_t(2 * i + 1)}) {
-      ends[j] = End{};
-      ends[j].at = centreParameters;
-      ends[j].cost = centreCost;
-      ends[j].value = centreParameters[i + 1];
-      jobs[j].settled = true;
-    }
-  }
-  auto search = [&]() {
-    JobContext jobContext{&cost, &bounds, &curvature, &centre, 0, &jobs, {}};
+  void Run() {
+    JobContext jobContext{&cost_, &bounds_, &region_.curvature, &region_.centre, 0, &jobs_, {}};
     for (double margin : {3e-4, 3e-3, 3e-2}) {
       jobContext.pending.clear();
-      for (std::size_t j = 0; j < jobs.size(); ++j) {
-        if (!jobs[j].settled) jobContext.pending.push_back(static_cast<int>(j));
+      for (std::size_t j = 0; j < jobs_.size(); ++j) {
+        if (!jobs_[j].settled) jobContext.pending.push_back(static_cast<int>(j));
       }
       if (jobContext.pending.empty()) break;
       jobContext.margin = margin;
       const int count = static_cast<int>(jobContext.pending.size());
-      pool.Run(count, RunJob, &jobContext);
+      pool_.Run(count, RunJob, &jobContext);
       Matrix endRows(1);
       for (int j : jobContext.pending) {
         endRows.push_back(
-            ToParameters(Snapped(jobs[static_cast<std::size_t>(j)].result, bounds), bounds));
+            ToParameters(Snapped(jobs_[static_cast<std::size_t>(j)].result, bounds_), bounds_));
       }
       Vector endCosts = MakeVector(count);
-      evaluator.EvaluateRows(endRows, count, endCosts);
+      evaluator_.EvaluateRows(endRows, count, endCosts);
       for (int k = 1; k <= count; ++k) {
-        const auto j =
-            static_cast<std::size_t>(jobContext.pending[static_cast<std::size_t>(k - 1)]);
-        if (jobs[j].failed) {
-          giveUp(j);
-        } else if (endCosts[k] <= jobs[j].threshold) {
-          settle(j, endRows[k], endCosts[k]);
+        Job& job =
+            jobs_[static_cast<std::size_t>(jobContext.pending[static_cast<std::size_t>(k - 1)])];
+        if (job.failed) {
+          GiveUp(job);
+        } else if (endCosts[k] <= job.threshold) {
+          Settle(job, endRows[k], endCosts[k]);
         }
       }
     }
     std::vector<std::size_t> unsettled;
     Matrix trial(1);
-    for (std::size_t j = 0; j < jobs.size(); ++j) {
-      if (jobs[j].settled) continue;
+    for (std::size_t j = 0; j < jobs_.size(); ++j) {
+      if (jobs_[j].settled) continue;
       unsettled.push_back(j);
-      const Working origin = jobs[j].fromStart ? jobs[j].start : centre;
-      const Working end = Snapped(jobs[j].result, bounds);
+      const Working origin = jobs_[j].fromStart ? jobs_[j].start : region_.centre;
+      const Working end = Snapped(jobs_[j].result, bounds_);
       for (double t : kPullBack) {
         Working w;
         for (int i = 0; i < kParameterCount; ++i) w[i] = origin[i] + t * (end[i] - origin[i]);
-        trial.push_back(t == 0 && !jobs[j].fromStart ? centreParameters : ToParameters(w, bounds));
+        trial.push_back(t == 0 && !jobs_[j].fromStart ? region_.centreParameters
+                                                      : ToParameters(w, bounds_));
       }
     }
     const int trialCount = static_cast<int>(trial.size()) - 1;
     Vector trialCosts = MakeVector(trialCount);
-    if (trialCount > 0) evaluator.EvaluateRows(trial, trialCount, trialCosts);
+    if (trialCount > 0) evaluator_.EvaluateRows(trial, trialCount, trialCosts);
     for (std::size_t u = 0; u < unsettled.size(); ++u) {
       for (int k = 0; k < kPullBackCount; ++k) {
         const int row = static_cast<int>(u) * kPullBackCount + k + 1;
-        if (trialCosts[row] <= jobs[unsettled[u]].threshold || k == kPullBackCount - 1) {
-          settle(unsettled[u], trial[row], trialCosts[row]);
+        Job& job = jobs_[unsettled[u]];
+        if (trialCosts[row] <= job.threshold || k == kPullBackCount - 1) {
+          Settle(job, trial[row], trialCosts[row]);
           break;
         }
       }
     }
-  };
-  search();
+  }
 
-  // The cross-check: a bound must not be beaten by any vector of its region
-  // that the other searches found. Each found end is a candidate; a
-  // bound that a candidate within its threshold beats is searched again
-  // from that candidate, and kept at the candidate when the search does not
-  // get further. A few rounds settle it; each round can only move bounds
-  // outwards.
+ private:
+  void GiveUp(Job& job) {
+    job.end = End{};
+    job.end.statement = Statement::NotMade("its search failed");
+    job.end.at = region_.centreParameters;
+    job.end.cost = region_.centreCost;
+    job.end.value = NAN;
+    job.settled = true;
+  }
+
+  const SmoothCost& cost_;
+  const SearchBounds& bounds_;
+  const Region& region_;
+  CheckCost& evaluator_;
+  WorkerPool& pool_;
+  std::vector<Job>& jobs_;
+};
+
+// The cross-check: a bound must not be beaten by any vector of its region
+// that the other searches found. Each found end is a candidate; a bound that
+// a candidate within its threshold beats is searched again from that
+// candidate, and kept at the candidate when the search does not get
+// further. A few rounds settle it; each round can only move bounds
+// outwards. Returns how many bounds it moved.
+int CrossCheck(const SmoothCost& cost, const SearchBounds& bounds, const Optimum& optimum,
+               EndSearch& search, std::vector<Job>& jobs) {
+  int extendedBounds = 0;
   std::vector<Vector> candidates{optimum.refined};
   std::vector<double> candidateCosts{optimum.refinedCost};
   for (int round = 0; round < 4; ++round) {
-    for (std::size_t j = 0; j < jobs.size(); ++j) {
-      if (!ends[j].computed) continue;
-      candidates.push_back(ends[j].at);
-      candidateCosts.push_back(ends[j].cost);
+    for (const Job& job : jobs) {
+      if (!job.end.statement.Made()) continue;
+      candidates.push_back(job.end.at);
+      candidateCosts.push_back(job.end.cost);
     }
     std::vector<Working> candidateWorking;
     for (const Vector& v : candidates) candidateWorking.push_back(ToWorking(v, bounds));
     std::vector<std::pair<std::size_t, std::size_t>> beaten;  // job, candidate
     for (std::size_t j = 0; j < jobs.size(); ++j) {
       const Job& job = jobs[j];
-      if (!ends[j].computed || ends[j].atBound) continue;
-      double best = job.target.Value(cost, ToWorking(ends[j].at, bounds), nullptr);
+      if (!job.end.statement.Made() || job.end.atBound) continue;
+      double best = job.target.Value(cost, ToWorking(job.end.at, bounds), nullptr);
       std::size_t bestCandidate = candidates.size();
       for (std::size_t v = 0; v < candidates.size(); ++v) {
         if (!(candidateCosts[v] <= job.threshold)) continue;
         const double value = job.target.Value(cost, candidateWorking[v], nullptr);
-        if (std::isfinite(value) && job.direction * (value - best) > 1e-7) {
+        if (std::isfinite(value) && job.Direction() * (value - best) > 1e-7) {
           best = value;
           bestCandidate = v;
         }
@@ -489,37 +573,41 @@ Analysis Analyse(const AnalysisInput& input, const Optimum* given) {
     if (beaten.empty()) break;
     std::vector<End> before;
     for (const auto& [j, v] : beaten) {
-      before.push_back(ends[j]);
+      before.push_back(jobs[j].end);
       jobs[j].settled = false;
       jobs[j].failed = false;
       jobs[j].fromStart = true;
       jobs[j].start = candidateWorking[v];
     }
-    search();
+    search.Run();
     for (std::size_t k = 0; k < beaten.size(); ++k) {
       const auto [j, v] = beaten[k];
+      Job& job = jobs[j];
       // The candidate itself is in the region: the bound reaches at least
       // as far as it does.
-      const Target& target = jobs[j].target;
       auto valueAt = [&](const End& end) {
-        return end.computed ? target.Value(cost, ToWorking(end.at, bounds), nullptr) : NAN;
+        return end.statement.Made() ? job.target.Value(cost, ToWorking(end.at, bounds), nullptr)
+                                    : NAN;
       };
-      const double candidateValue = target.Value(cost, candidateWorking[v], nullptr);
-      if (!(jobs[j].direction * (valueAt(ends[j]) - candidateValue) >= 0)) {
-        settle(j, candidates[v], candidateCosts[v]);
+      const double candidateValue = job.target.Value(cost, candidateWorking[v], nullptr);
+      if (!(job.Direction() * (valueAt(job.end) - candidateValue) >= 0)) {
+        search.Settle(job, candidates[v], candidateCosts[v]);
       }
-      if (jobs[j].direction * (valueAt(ends[j]) - valueAt(before[k])) > 1e-7) {
-        ++analysis.extendedBounds;
-      }
+      if (job.Direction() * (valueAt(job.end) - valueAt(before[k])) > 1e-7) ++extendedBounds;
     }
     candidates.resize(1);
     candidateCosts.resize(1);
   }
+  return extendedBounds;
+}
 
-  std::size_t next = 0;
+// The intervals, the life bounds, the band and the design curves, each end
+// read by what it is the end of.
+void Collect(const AnalysisInput& input, const SearchBounds& bounds, const EndPlan& plan,
+             Analysis& analysis) {
   for (int i = 0; i < kParameterCount; ++i) {
-    analysis.intervals[i].lower = ends[next++];
-    analysis.intervals[i].upper = ends[next++];
+    analysis.intervals[i].lower = plan.EndOf(ParameterEnd(i, -1));
+    analysis.intervals[i].upper = plan.EndOf(ParameterEnd(i, +1));
     analysis.intervals[i].fixed = bounds.Held(i + 1);
   }
   if (bounds.HoldsDuctilityExponent()) {
@@ -528,7 +616,7 @@ Analysis Analyse(const AnalysisInput& input, const Optimum* given) {
     c.lower = analysis.intervals[1].upper;
     c.upper = analysis.intervals[1].lower;
     for (End* end : {&c.lower, &c.upper}) {
-      if (!end->computed) continue;
+      if (!end->statement.Made()) continue;
       end->value = end->at[4];
       end->atBound = end->value == bounds.lower[4] || end->value == bounds.upper[4];
     }
@@ -538,23 +626,48 @@ Analysis Analyse(const AnalysisInput& input, const Optimum* given) {
     analysis.lives.emplace_back();
     for (std::size_t j = 0; j < input.probabilities.size(); ++j) {
       Interval bound;
-      bound.lower = ends[next++];
-      bound.upper = ends[next++];
+      bound.lower = plan.EndOf(LifeEnd(a, j, -1));
+      bound.upper = plan.EndOf(LifeEnd(a, j, +1));
       analysis.lives.back().push_back(bound);
     }
   }
-  for (double eps_a : input.bandAmplitudes) {
+  for (std::size_t b = 0; b < input.bandAmplitudes.size(); ++b) {
     BandPoint point;
-    point.eps_a = eps_a;
+    point.eps_a = input.bandAmplitudes[b];
     // A bound that could not be found leaves a gap in the band, not a number.
-    auto valueOf = [](const End& end) { return end.computed ? end.value : NAN; };
-    point.medianLower = valueOf(ends[next++]);
-    point.medianUpper = valueOf(ends[next++]);
+    auto valueOf = [](const End& end) { return end.statement.Made() ? end.value : NAN; };
+    point.medianLower = valueOf(plan.EndOf(BandEnd(b, -1)));
+    point.medianUpper = valueOf(plan.EndOf(BandEnd(b, +1)));
     analysis.band.push_back(point);
   }
-  for (DesignCurve& design : analysis.designs) {
-    for (std::size_t k = 0; k < design.amplitudes.size(); ++k) design.lower.push_back(ends[next++]);
+  for (std::size_t d = 0; d < analysis.designs.size(); ++d) {
+    DesignCurve& design = analysis.designs[d];
+    for (std::size_t k = 0; k < design.amplitudes.size(); ++k) {
+      design.lower.push_back(plan.EndOf(DesignPoint(d, k)));
+    }
   }
+}
+
+}  // namespace
+
+Analysis Analyse(const AnalysisInput& input, const Optimum* given) {
+  const SearchBounds bounds = SearchBounds::For(input.scatter, input.fixed);
+  const SmoothCost cost(*input.table, input.n, input.E, input.scatter, bounds);
+  CheckCost evaluator(input, cost, bounds);
+  WorkerPool pool(input.threads);
+  Analysis analysis;
+  analysis.optimum = given != nullptr ? *given : Refine(input);
+  analysis.level = input.level;
+  analysis.quantile = ChiSquareQuantile(input.level);
+  analysis.heldConstants = static_cast<int>(input.fixed.size());
+  analysis.ductilityExponentHeld = bounds.HoldsDuctilityExponent();
+  SetThresholds(input, bounds, analysis);
+  const Region region = RegionAround(cost, bounds, analysis.optimum);
+  EndPlan plan = PlanEnds(input, bounds, analysis, region);
+  EndSearch search(cost, bounds, region, evaluator, pool, plan.jobs);
+  search.Run();
+  analysis.extendedBounds = CrossCheck(cost, bounds, analysis.optimum, search, plan.jobs);
+  Collect(input, bounds, plan, analysis);
   return analysis;
 }
 

@@ -6,6 +6,7 @@
 
 #include "confidence/engine/calibration.hpp"
 #include "confidence/engine/smooth_cost.hpp"
+#include "confidence/engine/statement.hpp"
 #include "model/likelihood.hpp"
 #include "numeric/vector_ops.hpp"
 
@@ -69,10 +70,9 @@ struct End {
   bool atBound = false;
   Vector at;
   double cost = 0;
-  // False when no vector within the region could be found for this end (its
-  // value is then meaningless); missing says why, in a few words.
-  bool computed = true;
-  std::string missing;
+  // Not made when no vector within the region could be found for this end
+  // (its value is then meaningless).
+  Statement statement;
 };
 
 struct Interval {
@@ -128,14 +128,7 @@ struct Analysis {
   double threshold = 0;              // refined Cost + factor * quantile / 2
   double uncalibratedThreshold = 0;  // refined Cost + quantile / 2
   Calibration calibration;
-  Vector refined;
-  double refinedCost = 0;
-  bool improved = false;  // lower than the file's by more than 1e-6 relative
-  // Local searches of the optimum that failed (their starts still count);
-  // firstFailure says how the first of them failed.
-  int failedSearches = 0;
-  std::string firstFailure;
-  std::vector<int> onBound;                         // 1-based parameter positions on a search bound
+  Optimum optimum;                                  // the estimate the region is searched around
   std::array<Interval, kParameterCount> intervals;  // sig_f, b, eps_f, c, BETA
   // lives[a][j]: bounds of the life at amplitudes[a], probabilities[j].
   std::vector<std::vector<Interval>> lives;
@@ -162,7 +155,7 @@ class AnalysisError : public std::runtime_error {
 // The optimum, the five profile-likelihood intervals, the bounds of the lives
 // and the band. Deterministic: the work is shared out over threads, but every
 // piece is computed from the same inputs whichever thread runs it. An end
-// that cannot be found is marked (End::computed) and the rest goes on; throws
+// that cannot be found is marked (End::statement) and the rest goes on; throws
 // AnalysisError when there is no finite optimum to start from.
 //
 // A life bound is the extremum over the whole region: once every end is

@@ -90,7 +90,8 @@ Compatibility TestCompatibility(const MeasurementTable& table, int n, double E,
   result.KImplied = ImpliedK(estimate);
   const int m = curve.TestsUsed();
   if (!curve.fitted || m < 3 || !(curve.sse > 0)) {
-    result.missing = "the cyclic curve needs three tests or more that scatter about it";
+    result.statement =
+        Statement::NotMade("the cyclic curve needs three tests or more that scatter about it");
     return result;
   }
   const SearchBounds bounds = SearchBounds::For(Scatter::Weibull, fixed);
@@ -129,7 +130,8 @@ Compatibility TestCompatibility(const MeasurementTable& table, int n, double E,
     }
   }
   if (!std::isfinite(best)) {
-    result.missing = "the constrained joint likelihood is not finite at any start";
+    result.statement =
+        Statement::NotMade("the constrained joint likelihood is not finite at any start");
     return result;
   }
   // The free model's life part is the lowest Cost known; the constrained
@@ -144,7 +146,6 @@ Compatibility TestCompatibility(const MeasurementTable& table, int n, double E,
   result.pValue = std::exp(-result.statistic / 2);
   result.constrainedN = ImpliedN(result.constrained);
   result.constrainedK = ImpliedK(result.constrained);
-  result.computed = true;
   return result;
 }
 

@@ -1,8 +1,7 @@
 #pragma once
-#include <string>
-
-#include "confidence/studies/cyclic_curve.hpp"
 #include "confidence/engine/smooth_cost.hpp"
+#include "confidence/engine/statement.hpp"
+#include "confidence/studies/cyclic_curve.hpp"
 #include "numeric/vector_ops.hpp"
 
 namespace enfit::confidence {
@@ -20,8 +19,7 @@ namespace enfit::confidence {
 struct Compatibility {
   double nImplied = 0;  // of the estimate
   double KImplied = 0;
-  bool computed = false;  // false: missing says why
-  std::string missing;
+  Statement statement;  // not made: there is no test, and why
   double statistic = 0;
   double pValue = 0;           // exp(-statistic/2), chi-square with 2 degrees of freedom
   Vector constrained;          // the constrained joint estimate, positions 1..5

@@ -84,8 +84,8 @@ Interval ExponentSumInterval(const MeasurementTable& table, int n, double E, con
     end.atBound = direction < 0 ? end.at[2] == bounds.lower[2] && end.at[4] == bounds.lower[4]
                                 : end.at[2] == bounds.upper[2] && end.at[4] == bounds.upper[4];
     if (!(end.cost <= threshold) || !std::isfinite(end.value)) {
-      end.computed = false;
-      end.missing = "no parameter vector with a Cost at or below the threshold was found";
+      end.statement =
+          Statement::NotMade("no parameter vector with a Cost at or below the threshold was found");
     }
   }
   return interval;

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "confidence/engine/confidence_analysis.hpp"
-#include "confidence/studies/joint_models.hpp"
 #include "confidence/engine/region_search.hpp"
+#include "confidence/studies/joint_models.hpp"
 
 namespace enfit::confidence {
 
@@ -83,7 +83,7 @@ constexpr double kPullBack[] = {1 - 1e-4, 1 - 1e-3, 0.99, 0.95, 0.9, 0.75, 0.5, 
 
 struct RatioEnd {
   double logRatio = 0;
-  bool computed = false;
+  Statement statement;
   Vector at[2];
 };
 
@@ -106,8 +106,15 @@ RatioEnd FindRatioEnd(const Series& series, std::size_t g, double eps_a, int dir
     end.logRatio = profile.other->LogLife(eps_a, 0.5, ToWorking(end.at[1]), nullptr) -
                    profile.first->LogLife(eps_a, 0.5, ToWorking(end.at[0]), nullptr);
     const double cost = series.FitCost(0, end.at[0]) + series.FitCost(g, end.at[1]);
-    end.computed = cost <= fitThreshold && std::isfinite(end.logRatio);
-    return end.computed;
+    if (!(cost <= fitThreshold)) {
+      end.statement = Statement::NotMade(
+          "no pair of parameter vectors with a joint Cost at or below the threshold was found");
+    } else if (!std::isfinite(end.logRatio)) {
+      end.statement = Statement::NotMade("its value is not a finite number");
+    } else {
+      end.statement = Statement();
+    }
+    return end.statement.Made();
   };
 
   RatioEnd end;
@@ -304,8 +311,8 @@ Comparison CompareSeries(const ComparisonInput& input) {
           FindRatioEnd(series, g, eps_a, +1, p1, pg, fitThreshold, result.threshold);
       ratio.lower = std::exp(lower.logRatio);
       ratio.upper = std::exp(upper.logRatio);
-      ratio.lowerComputed = lower.computed;
-      ratio.upperComputed = upper.computed;
+      ratio.lowerStatement = lower.statement;
+      ratio.upperStatement = upper.statement;
       ratio.lowerAt[0] = lower.at[0];
       ratio.lowerAt[1] = lower.at[1];
       ratio.upperAt[0] = upper.at[0];

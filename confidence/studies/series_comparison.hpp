@@ -2,8 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "confidence/studies/comparison_calibration.hpp"
 #include "confidence/engine/smooth_cost.hpp"
+#include "confidence/engine/statement.hpp"
+#include "confidence/studies/comparison_calibration.hpp"
 #include "model/likelihood.hpp"
 #include "numeric/vector_ops.hpp"
 
@@ -54,16 +55,16 @@ struct LikelihoodRatio {
 
 // The ratio of the median life of series `series` (0-based, 1 or more) to
 // that of the first at eps_a, with the ends of its profile-likelihood
-// interval in the model of separate fits. An end that could not be found has
-// computed false (and a meaningless value).
+// interval in the model of separate fits. An end that could not be found is
+// not made (and its value meaningless).
 struct MedianRatio {
   double eps_a = 0;
   int series = 0;
   double ratio = 0;
   double lower = 0;
   double upper = 0;
-  bool lowerComputed = true;
-  bool upperComputed = true;
+  Statement lowerStatement;
+  Statement upperStatement;
   Vector lowerAt[2], upperAt[2];  // the vectors of the first series and of `series` there
 };
 

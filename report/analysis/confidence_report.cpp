@@ -81,16 +81,16 @@ std::optional<ConfidenceReport> TryAnalyseConfidence(const ReportAnalysis& a,
 std::vector<std::string> MissingStatements(const ConfidenceReport& report) {
   std::vector<std::string> notes;
   const confidence::Analysis& a = report.analysis;
-  if (a.failedSearches > 0) {
-    notes.push_back(Format("%d of %d local searches of the optimum failed (%s)", a.failedSearches,
-                           report.starts, a.firstFailure.c_str()));
+  if (a.optimum.failedSearches > 0) {
+    notes.push_back(Format("%d of %d local searches of the optimum failed (%s)", a.optimum.failedSearches,
+                           report.starts, a.optimum.firstFailure.c_str()));
   }
   for (int i = 0; i < kParameterCount; ++i) {
     for (const char* side : {"lower", "upper"}) {
       const confidence::End& end = side[0] == 'l' ? a.intervals[i].lower : a.intervals[i].upper;
-      if (!end.computed) {
+      if (!end.statement.Made()) {
         notes.push_back(Format("interval of %s: %s end not computed: %s",
-                               ParameterName(report.scatter, i + 1), side, end.missing.c_str()));
+                               ParameterName(report.scatter, i + 1), side, end.statement.Why().c_str()));
       }
     }
   }
@@ -99,16 +99,16 @@ std::vector<std::string> MissingStatements(const ConfidenceReport& report) {
       for (const char* side : {"lower", "upper"}) {
         const confidence::Interval& bound = a.lives[k][j];
         const confidence::End& end = side[0] == 'l' ? bound.lower : bound.upper;
-        if (!end.computed) {
+        if (!end.statement.Made()) {
           notes.push_back(
-              MissingLifeBound(side, report.probabilities[j], report.amplitudes[k], end.missing));
+              MissingLifeBound(side, report.probabilities[j], report.amplitudes[k], end.statement.Why()));
         }
       }
     }
   }
   for (const confidence::DesignCurve& design : a.designs) {
     int missing = 0;
-    for (const confidence::End& end : design.lower) missing += end.computed ? 0 : 1;
+    for (const confidence::End& end : design.lower) missing += end.statement.Made() ? 0 : 1;
     if (missing > 0) {
       notes.push_back(Format("design curve %s: %d of %zu points not computed",
                              DesignName(design.R, design.C).c_str(), missing, design.lower.size()));

@@ -77,12 +77,12 @@ CardConstant FromInterval(const char* key, const char* name, const char* meaning
   CardConstant constant{key, name, meaning, value};
   if (interval == nullptr) return constant;
   if (interval->fixed) return constant;
-  constant.hasLower = interval->lower.computed;
-  constant.hasUpper = interval->upper.computed;
+  constant.hasLower = interval->lower.statement.Made();
+  constant.hasUpper = interval->upper.statement.Made();
   constant.lower = interval->lower.value;
   constant.upper = interval->upper.value;
-  constant.lowerAtBound = interval->lower.computed && interval->lower.atBound;
-  constant.upperAtBound = interval->upper.computed && interval->upper.atBound;
+  constant.lowerAtBound = interval->lower.statement.Made() && interval->lower.atBound;
+  constant.upperAtBound = interval->upper.statement.Made() && interval->upper.atBound;
   return constant;
 }
 

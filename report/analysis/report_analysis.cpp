@@ -75,14 +75,14 @@ void AddMaterialAnalysis(ReportAnalysis& a) {
   const MaterialAnalysis& m = *a.material;
   if (m.exponentSum) {
     for (const confidence::End* end : {&m.exponentSum->lower, &m.exponentSum->upper}) {
-      if (end->computed) continue;
+      if (end->statement.Made()) continue;
       a.notes.push_back(std::string("interval of c' = b + c: ") +
                         (end == &m.exponentSum->lower ? "lower" : "upper") +
-                        " end not computed: " + end->missing);
+                        " end not computed: " + end->statement.Why());
     }
   }
-  if (m.compatibility && !m.compatibility->computed) {
-    a.notes.push_back("compatibility test not computed: " + m.compatibility->missing);
+  if (m.compatibility && !m.compatibility->statement.Made()) {
+    a.notes.push_back("compatibility test not computed: " + m.compatibility->statement.Why());
   }
 }
 

@@ -59,7 +59,6 @@ ScatterModels AnalyseScatter(const ReportAnalysis& a, std::vector<std::string>& 
   {
     ScatterModel weibull;
     weibull.scatter = Scatter::Weibull;
-    weibull.computed = true;
     weibull.parameters = a.weibull.parameters;
     weibull.cost = a.weibull.cost;
     weibull.amplitudes = amplitudes;
@@ -80,7 +79,6 @@ ScatterModels AnalyseScatter(const ReportAnalysis& a, std::vector<std::string>& 
   lognormal.amplitudes = amplitudes;
   if (a.stated == Scatter::Lognormal && !a.fixedTest) {
     // The report's own estimate and analysis.
-    lognormal.computed = true;
     lognormal.parameters = a.estimate.parameters;
     lognormal.cost = a.estimate.cost;
     if (a.optimum) lognormal.onBound = a.optimum->onBound;
@@ -89,7 +87,6 @@ ScatterModels AnalyseScatter(const ReportAnalysis& a, std::vector<std::string>& 
     try {
       const confidence::AnalysisInput input = AnalysisInputFor(a, Scatter::Lognormal, false);
       const confidence::Optimum optimum = confidence::Refine(input);
-      lognormal.computed = true;
       lognormal.parameters = optimum.refined;
       lognormal.cost = optimum.refinedCost;
       lognormal.onBound = optimum.onBound;
@@ -102,10 +99,10 @@ ScatterModels AnalyseScatter(const ReportAnalysis& a, std::vector<std::string>& 
         }
       }
     } catch (const std::exception& e) {
-      lognormal.missing = e.what();
+      lognormal.statement = confidence::Statement::NotMade(e.what());
       notes.push_back(std::string("lognormal fit failed: ") + e.what());
     }
-  if (lognormal.computed) {
+  if (lognormal.statement.Made()) {
     AddShapeTest(a, lognormal);
     AddLives(a, lognormal);
   }
@@ -114,7 +111,7 @@ ScatterModels AnalyseScatter(const ReportAnalysis& a, std::vector<std::string>& 
 
   const ScatterModel& w = s.models.front();
   const ScatterModel& l = s.models.back();
-  if (w.computed && l.computed && std::isfinite(w.cost) && std::isfinite(l.cost)) {
+  if (w.statement.Made() && l.statement.Made() && std::isfinite(w.cost) && std::isfinite(l.cost)) {
     s.compared = true;
     s.aicDifference = w.Aic() - l.Aic();
     if (std::fabs(s.aicDifference) >= kAicDistinguishes) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "confidence/engine/confidence_analysis.hpp"
+#include "confidence/engine/statement.hpp"
 #include "confidence/engine/smooth_cost.hpp"
 #include "confidence/studies/shape_test.hpp"
 
@@ -23,8 +24,7 @@ inline constexpr double kAicDistinguishes = 2;
 // analysis (the Weibull model's is the report's).
 struct ScatterModel {
   confidence::Scatter scatter = confidence::Scatter::Weibull;
-  bool computed = false;
-  std::string missing;             // why not, when not computed
+  confidence::Statement statement;  // not made: the model could not be fitted
   std::vector<double> parameters;  // 1-based sig_f, b, eps_f, c, BETA or SIGMA
   double cost = 0;                 // minus the log-likelihood
   std::vector<int> onBound;        // 1-based positions on a search bound

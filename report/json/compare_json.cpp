@@ -106,8 +106,8 @@ std::string CompareJson(const CompareAnalysis& a) {
                       {"name", a.series[static_cast<std::size_t>(r.series)].name},
                       {"tested", static_cast<bool>(a.tested[k / others])},
                       {"ratio", r.ratio},
-                      {"lower", r.lowerComputed ? Json(r.lower) : Json(nullptr)},
-                      {"upper", r.upperComputed ? Json(r.upper) : Json(nullptr)},
+                      {"lower", r.lowerStatement.Made() ? Json(r.lower) : Json(nullptr)},
+                      {"upper", r.upperStatement.Made() ? Json(r.upper) : Json(nullptr)},
                       {"sentence", RatioSentence(a, r)}});
   }
   return report.dump(2) + "\n";

@@ -27,9 +27,11 @@ Json ParameterArray(const std::vector<double>& p) {
 
 // An end's value and the vector at it, or null for an end that could not be
 // found (the notes say why).
-Json EndValue(const confidence::End& end) { return end.computed ? Json(end.value) : Json(nullptr); }
+Json EndValue(const confidence::End& end) {
+  return end.statement.Made() ? Json(end.value) : Json(nullptr);
+}
 Json EndVector(const confidence::End& end) {
-  return end.computed ? ParameterArray(end.at) : Json(nullptr);
+  return end.statement.Made() ? ParameterArray(end.at) : Json(nullptr);
 }
 Json OrNull(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
 
@@ -38,8 +40,8 @@ Json IntervalJson(confidence::Scatter scatter, int i, const confidence::Interval
   j["parameter"] = ParameterName(scatter, i + 1);
   j["lower"] = EndValue(interval.lower);
   j["upper"] = EndValue(interval.upper);
-  j["lower_at_bound"] = interval.lower.computed && interval.lower.atBound;
-  j["upper_at_bound"] = interval.upper.computed && interval.upper.atBound;
+  j["lower_at_bound"] = interval.lower.statement.Made() && interval.lower.atBound;
+  j["upper_at_bound"] = interval.upper.statement.Made() && interval.upper.atBound;
   j["lower_at"] = EndVector(interval.lower);
   j["upper_at"] = EndVector(interval.upper);
   if (interval.fixed) j["fixed"] = true;
@@ -101,15 +103,15 @@ std::string JsonReport(const ReportAnalysis& analysis) {
 
   if (a) {
     Json& refined = report["refined"];
-    refined["parameters"] = ParameterArray(a->refined);
-    refined["cost"] = a->refinedCost;
+    refined["parameters"] = ParameterArray(a->optimum.refined);
+    refined["cost"] = a->optimum.refinedCost;
     refined["on_bound"] = Json::array();
-    for (int position : a->onBound) {
+    for (int position : a->optimum.onBound) {
       refined["on_bound"].push_back(ParameterName(confidence->scatter, position));
     }
     refined["starts"] = confidence->starts;
-    refined["failed_searches"] = a->failedSearches;
-    refined["improved"] = a->improved;
+    refined["failed_searches"] = a->optimum.failedSearches;
+    refined["improved"] = a->optimum.improved;
     Json& intervals = report["intervals"];
     intervals = Json::array();
     for (int i = 0; i < kParameterCount; ++i) {
@@ -139,8 +141,8 @@ std::string JsonReport(const ReportAnalysis& analysis) {
         q["upper"] = EndValue(bound.upper);
         q["lower_at"] = EndVector(bound.lower);
         q["upper_at"] = EndVector(bound.upper);
-        q["lower_at_bound"] = bound.lower.computed && bound.lower.atBound;
-        q["upper_at_bound"] = bound.upper.computed && bound.upper.atBound;
+        q["lower_at_bound"] = bound.lower.statement.Made() && bound.lower.atBound;
+        q["upper_at_bound"] = bound.upper.statement.Made() && bound.upper.atBound;
       }
       quantiles.push_back(q);
     }
@@ -172,7 +174,7 @@ std::string JsonReport(const ReportAnalysis& analysis) {
         curve["points"].push_back(
             {{"eps_a", design.amplitudes[k]},
              {"life", EndValue(design.lower[k])},
-             {"life_at_bound", design.lower[k].computed && design.lower[k].atBound},
+             {"life_at_bound", design.lower[k].statement.Made() && design.lower[k].atBound},
              {"extrapolated", analysis.Extrapolated(design.amplitudes[k])}});
       }
       designs.push_back(curve);

@@ -44,9 +44,9 @@ void AddMaterialJson(Json& report, const ReportAnalysis& a) {
     Json& j = report["compatibility"];
     j["K_implied"] = Finite(t.KImplied);
     j["n_implied"] = Finite(t.nImplied);
-    j["statistic"] = t.computed ? Json(t.statistic) : Json(nullptr);
-    j["p_value"] = t.computed ? Json(t.pValue) : Json(nullptr);
-    if (t.computed) {
+    j["statistic"] = t.statement.Made() ? Json(t.statistic) : Json(nullptr);
+    j["p_value"] = t.statement.Made() ? Json(t.pValue) : Json(nullptr);
+    if (t.statement.Made()) {
       Json parameters = Json::array();
       for (int i = 1; i <= 5; ++i) parameters.push_back(t.constrained[i]);
       j["constrained"] = {

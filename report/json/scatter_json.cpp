@@ -18,7 +18,7 @@ using confidence::Scatter;
 
 Json Finite(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
 Json EndValue(const confidence::End& end) {
-  return end.computed ? Finite(end.value) : Json(nullptr);
+  return end.statement.Made() ? Finite(end.value) : Json(nullptr);
 }
 
 const char* NameOf(Scatter scatter, int position) {
@@ -64,8 +64,9 @@ Json AnalysisJson(const ReportAnalysis& r, const ScatterModel& m, const confiden
         {{"parameter", NameOf(m.scatter, i + 1)},
          {"lower", EndValue(a.intervals[i].lower)},
          {"upper", EndValue(a.intervals[i].upper)},
-         {"lower_at_bound", a.intervals[i].lower.computed && a.intervals[i].lower.atBound},
-         {"upper_at_bound", a.intervals[i].upper.computed && a.intervals[i].upper.atBound}});
+         {"lower_at_bound", a.intervals[i].lower.statement.Made() && a.intervals[i].lower.atBound},
+         {"upper_at_bound",
+          a.intervals[i].upper.statement.Made() && a.intervals[i].upper.atBound}});
   }
   j["lives"] = Json::array();
   for (std::size_t k = 0; k < m.amplitudes.size(); ++k) {
@@ -88,9 +89,10 @@ Json AnalysisJson(const ReportAnalysis& r, const ScatterModel& m, const confiden
     curve["threshold"] = d.threshold;
     curve["points"] = Json::array();
     for (std::size_t k = 0; k < d.amplitudes.size(); ++k) {
-      curve["points"].push_back({{"eps_a", d.amplitudes[k]},
-                                 {"life", EndValue(d.lower[k])},
-                                 {"life_at_bound", d.lower[k].computed && d.lower[k].atBound}});
+      curve["points"].push_back(
+          {{"eps_a", d.amplitudes[k]},
+           {"life", EndValue(d.lower[k])},
+           {"life_at_bound", d.lower[k].statement.Made() && d.lower[k].atBound}});
     }
     j["design_curves"].push_back(curve);
   }
@@ -107,8 +109,8 @@ void AddScatterJson(Json& report, const ReportAnalysis& r) {
   for (const ScatterModel& m : s.models) {
     Json j;
     j["name"] = confidence::ScatterName(m.scatter);
-    j["computed"] = m.computed;
-    if (m.computed) {
+    j["computed"] = m.statement.Made();
+    if (m.statement.Made()) {
       j["parameters"] = ParametersJson(m.scatter, m.parameters);
       j["log_likelihood"] = Finite(m.LogLikelihood());
       j["aic"] = Finite(m.Aic());
@@ -117,7 +119,7 @@ void AddScatterJson(Json& report, const ReportAnalysis& r) {
       if (m.shapeTest) j["shape_test"] = ShapeTestJson(*m.shapeTest);
       if (m.analysis) j["confidence"] = AnalysisJson(r, m, *m.analysis);
     } else {
-      j["missing"] = m.missing;
+      j["missing"] = m.statement.Why();
     }
     models.push_back(j);
   }

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <functional>
 
-#include "report/format.hpp"
 #include "report/analysis/report_analysis.hpp"
+#include "report/format.hpp"
 #include "report/svg/svg_plot.hpp"
 
 namespace enfit::report {
@@ -194,7 +194,7 @@ std::string ProbabilitySvg(const ReportAnalysis& a) {
   std::vector<ProbabilityPanel> panels;
   if (a.scatter) {
     for (const ScatterModel& m : a.scatter->models) {
-      if (m.computed) panels.push_back(ProbabilityPositions(a, m));
+      if (m.statement.Made()) panels.push_back(ProbabilityPositions(a, m));
     }
   }
   const double width = kPanelWidth * static_cast<double>(std::max<std::size_t>(1, panels.size()));

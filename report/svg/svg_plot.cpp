@@ -432,7 +432,7 @@ std::string SvgPlot(const ReportAnalysis& a, int* plotted) {
       // From the lowest amplitude up, as the band; uncomputed points leave a gap.
       for (std::size_t k = design.amplitudes.size(); k-- > 0;) {
         const confidence::End& end = design.lower[k];
-        line.points.emplace_back(design.amplitudes[k], end.computed ? end.value : NAN);
+        line.points.emplace_back(design.amplitudes[k], end.statement.Made() ? end.value : NAN);
       }
       band.designs.push_back(line);
     }

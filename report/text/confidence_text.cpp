@@ -27,22 +27,24 @@ std::string OptimumText(const ResultSummary& winner, const ConfidenceReport& rep
       report.starts);
   text += Format("  %-6s %16s %16s\n", "", "file", "refined");
   for (int i = 1; i <= kParameterCount; ++i) {
-    text += Format("  %-6s %16e %16e\n", kParameters[i].name, winner.parameters[i], a.refined[i]);
+    text += Format("  %-6s %16e %16e\n", kParameters[i].name, winner.parameters[i],
+                   a.optimum.refined[i]);
   }
-  text += Format("  %-6s %16s %16.9e\n", "Cost", winner.bestCostText.c_str(), a.refinedCost);
-  for (int position : a.onBound) {
+  text +=
+      Format("  %-6s %16s %16.9e\n", "Cost", winner.bestCostText.c_str(), a.optimum.refinedCost);
+  for (int position : a.optimum.onBound) {
     text +=
         Format("  %s is on its search bound: the data do not fix it within the searched range\n",
                kParameters[position].name);
   }
-  if (a.failedSearches > 0) {
+  if (a.optimum.failedSearches > 0) {
     text += Format(
         "  %d of the %d local searches failed (%s); the optimum is the lowest of the\n"
         "  others and of the starts\n",
-        a.failedSearches, report.starts, a.firstFailure.c_str());
+        a.optimum.failedSearches, report.starts, a.optimum.firstFailure.c_str());
   }
-  if (a.improved) {
-    const double decrease = winner.bestCost - a.refinedCost;
+  if (a.optimum.improved) {
+    const double decrease = winner.bestCost - a.optimum.refinedCost;
     text += Format(
         "  The refined Cost is lower than the file's by %.4g (%.2g relative): the optimiser\n"
         "  stopped short of the optimum; a larger itMax would get closer.\n",
@@ -78,17 +80,17 @@ std::string IntervalText(const ConfidenceReport& report) {
       continue;
     }
     auto endText = [&](const confidence::End& end, const char* side, const char* blank) {
-      if (end.computed) return Format("%14e%s", end.value, end.atBound ? "*" : blank);
+      if (end.statement.Made()) return Format("%14e%s", end.value, end.atBound ? "*" : blank);
       missing += Format("  %s end of %s not computed: %s\n", side,
-                        ParameterName(report.scatter, i + 1), end.missing.c_str());
+                        ParameterName(report.scatter, i + 1), end.statement.Why().c_str());
       return Format("%14s%s", "not computed", blank);
     };
     const std::string lower = endText(interval.lower, "lower", " ");
     const std::string upper = endText(interval.upper, "upper", "");
     text += Format("  %-6s %s .. %s\n", ParameterName(report.scatter, i + 1), lower.c_str(),
                    upper.c_str());
-    anyAtBound = anyAtBound || (interval.lower.computed && interval.lower.atBound) ||
-                 (interval.upper.computed && interval.upper.atBound);
+    anyAtBound = anyAtBound || (interval.lower.statement.Made() && interval.lower.atBound) ||
+                 (interval.upper.statement.Made() && interval.upper.atBound);
   }
   if (anyAtBound) {
     text += "  *: the end is the search bound, not bounded by the data\n";
@@ -131,10 +133,11 @@ std::string DesignCurvesText(const ReportAnalysis& r, const ConfidenceReport& re
     for (const confidence::DesignCurve& design : a.designs) {
       const confidence::End& end = design.lower[k];
       const std::string cell = (end.atBound ? "<" : "") + LifeCell(end.value);
-      line += Format(" %12s", end.computed ? cell.c_str() : "-");
-      if (!end.computed) {
-        missing += Format("  -: %s not computed at eps_a = %g: %s\n",
-                          DesignName(design.R, design.C).c_str(), eps_a, end.missing.c_str());
+      line += Format(" %12s", end.statement.Made() ? cell.c_str() : "-");
+      if (!end.statement.Made()) {
+        missing +=
+            Format("  -: %s not computed at eps_a = %g: %s\n",
+                   DesignName(design.R, design.C).c_str(), eps_a, end.statement.Why().c_str());
       }
     }
     if (r.Extrapolated(eps_a)) {

@@ -131,8 +131,8 @@ std::string CompatibilityText(const MaterialAnalysis& m) {
       "  The constants imply n'_c = b/c' and K'_c = sig_f'/eps_f'^n'_c:\n";
   text += Format("    implied  n'_c = %.6g, K'_c = %.6g\n", t.nImplied, t.KImplied);
   if (cyclic.fitted) text += Format("    fitted   n'   = %.6g, K'   = %.6g\n", cyclic.n, cyclic.K);
-  if (!t.computed)
-    return text + "  The likelihood-ratio test is not computed: " + t.missing + ".\n";
+  if (!t.statement.Made())
+    return text + "  The likelihood-ratio test is not computed: " + t.statement.Why() + ".\n";
   text += Format(
       "  Likelihood ratio (lives: Weibull, runouts censored; ln sigma_a: normal about the\n"
       "  curve): 2*(free - constrained log-likelihood) = %.4g; chi-square with 2 degrees\n"

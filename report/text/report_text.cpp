@@ -314,7 +314,7 @@ std::string LifeTableText(const ReportAnalysis& a, const ConfidenceReport* confi
         }
         for (const char* side : {"lower", "upper"}) {
           const confidence::End& end = side[0] == 'l' ? (*bounds)[i].lower : (*bounds)[i].upper;
-          if (end.computed) {
+          if (end.statement.Made()) {
             // A bound at the search's reach only says the life lies beyond it.
             const char* beyond = !end.atBound ? "" : side[0] == 'l' ? "<" : ">";
             line.push_back(beyond + LifeText(end.value));
@@ -323,7 +323,7 @@ std::string LifeTableText(const ReportAnalysis& a, const ConfidenceReport* confi
           }
           line.push_back("-");
           missing.push_back(
-              "  " + MissingLifeBound(side, probabilities[i], row.strainAmplitude, end.missing) +
+              "  " + MissingLifeBound(side, probabilities[i], row.strainAmplitude, end.statement.Why()) +
               "\n");
         }
       }

@@ -33,9 +33,9 @@ std::string ComparisonText(const ScatterModels& s) {
       "AIC = 2k - 2 log-likelihood with k = 5 free parameters, the lower the better)\n";
   text += Format("  %-10s %18s %18s\n", "model", "log-likelihood", "AIC");
   for (const ScatterModel& m : s.models) {
-    if (!m.computed) {
-      text +=
-          Format("  %-10s not fitted: %s\n", confidence::ScatterName(m.scatter), m.missing.c_str());
+    if (!m.statement.Made()) {
+      text += Format("  %-10s not fitted: %s\n", confidence::ScatterName(m.scatter),
+                     m.statement.Why().c_str());
       continue;
     }
     text += Format("  %-10s %18.10g %18.10g\n", confidence::ScatterName(m.scatter),
@@ -86,12 +86,12 @@ std::string ShapeTestText(const ScatterModel& m) {
 }
 
 std::string EndCell(const confidence::End& end) {
-  if (!end.computed) return "not computed";
+  if (!end.statement.Made()) return "not computed";
   return Format("%e%s", end.value, end.atBound ? "*" : "");
 }
 
 std::string LifeEndCell(const confidence::End& end, int direction) {
-  if (!end.computed) return "-";
+  if (!end.statement.Made()) return "-";
   return (end.atBound ? (direction < 0 ? "<" : ">") : "") + LifeCell(end.value);
 }
 
@@ -101,7 +101,7 @@ std::string LognormalText(const ReportAnalysis& r, const ScatterModel& m) {
       "life ETA) and standard deviation SIGMA; maximum-likelihood estimate by bounded local\n"
       "searches from the Weibull estimate and every repetition's final best (SIGMA from\n"
       "BETA as pi/(sqrt(6) BETA)), every Cost the model's exact one\n";
-  if (!m.computed) return text + "  Not fitted: " + m.missing + "\n";
+  if (!m.statement.Made()) return text + "  Not fitted: " + m.statement.Why() + "\n";
   const confidence::Analysis* a = m.analysis ? &*m.analysis : nullptr;
   if (a) {
     text += Format(
@@ -117,8 +117,8 @@ std::string LognormalText(const ReportAnalysis& r, const ScatterModel& m) {
       const confidence::Interval& interval = a->intervals[i - 1];
       text +=
           Format("   %s .. %s", EndCell(interval.lower).c_str(), EndCell(interval.upper).c_str());
-      anyAtBound = anyAtBound || (interval.lower.computed && interval.lower.atBound) ||
-                   (interval.upper.computed && interval.upper.atBound);
+      anyAtBound = anyAtBound || (interval.lower.statement.Made() && interval.lower.atBound) ||
+                   (interval.upper.statement.Made() && interval.upper.atBound);
     }
     text += "\n";
   }

@@ -169,7 +169,7 @@ TEST_P(CompatibilityAgainstDirect, StatisticAsTheDirectMinimisationGivesIt) {
   const Direct direct = DirectStatistic(s, curve);
   const Compatibility test =
       TestCompatibility(s.table, s.n, kE, direct.lifeOptimum, direct.lifeCost, curve, s.stress);
-  ASSERT_TRUE(test.computed) << test.missing;
+  ASSERT_TRUE(test.statement.Made()) << test.statement.Why();
   RecordProperty("statistic", std::to_string(test.statistic));
   RecordProperty("direct", std::to_string(direct.statistic));
   EXPECT_NEAR(test.statistic, direct.statistic, 0.02 + 0.002 * direct.statistic);

@@ -89,16 +89,18 @@ TEST(ConfidenceAnalysis, RefinedCostIsNeverAboveTheFilesAndIsTheFitsCost) {
     SCOPED_TRACE(c.name);
     const AnalysedCase& run = RunOf(c);
     const Analysis& a = run.analysis;
-    EXPECT_LE(a.refinedCost, run.input.fileCost);
-    EXPECT_EQ(a.refinedCost, Cost(run.table, run.n, run.input.E, a.refined));
-    EXPECT_EQ(a.improved,
-              run.input.fileCost - a.refinedCost > 1e-6 * std::fabs(run.input.fileCost));
-    EXPECT_NEAR(a.threshold - a.refinedCost, 3.841458820694124 / 2, 1e-9);
+    EXPECT_LE(a.optimum.refinedCost, run.input.fileCost);
+    EXPECT_EQ(a.optimum.refinedCost, Cost(run.table, run.n, run.input.E, a.optimum.refined));
+    EXPECT_EQ(a.optimum.improved,
+              run.input.fileCost - a.optimum.refinedCost > 1e-6 * std::fabs(run.input.fileCost));
+    EXPECT_NEAR(a.threshold - a.optimum.refinedCost, 3.841458820694124 / 2, 1e-9);
     // A refined vector on a bound names exactly the parameters on it.
     const SearchBounds bounds;
     for (int i = 1; i <= kParameterCount; ++i) {
-      const bool onBound = a.refined[i] == bounds.lower[i] || a.refined[i] == bounds.upper[i];
-      EXPECT_EQ(onBound, std::find(a.onBound.begin(), a.onBound.end(), i) != a.onBound.end());
+      const bool onBound =
+          a.optimum.refined[i] == bounds.lower[i] || a.optimum.refined[i] == bounds.upper[i];
+      EXPECT_EQ(onBound, std::find(a.optimum.onBound.begin(), a.optimum.onBound.end(), i) !=
+                             a.optimum.onBound.end());
     }
   }
 }
@@ -126,8 +128,8 @@ TEST(ConfidenceAnalysis, EachEndIsAttainedAtTheThreshold) {
       for (const End* end : {&a.intervals[i].lower, &a.intervals[i].upper}) {
         ExpectEndAtThreshold(run, *end, end->at[i + 1]);
       }
-      EXPECT_LE(a.intervals[i].lower.value, a.refined[i + 1]);
-      EXPECT_GE(a.intervals[i].upper.value, a.refined[i + 1]);
+      EXPECT_LE(a.intervals[i].lower.value, a.optimum.refined[i + 1]);
+      EXPECT_GE(a.intervals[i].upper.value, a.optimum.refined[i + 1]);
     }
     for (std::size_t k = 0; k < run.input.amplitudes.size(); ++k) {
       const double eps_a = run.input.amplitudes[k];
@@ -139,7 +141,8 @@ TEST(ConfidenceAnalysis, EachEndIsAttainedAtTheThreshold) {
           ExpectEndAtThreshold(run, *end,
                                std::exp(smooth.LogLife(eps_a, p, ToWorking(end->at), nullptr)));
         }
-        const double life = std::exp(smooth.LogLife(eps_a, p, ToWorking(a.refined), nullptr));
+        const double life =
+            std::exp(smooth.LogLife(eps_a, p, ToWorking(a.optimum.refined), nullptr));
         EXPECT_LE(bound.lower.value, life * (1 + 1e-12));
         EXPECT_GE(bound.upper.value, life * (1 - 1e-12));
       }
@@ -156,7 +159,7 @@ TEST(ConfidenceAnalysis, ProfileBeyondEachEndIsAboveTheThreshold) {
     const AnalysedCase& run = RunOf(c);
     const Analysis& a = run.analysis;
     const SmoothCost smooth(run.table, run.n, run.input.E);
-    const Working optimum = ToWorking(a.refined);
+    const Working optimum = ToWorking(a.optimum.refined);
     const double rise = a.quantile / 2;
     const double base = smooth.Value(optimum, nullptr);
     auto profileAt = [&](const Target& target, double value, const Working& from) {
@@ -200,7 +203,7 @@ TEST(ConfidenceAnalysis, BandHoldsTheRefinedCurveAndTheDesignCurvesLieBelow) {
     for (std::size_t k = 0; k < a.band.size(); ++k) {
       const BandPoint& point = a.band[k];
       SCOPED_TRACE(point.eps_a);
-      const Working refined = ToWorking(a.refined);
+      const Working refined = ToWorking(a.optimum.refined);
       const double median = std::exp(smooth.LogLife(point.eps_a, 0.5, refined, nullptr));
       EXPECT_LE(point.medianLower, median * (1 + 1e-12));
       EXPECT_GE(point.medianUpper, median * (1 - 1e-12));
@@ -208,7 +211,7 @@ TEST(ConfidenceAnalysis, BandHoldsTheRefinedCurveAndTheDesignCurvesLieBelow) {
       // own N(10 %); the A-basis lies below the B-basis.
       const End& bBasis = a.designs[0].lower[k];
       const End& aBasis = a.designs[1].lower[k];
-      ASSERT_TRUE(bBasis.computed && aBasis.computed);
+      ASSERT_TRUE(bBasis.statement.Made() && aBasis.statement.Made());
       EXPECT_LT(bBasis.value, point.medianLower);
       EXPECT_LT(bBasis.value, std::exp(smooth.LogLife(point.eps_a, 0.1, refined, nullptr)));
       EXPECT_LT(aBasis.value, bBasis.value);
@@ -226,9 +229,9 @@ TEST(ConfidenceAnalysis, DesignCurvesAreOneSidedBoundsAtTheirOwnThresholds) {
     const Analysis& a = run.analysis;
     for (const DesignCurve& design : a.designs) {
       EXPECT_DOUBLE_EQ(design.p, 1 - design.R);
-      EXPECT_NEAR(design.threshold - a.refinedCost, 2.705543454095404 / 2, 1e-9);  // 90 %
+      EXPECT_NEAR(design.threshold - a.optimum.refinedCost, 2.705543454095404 / 2, 1e-9);  // 90 %
       for (const End& end : design.lower) {
-        ASSERT_TRUE(end.computed);
+        ASSERT_TRUE(end.statement.Made());
         const double cost = Cost(run.table, run.n, run.input.E, end.at);
         EXPECT_LE(cost, design.threshold);
         if (!end.atBound) EXPECT_GT(cost, design.threshold - 0.05);
@@ -256,7 +259,7 @@ TEST(ConfidenceAnalysis, NoEndsVectorBeatsAnyLifeBound) {
     }
     auto check = [&](double eps_a, double p, const End& bound, int direction, double threshold) {
       for (const End* other : ends) {
-        if (!other->computed || !(other->cost <= threshold)) continue;
+        if (!other->statement.Made() || !(other->cost <= threshold)) continue;
         const double life = std::exp(smooth.LogLife(eps_a, p, ToWorking(other->at), nullptr));
         EXPECT_LE(direction * std::log(life / bound.value), 1e-6)
             << "eps_a " << eps_a << " p " << p << " direction " << direction;
@@ -290,8 +293,8 @@ TEST(ConfidenceAnalysis, IsDeterministicWhateverTheThreadCount) {
     input.threads = threads;
     const Analysis again = Analyse(input);
     const Analysis& a = run.analysis;
-    EXPECT_EQ(again.refined, a.refined);
-    EXPECT_EQ(again.refinedCost, a.refinedCost);
+    EXPECT_EQ(again.optimum.refined, a.optimum.refined);
+    EXPECT_EQ(again.optimum.refinedCost, a.optimum.refinedCost);
     for (int i = 0; i < kParameterCount; ++i) {
       EXPECT_TRUE(SameEnd(again.intervals[i].lower, a.intervals[i].lower));
       EXPECT_TRUE(SameEnd(again.intervals[i].upper, a.intervals[i].upper));
@@ -329,8 +332,9 @@ TEST(ConfidenceAnalysis, CalibratedThresholdsAreDeterministicWhateverTheThreadCo
   EXPECT_EQ(one.calibration.meanStatistic, three.calibration.meanStatistic);
   EXPECT_EQ(one.threshold, three.threshold);
   EXPECT_GE(one.calibration.factor, 1.0);
-  EXPECT_NEAR(one.threshold - one.refinedCost, one.calibration.factor * one.quantile / 2, 1e-9);
-  EXPECT_EQ(one.uncalibratedThreshold, one.refinedCost + one.quantile / 2);
+  EXPECT_NEAR(one.threshold - one.optimum.refinedCost, one.calibration.factor * one.quantile / 2,
+              1e-9);
+  EXPECT_EQ(one.uncalibratedThreshold, one.optimum.refinedCost + one.quantile / 2);
   for (std::size_t d = 0; d < one.designs.size(); ++d) {
     EXPECT_EQ(one.designs[d].threshold, three.designs[d].threshold);
     EXPECT_TRUE(SameEnd(one.designs[d].lower[0], three.designs[d].lower[0]));
@@ -385,7 +389,7 @@ TEST(ConfidenceAnalysis, ProfileIntervalsMatchWaldIntervalsOnALargeSeries) {
   input.fileParameters = truth;
   input.fileCost = Cost(table, n, E, truth);
   const Analysis a = Analyse(input);
-  ASSERT_TRUE(a.onBound.empty());
+  ASSERT_TRUE(a.optimum.onBound.empty());
 
   // Hessian in working coordinates by second differences of Cost values. The
   // fit's own Cost has steps of the order of 1e-2 on a series this large
@@ -393,7 +397,7 @@ TEST(ConfidenceAnalysis, ProfileIntervalsMatchWaldIntervalsOnALargeSeries) {
   // amplitude's 250 terms at once), too coarse for the small steps the
   // strongly correlated parameters need, so the differences are taken of the
   // smooth twin's values (not of its gradient, which the search itself uses).
-  const Working centre = ToWorking(a.refined);
+  const Working centre = ToWorking(a.optimum.refined);
   const SmoothCost smooth(table, n, E);
   auto costAt = [&](const Working& w) { return smooth.Value(w, nullptr); };
   const Working step{1e-4, 1e-5, 1e-4, 1e-5, 1e-4};

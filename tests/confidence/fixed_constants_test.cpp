@@ -11,9 +11,9 @@
 #include <string>
 
 #include "confidence/engine/confidence_analysis.hpp"
+#include "confidence/engine/region_search.hpp"
 #include "confidence/studies/exponent_interval.hpp"
 #include "confidence/studies/fixed_test.hpp"
-#include "confidence/engine/region_search.hpp"
 #include "confidence_fixture.hpp"
 
 namespace enfit::confidence {
@@ -87,9 +87,9 @@ TEST(HeldConstants, EveryStatementIsOfTheHeldModelAndHoldsItsEstimate) {
   for (const HeldCase& c : kHeldCases) {
     SCOPED_TRACE(c.name);
     const Analysis& a = HeldAnalysis(c);
-    EXPECT_TRUE(Holds(a.refined, c.fixed));
+    EXPECT_TRUE(Holds(a.optimum.refined, c.fixed));
     // The held model lies within the free one.
-    EXPECT_GE(a.refinedCost, free.refinedCost - 1e-9);
+    EXPECT_GE(a.optimum.refinedCost, free.refinedCost - 1e-9);
     std::vector<std::pair<const End*, double>> ends;  // with their thresholds
     for (const Interval& interval : a.intervals) {
       ends.push_back({&interval.lower, a.threshold});
@@ -99,14 +99,14 @@ TEST(HeldConstants, EveryStatementIsOfTheHeldModelAndHoldsItsEstimate) {
       for (const Interval& bound : row) {
         ends.push_back({&bound.lower, a.threshold});
         ends.push_back({&bound.upper, a.threshold});
-        EXPECT_TRUE(bound.lower.computed && bound.upper.computed);
+        EXPECT_TRUE(bound.lower.statement.Made() && bound.upper.statement.Made());
       }
     }
     for (const DesignCurve& design : a.designs) {
       for (const End& end : design.lower) ends.push_back({&end, design.threshold});
     }
     for (const auto& [end, threshold] : ends) {
-      if (!end->computed) continue;
+      if (!end->statement.Made()) continue;
       EXPECT_TRUE(Holds(end->at, c.fixed));
       EXPECT_LE(end->cost, threshold);
     }
@@ -117,7 +117,7 @@ TEST(HeldConstants, EveryStatementIsOfTheHeldModelAndHoldsItsEstimate) {
       for (std::size_t j = 0; j < a.lives[k].size(); ++j) {
         const double life =
             std::exp(cost.LogLife(Demo().input.amplitudes[k], Demo().input.probabilities[j],
-                                  ToWorking(a.refined, bounds), nullptr));
+                                  ToWorking(a.optimum.refined, bounds), nullptr));
         EXPECT_LE(a.lives[k][j].lower.value, life * (1 + 1e-9));
         EXPECT_GE(a.lives[k][j].upper.value, life * (1 - 1e-9));
       }
@@ -125,7 +125,7 @@ TEST(HeldConstants, EveryStatementIsOfTheHeldModelAndHoldsItsEstimate) {
     for (int i = 1; i <= kParameterCount; ++i) {
       const Interval& interval = a.intervals[static_cast<std::size_t>(i - 1)];
       EXPECT_EQ(interval.fixed, bounds.Held(i)) << "position " << i;
-      if (interval.fixed) EXPECT_EQ(interval.lower.value, a.refined[i]);
+      if (interval.fixed) EXPECT_EQ(interval.lower.value, a.optimum.refined[i]);
     }
   }
 }
@@ -145,7 +145,7 @@ TEST(HeldConstants, LifeBoundsAreTheExtremaOfTheHeldRegion) {
         const Target target = Target::LogLife(eps_a, Demo().input.probabilities[j]);
         for (int direction : {-1, +1}) {
           const End& end = direction < 0 ? a.lives[k][j].lower : a.lives[k][j].upper;
-          if (!end.computed || end.atBound) continue;
+          if (!end.statement.Made() || end.atBound) continue;
           const double beyond = std::log(end.value) + direction * 0.02;
           const LocalMinimum m = Profile(cost, target, beyond, ToWorking(end.at, bounds), bounds);
           // The smooth Cost stands within 1e-3 of the fit's own.
@@ -243,7 +243,7 @@ TEST(HeldConstants, ExponentIntervalKeepsTheHeldValues) {
                           held.refinedCost + 1.92, Scatter::Weibull, input.fixed);
   EXPECT_FALSE(interval.fixed);
   for (const End* end : {&interval.lower, &interval.upper}) {
-    ASSERT_TRUE(end->computed);
+    ASSERT_TRUE(end->statement.Made());
     EXPECT_TRUE(Holds(end->at, input.fixed));
   }
   EXPECT_LT(interval.lower.value, held.refined[2] + held.refined[4]);

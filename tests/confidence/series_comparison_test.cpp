@@ -124,10 +124,12 @@ TEST(SeriesComparison, PooledFitIsTheFitOfTheConcatenatedFile) {
   input.probabilities = {};
   const Analysis single = Analyse(input);
 
-  EXPECT_NEAR(c.pooled.cost, single.refinedCost, 1e-7 * std::fabs(single.refinedCost));
+  EXPECT_NEAR(c.pooled.cost, single.optimum.refinedCost,
+              1e-7 * std::fabs(single.optimum.refinedCost));
   EXPECT_NEAR(c.pooled.cost, Cost(concatenated, n, input.E, c.pooled.parameters[0]), 1e-9);
   for (int i = 1; i <= kParameterCount; ++i) {
-    EXPECT_NEAR(c.pooled.parameters[0][i], single.refined[i], 1e-4 * std::fabs(single.refined[i]))
+    EXPECT_NEAR(c.pooled.parameters[0][i], single.optimum.refined[i],
+                1e-4 * std::fabs(single.optimum.refined[i]))
         << i;
     EXPECT_EQ(c.pooled.parameters[0][i], c.pooled.parameters[1][i]) << i;
   }
@@ -203,7 +205,7 @@ TEST_P(ScaledSeries, RatioIsTheFactorWithASymmetricProfileInterval) {
   const double minimum = first.Value(c1, nullptr) + other.Value(c2, nullptr);
   for (const MedianRatio& r : c.ratios) {
     SCOPED_TRACE(r.eps_a);
-    ASSERT_TRUE(r.lowerComputed && r.upperComputed);
+    ASSERT_TRUE(r.lowerStatement.Made() && r.upperStatement.Made());
     // Each end is attained within the region, by the fit's own Cost.
     for (const Vector* at : {r.lowerAt, r.upperAt}) {
       EXPECT_LE(Cost(copies[0].table, n, Replicates().fit.E, at[0]) +
@@ -265,7 +267,7 @@ TEST(SeriesComparison, CalibrationScalesThePValuesAndTheRatiosThreshold) {
   // the profile of the log ratio crosses minimum + threshold / 2.
   ASSERT_EQ(c.ratios.size(), 1u);
   const MedianRatio& r = c.ratios[0];
-  ASSERT_TRUE(r.lowerComputed && r.upperComputed);
+  ASSERT_TRUE(r.lowerStatement.Made() && r.upperStatement.Made());
   EXPECT_EQ(r.lower, again.ratios[0].lower);
   EXPECT_EQ(r.upper, again.ratios[0].upper);
   EXPECT_LE(r.lower, plain.ratios[0].lower);

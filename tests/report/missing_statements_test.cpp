@@ -46,8 +46,7 @@ TEST_F(MissingStatements, AreNamedAtTheirPlaceNullInTheJsonAndNoted) {
   // bound of N(50%) at the first row; and a band point without its bounds.
   for (enfit::confidence::End* end :
        {&a.confidence->analysis.intervals[1].upper, &a.confidence->analysis.lives[0][1].lower}) {
-    end->computed = false;
-    end->missing = "its search failed";
+    end->statement = enfit::confidence::Statement::NotMade("its search failed");
   }
   a.confidence->analysis.band[0].medianLower = NAN;
   a.notes = enfit::report::MissingStatements(*a.confidence);
