@@ -8,9 +8,10 @@
 #include <cstring>
 #include <fstream>
 
-#include "report/cli/command_values.hpp"
 #include "report/analysis/compare_report.hpp"
 #include "report/analysis/data_check.hpp"
+#include "report/cli/command_values.hpp"
+#include "report/svg/compare_plot.hpp"
 
 namespace enfit::report {
 
