@@ -101,4 +101,20 @@ CompareAnalysis AnalyseComparison(std::vector<ComparedSeries> series, const std:
   return a;
 }
 
+namespace {
+
+StrainLifeCurve CurveOfFit(double E, const Vector& p) {
+  return StrainLifeCurve{E, p[1], p[2], p[3], p[4], p[5]};
+}
+
+}  // namespace
+
+StrainLifeCurve CompareAnalysis::SeriesCurve(std::size_t g) const {
+  return CurveOfFit(E, comparison.separate.parameters[g]);
+}
+
+StrainLifeCurve CompareAnalysis::PooledCurve() const {
+  return CurveOfFit(E, comparison.pooled.parameters[0]);
+}
+
 }  // namespace enfit::report

@@ -5,6 +5,7 @@
 #include "confidence/studies/series_comparison.hpp"
 #include "report/analysis/life_table.hpp"
 #include "report/analysis/result_summary.hpp"
+#include "report/analysis/strain_life_curve.hpp"
 
 namespace enfit::report {
 
@@ -27,6 +28,11 @@ struct CompareAnalysis {
   std::vector<double> amplitudes;  // compared: tested in every series, then --at, descending
   std::vector<bool> tested;        // per amplitude: tested in every series
   confidence::Comparison comparison;
+
+  // The curves of series g's own fit and of the pooled fit (the Weibull
+  // scatter, with the comparison's E).
+  StrainLifeCurve SeriesCurve(std::size_t g) const;
+  StrainLifeCurve PooledCurve() const;
 };
 
 // Names each series, checks that there are two or more and that all share

@@ -6,7 +6,7 @@
 #include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
 #include "report/format.hpp"
-#include "report/svg/svg_plot.hpp"
+#include "report/analysis/plot_range.hpp"
 
 namespace enfit::report {
 

@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "report/analysis/data_check.hpp"
+#include "report/analysis/plot_range.hpp"
 #include "report/format.hpp"
-#include "report/svg/svg_plot.hpp"
 
 namespace enfit::report {
 
@@ -206,6 +206,7 @@ ReportAnalysis AnalyseReport(std::vector<ResultSummary> results, MeasurementData
   AddMaterialAnalysis(a);
   a.scatter = AnalyseScatter(a, a.notes);
   a.card = CardConstants(a);
+  a.probabilityPanels = ProbabilityPanels(a);
   return a;
 }
 

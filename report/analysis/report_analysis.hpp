@@ -10,6 +10,7 @@
 #include "report/analysis/life_table.hpp"
 #include "report/analysis/material_card.hpp"
 #include "report/analysis/names.hpp"
+#include "report/analysis/probability_positions.hpp"
 #include "report/analysis/result_summary.hpp"
 #include "report/analysis/scatter_models.hpp"
 #include "report/analysis/strain_life_curve.hpp"
@@ -96,6 +97,9 @@ struct ReportAnalysis {
   // The scatter models: the Weibull one (the estimate above), the lognormal
   // one when asked for, their comparison and the tests of a constant shape.
   std::optional<ScatterModels> scatter;
+  // The tests on probability paper under each fitted scatter model, in the
+  // models' order.
+  std::vector<ProbabilityPanel> probabilityPanels;
 
   const ResultSummary& Winner() const { return results[winner]; }
   const ConfidenceReport* Confidence() const { return confidence ? &*confidence : nullptr; }

@@ -1,83 +1,16 @@
 #include "report/svg/probability_plot.hpp"
 
 #include <algorithm>
-#include <boost/math/distributions/beta.hpp>
-#include <boost/math/distributions/normal.hpp>
 #include <cmath>
-#include <functional>
 
+#include "report/analysis/probability_positions.hpp"
 #include "report/analysis/report_analysis.hpp"
 #include "report/format.hpp"
-#include "report/svg/svg_plot.hpp"
+#include "report/svg/svg_document.hpp"
 
 namespace enfit::report {
 
 using confidence::Scatter;
-
-double PaperOrdinate(Scatter scatter, double F) {
-  if (scatter == Scatter::Weibull) return std::log(-std::log1p(-F));
-  return boost::math::quantile(boost::math::normal_distribution<double>(), F);
-}
-
-std::vector<ProbabilityPoint> PlottingPositions(std::vector<ProbabilityPoint> points,
-                                                Scatter scatter) {
-  std::stable_sort(points.begin(), points.end(),
-                   [](const ProbabilityPoint& p, const ProbabilityPoint& q) {
-                     if (p.x != q.x) return p.x < q.x;
-                     return !p.runout && q.runout;
-                   });
-  const double n = static_cast<double>(points.size());
-  double rank = 0, position = 0;
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    ProbabilityPoint& p = points[i];
-    if (p.runout) {
-      p.adjustedRank = rank;
-      p.position = position;
-      continue;
-    }
-    rank += (n + 1 - rank) / (n + 1 - static_cast<double>(i));
-    position = (rank - 0.3) / (n + 0.4);
-    p.adjustedRank = rank;
-    p.position = position;
-    // Beta(r, n + 1 - r) needs both parameters positive: r < n + 1 holds.
-    const boost::math::beta_distribution<double> order(rank, std::max(1e-9, n + 1 - rank));
-    p.bandLow = PaperOrdinate(scatter, boost::math::quantile(order, 0.025));
-    p.bandHigh = PaperOrdinate(scatter, boost::math::quantile(order, 0.975));
-  }
-  return points;
-}
-
-ProbabilityPanel ProbabilityPositions(const ReportAnalysis& a, const ScatterModel& model) {
-  ProbabilityPanel panel;
-  panel.scatter = model.scatter;
-  const confidence::SmoothCost cost(a.data.table, a.data.n, a.Winner().E, model.scatter);
-  const confidence::Working w = confidence::ToWorking(model.parameters);
-  const double shape = model.parameters[confidence::kParameterCount];
-  for (int k = 1; k <= a.data.n; ++k) {
-    const double eps_a = a.data.table[k][1];
-    if (eps_a > 0 && std::isfinite(eps_a) &&
-        std::find(panel.amplitudes.begin(), panel.amplitudes.end(), eps_a) ==
-            panel.amplitudes.end()) {
-      panel.amplitudes.push_back(eps_a);
-    }
-  }
-  std::sort(panel.amplitudes.begin(), panel.amplitudes.end(), std::greater<double>());
-  for (int k = 1; k <= a.data.n; ++k) {
-    const double eps_a = a.data.table[k][1];
-    const double N = a.data.table[k][2];
-    if (!(eps_a > 0 && std::isfinite(eps_a) && N > 0 && std::isfinite(N))) continue;
-    ProbabilityPoint point;
-    const double logRatio = std::log(N) - cost.LogScale(eps_a, w, nullptr);
-    point.x = model.scatter == Scatter::Weibull ? shape * logRatio : logRatio / shape;
-    point.runout = a.data.table[k].runout;
-    point.amplitude = static_cast<std::size_t>(
-        std::find(panel.amplitudes.begin(), panel.amplitudes.end(), eps_a) -
-        panel.amplitudes.begin());
-    panel.points.push_back(point);
-  }
-  panel.points = PlottingPositions(std::move(panel.points), model.scatter);
-  return panel;
-}
 
 namespace {
 
@@ -86,7 +19,6 @@ constexpr double kMarginLeft = 70, kMarginRight = 20, kTop = 50, kBottom = 420;
 const char* const kColours[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd",
                                 "#ff7f0e", "#8c564b", "#e377c2", "#17becf"};
 constexpr std::size_t kColourCount = sizeof kColours / sizeof kColours[0];
-const double kTickPercents[] = {0.1, 1, 5, 10, 20, 30, 50, 70, 90, 95, 99, 99.9};
 
 // A mark per amplitude: colour and shape cycle; open for a runout.
 std::string Mark(std::size_t g, double x, double y, bool open) {
@@ -108,45 +40,36 @@ std::string Mark(std::size_t g, double x, double y, bool open) {
 }
 
 std::string PanelSvg(const ProbabilityPanel& panel, double left) {
-  const double x0 = left + kMarginLeft, x1 = left + kPanelWidth - kMarginRight;
-  // The ranges: every point and band, and the paper's ordinates of 1 % and 99 %.
+  Page page{kPanelWidth, kHeight, left + kMarginLeft, left + kPanelWidth - kMarginRight,
+            kTop,        kBottom};
+  // The ranges: every point and band, and the paper from 1 % to 99 %.
   double xLow = -1, xHigh = 1;
-  double yLow = PaperOrdinate(panel.scatter, 0.01), yHigh = PaperOrdinate(panel.scatter, 0.99);
+  double yLow = panel.Ordinate(1), yHigh = panel.Ordinate(99);
   for (const ProbabilityPoint& p : panel.points) {
     xLow = std::min(xLow, p.x);
     xHigh = std::max(xHigh, p.x);
     if (p.runout) continue;
     xLow = std::min(xLow, p.bandLow);
     xHigh = std::max(xHigh, p.bandHigh);
-    yLow = std::min(yLow, PaperOrdinate(panel.scatter, p.position));
-    yHigh = std::max(yHigh, PaperOrdinate(panel.scatter, p.position));
+    yLow = std::min(yLow, p.ordinate);
+    yHigh = std::max(yHigh, p.ordinate);
   }
   xLow = std::floor(xLow);
   xHigh = std::ceil(xHigh);
-  auto X = [&](double x) { return x0 + (x - xLow) / (xHigh - xLow) * (x1 - x0); };
-  auto Y = [&](double y) { return kBottom - (y - yLow) / (yHigh - yLow) * (kBottom - kTop); };
+  const LinearAxes axes{page, xLow, xHigh, yLow, yHigh};
+  const double x0 = page.left, x1 = page.right;
   const bool weibull = panel.scatter == Scatter::Weibull;
   std::string svg = Format(
       "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\" font-weight=\"bold\">%s</text>\n",
       (x0 + x1) / 2, kTop - 20,
       weibull ? "Weibull paper: u = (N/ETA)^BETA" : "Normal paper: z = (ln N - ln ETA)/SIGMA");
-  svg += Format(
-      "<rect class=\"frame\" x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"none\" "
-      "stroke=\"#222222\"/>\n",
-      x0, kTop, x1 - x0, kBottom - kTop);
-  for (double percent : kTickPercents) {
-    const double y = PaperOrdinate(panel.scatter, percent / 100);
-    if (y < yLow || y > yHigh) continue;
-    svg += Format(
-        "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#dddddd\"/>\n"
-        "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"end\">%g</text>\n",
-        x0, Y(y), x1, Y(y), x0 - 6, Y(y) + 4, percent);
+  svg += LinearFrame(page, "frame");
+  for (const PaperRuling& ruling : panel.rulings) {
+    if (ruling.ordinate < yLow || ruling.ordinate > yHigh) continue;
+    svg += HorizontalGridLine(page, axes.Y(ruling.ordinate), ruling.percent, nullptr);
   }
   for (double x = xLow; x <= xHigh; x += 1) {
-    svg += Format(
-        "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#dddddd\"/>\n"
-        "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">%g</text>\n",
-        X(x), kTop, X(x), kBottom, X(x), kBottom + 16, x);
+    svg += VerticalGridLine(page, axes.X(x), x, 16, nullptr);
   }
   svg += Format(
       "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">%s</text>\n"
@@ -162,12 +85,11 @@ std::string PanelSvg(const ProbabilityPanel& panel, double left) {
   }
   if (failures.size() >= 2) {
     for (const ProbabilityPoint* p : failures) {
-      band += Format("%s%.2f,%.2f", band.empty() ? "" : " ", X(p->bandLow),
-                     Y(PaperOrdinate(panel.scatter, p->position)));
+      band +=
+          Format("%s%.2f,%.2f", band.empty() ? "" : " ", axes.X(p->bandLow), axes.Y(p->ordinate));
     }
     for (auto it = failures.rbegin(); it != failures.rend(); ++it) {
-      band += Format(" %.2f,%.2f", X((*it)->bandHigh),
-                     Y(PaperOrdinate(panel.scatter, (*it)->position)));
+      band += Format(" %.2f,%.2f", axes.X((*it)->bandHigh), axes.Y((*it)->ordinate));
     }
     svg +=
         "<polygon class=\"band\" fill=\"#999999\" fill-opacity=\"0.25\" stroke=\"none\" "
@@ -180,10 +102,10 @@ std::string PanelSvg(const ProbabilityPanel& panel, double left) {
   svg += Format(
       "<line class=\"model\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#222222\" "
       "stroke-width=\"1.5\"/>\n",
-      X(lineLow), Y(lineLow), X(lineHigh), Y(lineHigh));
+      axes.X(lineLow), axes.Y(lineLow), axes.X(lineHigh), axes.Y(lineHigh));
   for (const ProbabilityPoint& p : panel.points) {
-    const double y = p.position > 0 ? Y(PaperOrdinate(panel.scatter, p.position)) : kBottom - 4;
-    svg += Mark(p.amplitude, X(p.x), y, p.runout);
+    const double y = p.position > 0 ? axes.Y(p.ordinate) : kBottom - 4;
+    svg += Mark(p.amplitude, axes.X(p.x), y, p.runout);
   }
   return svg;
 }
@@ -191,19 +113,10 @@ std::string PanelSvg(const ProbabilityPanel& panel, double left) {
 }  // namespace
 
 std::string ProbabilitySvg(const ReportAnalysis& a) {
-  std::vector<ProbabilityPanel> panels;
-  if (a.scatter) {
-    for (const ScatterModel& m : a.scatter->models) {
-      if (m.statement.Made()) panels.push_back(ProbabilityPositions(a, m));
-    }
-  }
+  const std::vector<ProbabilityPanel>& panels = a.probabilityPanels;
   const double width = kPanelWidth * static_cast<double>(std::max<std::size_t>(1, panels.size()));
-  std::string svg = Format(
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
-      "viewBox=\"0 0 %.0f %.0f\" font-family=\"sans-serif\" font-size=\"12\">\n"
-      "<rect width=\"100%%\" height=\"100%%\" fill=\"#ffffff\"/>\n",
-      width, kHeight, width, kHeight);
+  std::string svg = Prologue(width, kHeight, "sans-serif", 12);
+  svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
   for (std::size_t i = 0; i < panels.size(); ++i) {
     svg += PanelSvg(panels[i], kPanelWidth * static_cast<double>(i));
   }

@@ -5,201 +5,23 @@
 
 #include "report/analysis/confidence_report.hpp"
 #include "report/analysis/names.hpp"
+#include "report/analysis/plot_range.hpp"
 #include "report/analysis/report_analysis.hpp"
 #include "report/format.hpp"
-#include "report/text/confidence_text.hpp"
+#include "report/svg/svg_document.hpp"
 
 namespace enfit::report {
 
-std::string XmlEscaped(const std::string& text) {
-  std::string escaped;
-  for (char ch : text) {
-    switch (ch) {
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '>':
-        escaped += "&gt;";
-        break;
-      case '"':
-        escaped += "&quot;";
-        break;
-      case '\'':
-        escaped += "&apos;";
-        break;
-      default:
-        // Control characters are not allowed in XML 1.0 at all.
-        escaped += static_cast<unsigned char>(ch) < 0x20 ? '?' : ch;
-    }
-  }
-  return escaped;
-}
-
 namespace {
 
-constexpr double kWidth = 800;
-constexpr double kHeight = 600;
-constexpr double kLeft = 90;
-constexpr double kRight = 770;
-constexpr double kTop = 50;
-constexpr double kBottom = 470;
+constexpr Page kPage{800, 600, 90, 770, 50, 470};
+constexpr double kLeft = kPage.left, kRight = kPage.right, kTop = kPage.top, kBottom = kPage.bottom;
 constexpr int kCurveSamples = 240;
 
 const char* const kCurveColours[] = {"#1f77b4", "#2ca02c", "#9467bd",
                                      "#8c564b", "#e377c2", "#17becf"};
 const char* const kMedianColour = "#b22222";
 const char* const kDesignColour = "#222222";
-
-// Whole decades around [low, high], with a little room so that no point sits
-// on the frame, and at least one decade.
-void DecadeRange(double low, double high, int& first, int& last) {
-  first = static_cast<int>(std::floor(std::log10(low) - 0.1));
-  last = static_cast<int>(std::ceil(std::log10(high) + 0.1));
-  if (last <= first) last = first + 1;
-}
-
-class Axes {
- public:
-  Axes(int xFirst, int xLast, int yFirst, int yLast)
-      : xFirst_(xFirst), xLast_(xLast), yFirst_(yFirst), yLast_(yLast) {}
-
-  // Screen positions, held within a band around the plot so that a curve far
-  // outside it still gives sane numbers to the clipping.
-  double X(double reversals) const {
-    const double s = (std::log10(reversals) - xFirst_) / (xLast_ - xFirst_);
-    return kLeft + Held(s) * (kRight - kLeft);
-  }
-  double Y(double strain) const {
-    const double s = (std::log10(strain) - yFirst_) / (yLast_ - yFirst_);
-    return kBottom - Held(s) * (kBottom - kTop);
-  }
-  int xFirst() const { return xFirst_; }
-  int xLast() const { return xLast_; }
-  int yFirst() const { return yFirst_; }
-  int yLast() const { return yLast_; }
-
- private:
-  static double Held(double s) {
-    if (std::isnan(s)) return -10;
-    return std::min(10.0, std::max(-10.0, s));
-  }
-  int xFirst_, xLast_, yFirst_, yLast_;
-};
-
-std::string Polyline(const std::vector<std::pair<double, double>>& points, const char* colour,
-                     double width, const char* dash, const char* role = nullptr) {
-  std::string svg = "<polyline";
-  if (role != nullptr) svg += " class=\"" + std::string(role) + "\"";
-  svg +=
-      " fill=\"none\" stroke=\"" + std::string(colour) + Format("\" stroke-width=\"%.1f\"", width);
-  if (dash != nullptr) svg += " stroke-dasharray=\"" + std::string(dash) + "\"";
-  svg += " points=\"";
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    svg += Format("%s%.2f,%.2f", i == 0 ? "" : " ", points[i].first, points[i].second);
-  }
-  return svg + "\"/>\n";
-}
-
-// Reversals sampled evenly on the log axis across the plot.
-std::vector<double> SampleReversals(const Axes& axes) {
-  std::vector<double> reversals;
-  for (int i = 0; i <= kCurveSamples; ++i) {
-    const double e = axes.xFirst() + (axes.xLast() - axes.xFirst()) * double(i) / kCurveSamples;
-    reversals.push_back(std::pow(10.0, e));
-  }
-  return reversals;
-}
-
-std::string DecadeLabel(double x, double y, int exponent, const char* anchorOfBase,
-                        double exponentDx) {
-  return Format(
-      "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"%s\">10</text>"
-      "<text x=\"%.2f\" y=\"%.2f\" font-size=\"10\">%d</text>\n",
-      x, y, anchorOfBase, x + exponentDx, y - 7, exponent);
-}
-
-// Axes of at most this many decades label 2 and 5 times each decade.
-constexpr int kMaxDecadesForMinorLabels = 3;
-
-// "2x10^k" in the style of the decade labels, a little smaller.
-std::string MinorLabel(double x, double y, int mantissa, int exponent) {
-  return Format(
-      "<text class=\"minor-label\" x=\"%.2f\" y=\"%.2f\" text-anchor=\"end\" "
-      "font-size=\"11\">%d&#215;10</text>"
-      "<text class=\"minor-label\" x=\"%.2f\" y=\"%.2f\" font-size=\"9\">%d</text>\n",
-      x, y, mantissa, x + 1, y - 6, exponent);
-}
-
-std::string AxesSvg(const Axes& axes) {
-  std::string svg = "<g stroke=\"#dddddd\" stroke-width=\"1\">\n";
-  for (int k = axes.xFirst(); k <= axes.xLast(); ++k) {
-    const double x = axes.X(std::pow(10.0, k));
-    svg += Format("<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", x, kTop, x, kBottom);
-  }
-  for (int k = axes.yFirst(); k <= axes.yLast(); ++k) {
-    const double y = axes.Y(std::pow(10.0, k));
-    svg += Format("<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", kLeft, y, kRight, y);
-  }
-  svg += "</g>\n<g stroke=\"#333333\" stroke-width=\"1\">\n";
-  // Decade ticks and the minor ticks at 2..9 times each decade.
-  for (int k = axes.xFirst(); k <= axes.xLast(); ++k) {
-    for (int m = 1; m <= (k < axes.xLast() ? 9 : 1); ++m) {
-      const double x = axes.X(m * std::pow(10.0, k));
-      const double length = m == 1 ? 7 : 4;
-      svg += Format("<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", x, kBottom, x,
-                    kBottom + length);
-    }
-  }
-  for (int k = axes.yFirst(); k <= axes.yLast(); ++k) {
-    for (int m = 1; m <= (k < axes.yLast() ? 9 : 1); ++m) {
-      const double y = axes.Y(m * std::pow(10.0, k));
-      const double length = m == 1 ? 7 : 4;
-      svg += Format("<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", kLeft - length, y,
-                    kLeft, y);
-    }
-  }
-  svg += "</g>\n";
-  svg += Format(
-      "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"none\" "
-      "stroke=\"#333333\" stroke-width=\"1.2\"/>\n",
-      kLeft, kTop, kRight - kLeft, kBottom - kTop);
-  svg += "<g fill=\"#222222\">\n";
-  for (int k = axes.xFirst(); k <= axes.xLast(); ++k) {
-    svg += DecadeLabel(axes.X(std::pow(10.0, k)) + 2, kBottom + 24, k, "end", 1);
-  }
-  for (int k = axes.yFirst(); k <= axes.yLast(); ++k) {
-    svg += DecadeLabel(kLeft - 24, axes.Y(std::pow(10.0, k)) + 5, k, "end", 1);
-  }
-  // On a short axis decade labels alone are too few to read values off:
-  // label 2 and 5 times each decade too.
-  if (axes.xLast() - axes.xFirst() <= kMaxDecadesForMinorLabels) {
-    for (int k = axes.xFirst(); k < axes.xLast(); ++k) {
-      for (int m : {2, 5}) {
-        svg += MinorLabel(axes.X(m * std::pow(10.0, k)) + 2, kBottom + 24, m, k);
-      }
-    }
-  }
-  if (axes.yLast() - axes.yFirst() <= kMaxDecadesForMinorLabels) {
-    for (int k = axes.yFirst(); k < axes.yLast(); ++k) {
-      for (int m : {2, 5}) {
-        svg += MinorLabel(kLeft - 24, axes.Y(m * std::pow(10.0, k)) + 5, m, k);
-      }
-    }
-  }
-  svg += Format(
-      "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">reversals to failure "
-      "2N (reversals; 1 cycle = 2 reversals)</text>\n",
-      (kLeft + kRight) / 2, kBottom + 50);
-  svg += Format(
-      "<text transform=\"translate(28 %.2f) rotate(-90)\" text-anchor=\"middle\">"
-      "strain amplitude eps_a (-)</text>\n",
-      (kTop + kBottom) / 2);
-  svg += "</g>\n";
-  return svg;
-}
 
 // A runout: an open circle with a short arrow to longer lives, since the
 // specimen would have failed somewhere to the right of it.
@@ -223,15 +45,13 @@ struct LegendEntry {
 
 std::string LegendSvg(const std::vector<LegendEntry>& entries) {
   const double width = 230;
-  const double x = kRight - width - 10;
-  const double y = kTop + 10;
-  std::string svg = Format(
-      "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" "
-      "fill=\"#ffffff\" stroke=\"#999999\"/>\n",
-      x, y, width, 20.0 * entries.size() + 10);
+  const Legend legend{kRight - width - 10, kTop + 10};
+  const double x = legend.x;
+  std::string svg =
+      legend.Box(Format("%.2f", width), Format("%.2f", Legend::Height(entries.size())));
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const LegendEntry& e = entries[i];
-    const double row = y + 20 + 20.0 * i;
+    const double row = legend.Row(i);
     switch (e.mark) {
       case LegendMark::Point:
         svg += Format(
@@ -252,8 +72,7 @@ std::string LegendSvg(const std::vector<LegendEntry>& entries) {
             x + 10, row - 9, e.colour.c_str());
         break;
     }
-    svg += Format("<text x=\"%.2f\" y=\"%.2f\" fill=\"#222222\">%s</text>\n", x + 50, row,
-                  XmlEscaped(e.label).c_str());
+    svg += LegendLabel(x + 50, row, XmlEscaped(e.label));
   }
   return svg;
 }
@@ -279,9 +98,9 @@ std::string PointsText(std::size_t count) {
 }
 
 // Only points a log axis can show; they also fix the ranges.
-Axes PlotAxes(const StrainLifeCurve& curve, const MeasurementData& data,
-              std::vector<PlottedPoint>& points, std::size_t& runouts,
-              const StrainParts* parts = nullptr) {
+LogAxes PlotAxes(const StrainLifeCurve& curve, const MeasurementData& data,
+                 std::vector<PlottedPoint>& points, std::size_t& runouts,
+                 const StrainParts* parts = nullptr) {
   points.clear();
   runouts = 0;
   for (int k = 1; k <= data.n; ++k) {
@@ -292,38 +111,29 @@ Axes PlotAxes(const StrainLifeCurve& curve, const MeasurementData& data,
       runouts += data.table[k].runout ? 1 : 0;
     }
   }
-  const double medianFactor = curve.ProbabilityFactor(0.5);
-  int xFirst = 1, xLast = 7, yFirst = 0, yLast = 0;
-  if (!points.empty()) {
-    double xLow = points[0].reversals, xHigh = xLow, yLow = points[0].strain, yHigh = yLow;
-    for (const PlottedPoint& p : points) {
-      xLow = std::min(xLow, p.reversals);
-      xHigh = std::max(xHigh, p.reversals);
-      yLow = std::min(yLow, p.strain);
-      yHigh = std::max(yHigh, p.strain);
-    }
-    if (parts != nullptr) {
-      for (const std::vector<double>* strains : {&parts->elastic, &parts->plastic}) {
-        for (double strain : *strains) {
-          if (strain > 0 && std::isfinite(strain)) yLow = std::min(yLow, strain);
-        }
+  // Nothing measured to show: the median curve over the untested lives.
+  if (points.empty()) return LogAxes(kPage, kUntestedReversals, StrainDecades(curve, data));
+  double xLow = points[0].reversals, xHigh = xLow, yLow = points[0].strain, yHigh = yLow;
+  for (const PlottedPoint& p : points) {
+    xLow = std::min(xLow, p.reversals);
+    xHigh = std::max(xHigh, p.reversals);
+    yLow = std::min(yLow, p.strain);
+    yHigh = std::max(yHigh, p.strain);
+  }
+  if (parts != nullptr) {
+    for (const std::vector<double>* strains : {&parts->elastic, &parts->plastic}) {
+      for (double strain : *strains) {
+        if (strain > 0 && std::isfinite(strain)) yLow = std::min(yLow, strain);
       }
     }
-    DecadeRange(xLow, xHigh, xFirst, xLast);
-    DecadeRange(yLow, yHigh, yFirst, yLast);
-  } else {
-    // Nothing measured to show: the median curve over seven decades of life.
-    const double high = curve.Strain(std::pow(10.0, xFirst) / medianFactor);
-    const double low = curve.Strain(std::pow(10.0, xLast) / medianFactor);
-    DecadeRange(low, high, yFirst, yLast);
   }
-  return Axes(xFirst, xLast, yFirst, yLast);
+  return LogAxes(kPage, DecadesAround(xLow, xHigh), DecadesAround(yLow, yHigh));
 }
 
 // The confidence band of the median curve as one shaded area, its upper
 // lives along the amplitudes and back along its lower lives, and the design
 // curve as a line.
-std::string BandSvg(const Axes& axes, const PlotBand& band) {
+std::string BandSvg(const LogAxes& axes, const PlotBand& band) {
   std::string svg =
       "<polygon class=\"band\" fill=\"#b22222\" fill-opacity=\"0.18\" stroke=\"none\" points=\"";
   bool first = true;
@@ -345,7 +155,8 @@ std::string BandSvg(const Axes& axes, const PlotBand& band) {
   return svg;
 }
 
-std::vector<std::pair<double, double>> DesignLine(const Axes& axes, const PlotDesignCurve& design) {
+std::vector<std::pair<double, double>> DesignLine(const LogAxes& axes,
+                                                  const PlotDesignCurve& design) {
   std::vector<std::pair<double, double>> line;
   for (const auto& [eps_a, life] : design.points) {
     if (std::isfinite(life) && life > 0) line.emplace_back(axes.X(2 * life), axes.Y(eps_a));
@@ -355,27 +166,8 @@ std::vector<std::pair<double, double>> DesignLine(const Axes& axes, const PlotDe
 
 const char* const kDesignDashes[] = {"10 3 2 3", "4 2", "10 3 2 3 2 3"};
 
-}  // namespace
-
-std::vector<double> BandStrainAmplitudes(const StrainLifeCurve& curve,
-                                         const MeasurementData& data) {
-  std::vector<PlottedPoint> points;
-  std::size_t runouts = 0;
-  const Axes axes = PlotAxes(curve, data, points, runouts);
-  // Twenty amplitudes a decade make the band's edges as smooth as the curves.
-  const int count = 20 * (axes.yLast() - axes.yFirst());
-  std::vector<double> amplitudes;
-  for (int i = 0; i <= count; ++i) {
-    amplitudes.push_back(
-        std::pow(10.0, axes.yFirst() + (axes.yLast() - axes.yFirst()) * double(i) / count));
-  }
-  return amplitudes;
-}
-
-namespace {
-
 // The measured elastic and plastic strain amplitudes: squares and triangles.
-std::string StrainPartsSvg(const Axes& axes, const StrainParts& parts,
+std::string StrainPartsSvg(const LogAxes& axes, const StrainParts& parts,
                            std::vector<LegendEntry>& legend) {
   const char* const kElastic = "#1f77b4";
   const char* const kPlastic = "#d62728";
@@ -453,7 +245,7 @@ std::string SvgPlot(const ResultSummary& winner, const StrainLifeCurve& curve,
                     const std::string& caption) {
   std::vector<PlottedPoint> points;
   std::size_t runouts = 0;
-  const Axes axes = PlotAxes(curve, data, points, runouts, parts);
+  const LogAxes axes = PlotAxes(curve, data, points, runouts, parts);
   if (plotted != nullptr) *plotted = static_cast<int>(points.size());
   const double medianFactor = curve.ProbabilityFactor(0.5);
   // The tested lives, runouts' counts included: within them the lines are
@@ -469,41 +261,27 @@ std::string SvgPlot(const ResultSummary& winner, const StrainLifeCurve& curve,
     testedRight = std::max(kLeft, std::min(kRight, axes.X(high)));
   }
 
-  std::string svg = Format(
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
-      "viewBox=\"0 0 %.0f %.0f\" font-family=\"DejaVu Sans, Arial, Helvetica, sans-serif\" "
-      "font-size=\"13\">\n",
-      kWidth, kHeight, kWidth, kHeight);
   const std::string title = "E-N curve of " + data.path + ", " +
                             (caption.empty() ? OptimiserName(winner.optimiser) + std::string(" fit")
                                              : std::string("maximum-likelihood estimate"));
-  svg += "<title>" + XmlEscaped(title) + "</title>\n";
-  svg += Format("<rect width=\"%.0f\" height=\"%.0f\" fill=\"#ffffff\"/>\n", kWidth, kHeight);
-  svg += Format(
-      "<defs><clipPath id=\"plot-area\"><rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" "
-      "height=\"%.2f\"/></clipPath>\n",
-      kLeft, kTop, kRight - kLeft, kBottom - kTop);
-  svg += Format(
-      "<clipPath id=\"tested-lives\"><rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" "
-      "height=\"%.2f\"/></clipPath>\n",
-      testedLeft, kTop, testedRight - testedLeft, kBottom - kTop);
-  svg += Format(
-      "<clipPath id=\"beyond-tested-lives\"><rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" "
-      "height=\"%.2f\"/><rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\"/>"
-      "</clipPath></defs>\n",
-      kLeft, kTop, testedLeft - kLeft, kBottom - kTop, testedRight, kTop, kRight - testedRight,
-      kBottom - kTop);
-  svg += Format(
-      "<text x=\"%.2f\" y=\"30\" text-anchor=\"middle\" font-size=\"16\" "
-      "fill=\"#222222\">%s</text>\n",
-      kWidth / 2, XmlEscaped(title).c_str());
-  svg += AxesSvg(axes);
+  std::string svg = Prologue(kPage.width, kPage.height, kDocumentFonts, 13);
+  svg += TitleAndBackground(kPage, title);
+  svg += "<defs>" + PlotAreaClip(kPage) + "\n";
+  svg += "<clipPath id=\"tested-lives\">" +
+         Rect(testedLeft, kTop, testedRight - testedLeft, kBottom - kTop) + "</clipPath>\n";
+  svg += "<clipPath id=\"beyond-tested-lives\">" +
+         Rect(kLeft, kTop, testedLeft - kLeft, kBottom - kTop) +
+         Rect(testedRight, kTop, kRight - testedRight, kBottom - kTop) + "</clipPath></defs>\n";
+  svg += Heading(kPage, title);
+  LogAxesStyle style;
+  style.xTitle = "reversals to failure 2N (reversals; 1 cycle = 2 reversals)";
+  style.yTitle = "strain amplitude eps_a (-)";
+  svg += LogAxesSvg(axes, style);
 
   // The curve of probability p is the scale curve moved along the life axis
   // by ProbabilityFactor(p): at 2N reversals it gives the strain of the scale
   // curve at 2N / factor.
-  const std::vector<double> reversals = SampleReversals(axes);
+  const std::vector<double> reversals = axes.SampledAcross(kCurveSamples);
   auto curveAt = [&](double factor) {
     std::vector<std::pair<double, double>> line;
     for (double r : reversals) line.emplace_back(axes.X(r), axes.Y(curve.Strain(r / factor)));

@@ -3,13 +3,11 @@
 #include <utility>
 #include <vector>
 
-#include "confidence/engine/confidence_analysis.hpp"
 #include "report/analysis/life_table.hpp"
+#include "report/analysis/report_analysis.hpp"
 #include "report/analysis/result_summary.hpp"
 
 namespace enfit::report {
-
-struct ReportAnalysis;
 
 // A self-contained SVG picture of the fit on log-log axes: reversals to
 // failure 2N across, strain amplitude up, decade ticks with labels, the
@@ -47,12 +45,5 @@ std::string SvgPlot(const ResultSummary& winner, const StrainLifeCurve& curve,
 // The plot of a report: its winner, curve, data and probabilities, and the
 // band and design curve of its confidence analysis when there is one.
 std::string SvgPlot(const ReportAnalysis& analysis, int* plotted = nullptr);
-
-// Strain amplitudes evenly spaced on the log axis across the plot's strain
-// range, where the band is computed.
-std::vector<double> BandStrainAmplitudes(const StrainLifeCurve& curve, const MeasurementData& data);
-
-// Text made safe for XML character data and attribute values.
-std::string XmlEscaped(const std::string& text);
 
 }  // namespace enfit::report

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "demo_folder.hpp"
-#include "report/svg/probability_plot.hpp"
+#include "report/analysis/probability_positions.hpp"
 
 namespace {
 
@@ -37,6 +37,8 @@ TEST(PlottingPositions, JohnsonsAdjustedRanksShiftTheFailuresAboveARunout) {
     EXPECT_EQ(points[i].runout, runouts[i]);
     EXPECT_NEAR(points[i].adjustedRank, ranks[i], 1e-12);
     EXPECT_NEAR(points[i].position, (ranks[i] - 0.3) / 5.4, 1e-12);
+    // A runout is drawn at the height of the failure below it.
+    EXPECT_EQ(points[i].ordinate, PaperOrdinate(Scatter::Weibull, points[i].position));
   }
 }
 
