@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "confidence/studies/comparison_calibration.hpp"
 #include "confidence/engine/smooth_cost.hpp"
+#include "confidence/studies/comparison_calibration.hpp"
 #include "model/likelihood.hpp"
 #include "numeric/vector_ops.hpp"
 

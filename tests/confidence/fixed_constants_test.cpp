@@ -11,9 +11,9 @@
 #include <string>
 
 #include "confidence/engine/confidence_analysis.hpp"
+#include "confidence/engine/region_search.hpp"
 #include "confidence/studies/exponent_interval.hpp"
 #include "confidence/studies/fixed_test.hpp"
-#include "confidence/engine/region_search.hpp"
 #include "confidence_fixture.hpp"
 
 namespace enfit::confidence {
