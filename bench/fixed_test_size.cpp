@@ -18,8 +18,8 @@
 
 #include "bench/lab_designs.hpp"
 #include "confidence/engine/calibration.hpp"
-#include "confidence/studies/fixed_test.hpp"
 #include "confidence/engine/region_search.hpp"
+#include "confidence/studies/fixed_test.hpp"
 #include "confidence/studies/series_comparison.hpp"
 
 namespace {

@@ -68,6 +68,8 @@ void RunSeries(void* context, int index) {
       }
     }
   } catch (const std::exception&) {
+    // Left out of Calibration::used, the count of series the report says
+    // the calibration rests on; why it failed would change nothing there.
     statistic = NAN;
     (*c.roots)[static_cast<std::size_t>(index)].clear();
   }

@@ -68,6 +68,7 @@ struct Job {
   Working result{};
   bool settled = false;  // its end passed the check with the fit's Cost
   bool failed = false;   // its search threw: there is no end to check
+  std::string failure;   // what it threw
   End end;               // once settled
 
   int Direction() const { return key.direction; }
@@ -92,8 +93,9 @@ void RunJob(void* context, int index) {
     job.result = ConstrainedExtreme(*c.cost, job.target, job.Direction(),
                                     job.smoothThreshold - c.margin, *c.centre, *c.curvature,
                                     *c.bounds, job.fromStart ? &job.start : nullptr);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     job.failed = true;
+    job.failure = e.what();
   }
 }
 
@@ -109,11 +111,11 @@ void RunStart(void* context, int index) {
   const auto i = static_cast<std::size_t>(index);
   try {
     (*c.minima)[i] = MinimiseFrom(*c.cost, ToWorking((*c.starts)[i], *c.bounds), *c.bounds);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // The start itself stands in for its minimum, marked as failed.
     (*c.minima)[i].w = ToWorking((*c.starts)[i], *c.bounds);
     (*c.minima)[i].cost = NAN;
-    (*c.minima)[i].status = -1;
+    (*c.minima)[i].outcome = {NLOPT_FAILURE, e.what()};
   }
 }
 
@@ -233,7 +235,7 @@ Optimum Refine(const AnalysisInput& given) {
   }
   for (const LocalMinimum& m : minima) {
     if (!m.Failed()) continue;
-    if (optimum.failedSearches++ == 0) optimum.firstFailure = SearchFailure(m.status);
+    if (optimum.failedSearches++ == 0) optimum.firstFailure = m.outcome.Phrase();
   }
   // The file's Cost is the fit's word; every start, the file's own among
   // them, is scored again here, and without one finite Cost there is no
@@ -520,7 +522,7 @@ class EndSearch {
  private:
   void GiveUp(Job& job) {
     job.end = End{};
-    job.end.statement = Statement::NotMade("its search failed");
+    job.end.statement = Statement::NotMade("its search failed: " + job.failure);
     job.end.at = region_.centreParameters;
     job.end.cost = region_.centreCost;
     job.end.value = NAN;

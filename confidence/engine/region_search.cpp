@@ -39,26 +39,6 @@ Working Clamped(Working w, const Working& lower, const Working& upper) {
   return w;
 }
 
-// Runs an NLopt minimisation and keeps the best point it reached: a stop on a
-// roundoff limit or on the evaluation budget still leaves a usable point.
-// Returns the result code; an exception becomes the code of its kind.
-int RunOptimiser(nlopt::opt& optimiser, std::vector<double>& x) {
-  double value = 0;
-  try {
-    return optimiser.optimize(x, value);
-  } catch (const nlopt::roundoff_limited&) {
-    return nlopt::ROUNDOFF_LIMITED;
-  } catch (const nlopt::forced_stop&) {
-    return nlopt::FORCED_STOP;
-  } catch (const std::bad_alloc&) {
-    return nlopt::OUT_OF_MEMORY;
-  } catch (const std::invalid_argument&) {
-    return nlopt::INVALID_ARGS;
-  } catch (const std::runtime_error&) {
-    return nlopt::FAILURE;
-  }
-}
-
 double CostOnly(const std::vector<double>& w, std::vector<double>& grad, void* data) {
   const SmoothCost& cost = *static_cast<const SmoothCost*>(data);
   Working x;
@@ -85,23 +65,6 @@ double ModelDeviation(const Curvature& curvature, const Working& gradient, Worki
 
 }  // namespace
 
-static_assert(LocalMinimum::kRoundoffLimited == nlopt::ROUNDOFF_LIMITED);
-
-const char* SearchFailure(int status) {
-  switch (status) {
-    case nlopt::INVALID_ARGS:
-      return "invalid arguments";
-    case nlopt::OUT_OF_MEMORY:
-      return "out of memory";
-    case nlopt::FORCED_STOP:
-      return "stopped";
-    case nlopt::ROUNDOFF_LIMITED:
-      return "limited by roundoff";
-    default:
-      return "no progress from its start";
-  }
-}
-
 LocalMinimum MinimiseFrom(const SmoothCost& cost, const Working& start,
                           const SearchBounds& bounds) {
   const Working lower = WorkingLower(bounds);
@@ -110,13 +73,10 @@ LocalMinimum MinimiseFrom(const SmoothCost& cost, const Working& start,
   optimiser.set_lower_bounds(std::vector<double>(lower.begin(), lower.end()));
   optimiser.set_upper_bounds(std::vector<double>(upper.begin(), upper.end()));
   optimiser.set_min_objective(CostOnly, const_cast<SmoothCost*>(&cost));
-  optimiser.set_ftol_abs(1e-11);
-  optimiser.set_xtol_abs(1e-10);
-  optimiser.set_maxeval(3000);
   const Working clamped = Clamped(start, lower, upper);
   std::vector<double> x(clamped.begin(), clamped.end());
   LocalMinimum result;
-  result.status = RunOptimiser(optimiser, x);
+  result.outcome = RunLocalSearch(optimiser, kMinimumTolerances, x);
   std::copy(x.begin(), x.end(), result.w.begin());
   result.cost = cost.Value(result.w, nullptr);
   return result;
@@ -331,14 +291,11 @@ LocalMinimum HeldLifeProfile(const SmoothCost& cost, const Target& target, doubl
   optimiser.set_lower_bounds(std::vector<double>(lower.begin(), lower.end()));
   optimiser.set_upper_bounds(std::vector<double>(upper.begin(), upper.end()));
   optimiser.set_min_objective(HeldObjective, &problem);
-  optimiser.add_equality_constraint(HeldConstraint, &problem, 1e-10);
-  optimiser.set_ftol_abs(1e-10);
-  optimiser.set_xtol_abs(1e-10);
-  optimiser.set_maxeval(400);
+  optimiser.add_equality_constraint(HeldConstraint, &problem, kHeldLifeTolerance);
   const Working clamped = Clamped(start, lower, upper);
   std::vector<double> x(clamped.begin(), clamped.end());
   LocalMinimum result;
-  result.status = RunOptimiser(optimiser, x);
+  result.outcome = RunLocalSearch(optimiser, kProfileTolerances, x);
   std::copy(x.begin(), x.end(), result.w.begin());
   result.w = Clamped(result.w, lower, upper);
   result.cost = cost.Value(result.w, nullptr);
@@ -386,11 +343,8 @@ LocalMinimum Profile(const SmoothCost& cost, const Target& given, double value,
   optimiser.set_lower_bounds(lower);
   optimiser.set_upper_bounds(upper);
   optimiser.set_min_objective(ProfileObjective, &problem);
-  optimiser.set_ftol_abs(1e-10);
-  optimiser.set_xtol_abs(1e-10);
-  optimiser.set_maxeval(400);
   LocalMinimum result;
-  result.status = RunOptimiser(optimiser, x);
+  result.outcome = RunLocalSearch(optimiser, kProfileTolerances, x);
   if (life) {
     double logSigGradient[4], penalty = 0, slope = 0;
     result.w = problem.Complete(x.data(), logSigGradient, penalty, slope);

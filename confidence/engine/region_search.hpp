@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 
+#include "confidence/engine/local_search.hpp"
 #include "confidence/engine/smooth_cost.hpp"
 
 namespace enfit::confidence {
@@ -22,19 +23,15 @@ struct Target {
   double Value(const SmoothCost& cost, const Working& w, double* gradient) const;
 };
 
-// Where a local search stopped. status is the optimiser's result code:
-// positive when it converged or used up its budget, negative when it failed;
-// a stop on roundoff still leaves a usable point and counts as converged.
+// Where a local search stopped and how: the point (the best one reached,
+// also when the search did not converge), its smooth Cost and the search's
+// outcome.
 struct LocalMinimum {
   Working w{};
   double cost = 0;
-  int status = 0;
-  bool Failed() const { return status < 0 && status != kRoundoffLimited; }
-  static constexpr int kRoundoffLimited = -4;
+  SearchOutcome outcome;
+  bool Failed() const { return !outcome.Usable(); }
 };
-
-// What a failed local search's result code means, in words.
-const char* SearchFailure(int status);
 
 // Local minimum of the smooth Cost within the box, from start (limited-memory
 // BFGS with bounds; deterministic).

@@ -260,33 +260,57 @@ double SmoothCost::LogLife(double eps_a, double p, const Working& w, double* gra
   return logLife;
 }
 
-double SmoothCost::Value(const Working& w, double* gradient) const {
-  return scatter_ == Scatter::Weibull ? WeibullValue(w, gradient) : LognormalValue(w, gradient);
-}
+namespace {
 
-double SmoothCost::LognormalValue(const Working& w, double* gradient) const {
-  const double SIGMA = std::exp(w[4]);
-  const double logSigma = w[4];
-  const double logRootTwoPi = std::log(boost::math::constants::root_two_pi<double>());
-  const double rootTwo = std::sqrt(2.0);
-  const std::size_t count = amplitude_.size();
-  std::vector<double> logEta(count);
-  std::vector<Working> etaGradient(count);
-  std::vector<double> byLogEta(count, 0.0);
-  for (std::size_t a = 0; a < count; ++a) {
-    logEta[a] = LogScale(amplitude_[a], w, gradient ? etaGradient[a].data() : nullptr);
+// One test's term of the log-likelihood and its derivatives in ln ETA and in
+// the log of the shape, from ln(N/ETA) already held within its clamps:
+// L = ln ETA, ratioClamped when ln(N/ETA) was outside them (the term then no
+// longer moves with ETA through the ratio).
+struct TestTerm {
+  double term, dL, dLogShape;
+};
+
+// The Weibull scatter: a failure's density of N in cycles, a runout's
+// survival probability exp(-(N/ETA)^BETA); every term within the fit's
+// clamps at both ends.
+struct WeibullTerm {
+  explicit WeibullTerm(double logBeta) : BETA(std::exp(logBeta)), logBeta(logBeta) {}
+
+  TestTerm operator()(double L, double logRatio, bool ratioClamped, bool runout) const {
+    const double power = std::exp(BETA * logRatio);  // (N/ETA)^BETA
+    double term, dL, dLogBeta;
+    if (runout) {
+      // ln of the survival probability exp(-(N/ETA)^BETA).
+      term = -power;
+      dL = ratioClamped ? 0 : BETA * power;
+      dLogBeta = -BETA * power * logRatio;
+    } else {
+      term = -power + (BETA - 1) * logRatio + logBeta - L;
+      dL = ratioClamped ? -1 : BETA * (power - 1);
+      dLogBeta = BETA * logRatio * (1 - power) + 1;
+    }
+    if (term < kLogTermLow || term > kLogTermHigh) {
+      term = term < kLogTermLow ? kLogTermLow : kLogTermHigh;
+      dL = 0;
+      dLogBeta = 0;
+    }
+    return {term, dL, dLogBeta};
   }
-  double sum = 0;
-  double byLogSigma = 0;
-  for (std::size_t k = 0; k < logLife_.size(); ++k) {
-    const int a = rowAmplitude_[k];
-    const double L = logEta[a];
-    double logRatio = logLife_[k] - L;
-    const bool ratioClamped = !(logRatio > kLogRatioLow && logRatio < kLogRatioHigh);
-    logRatio = std::min(kLogRatioHigh, std::max(kLogRatioLow, logRatio));
+
+  const double BETA, logBeta;
+};
+
+// The lognormal scatter: ln N normal about ln ETA with standard deviation
+// SIGMA; densities of N in cycles (comparable with the Weibull ones), a
+// runout by its survival probability, held at 1e-50 or above as the fit
+// holds the Weibull's. A failure's term is not clamped.
+struct LognormalTerm {
+  explicit LognormalTerm(double logSigma) : SIGMA(std::exp(logSigma)), logSigma(logSigma) {}
+
+  TestTerm operator()(double L, double logRatio, bool ratioClamped, bool runout) const {
     const double z = logRatio / SIGMA;
     double term, dL, dLogSigma;
-    if (runout_[k]) {
+    if (runout) {
       // ln of the survival probability Q(z) = erfc(z / sqrt 2) / 2; its
       // derivative in z is minus the hazard phi(z) / Q(z).
       const double survival = 0.5 * std::erfc(z / rootTwo);
@@ -305,23 +329,23 @@ double SmoothCost::LognormalValue(const Working& w, double* gradient) const {
       dL = ratioClamped ? -1 : z / SIGMA;
       dLogSigma = z * z - 1;
     }
-    sum += term;
-    byLogEta[a] += dL;
-    byLogSigma += dLogSigma;
+    return {term, dL, dLogSigma};
   }
-  if (gradient) {
-    for (int i = 0; i < kParameterCount; ++i) gradient[i] = 0;
-    for (std::size_t a = 0; a < count; ++a) {
-      for (int i = 0; i < 4; ++i) gradient[i] -= byLogEta[a] * etaGradient[a][i];
-    }
-    gradient[4] = -byLogSigma;
-  }
-  return -sum;
+
+  const double SIGMA, logSigma;
+  const double logRootTwoPi = std::log(boost::math::constants::root_two_pi<double>());
+  const double rootTwo = std::sqrt(2.0);
+};
+
+}  // namespace
+
+double SmoothCost::Value(const Working& w, double* gradient) const {
+  return scatter_ == Scatter::Weibull ? ValueWith(WeibullTerm(w[4]), w, gradient)
+                                      : ValueWith(LognormalTerm(w[4]), w, gradient);
 }
 
-double SmoothCost::WeibullValue(const Working& w, double* gradient) const {
-  const double BETA = std::exp(w[4]);
-  const double logBeta = w[4];
+template <class Term>
+double SmoothCost::ValueWith(const Term& termOf, const Working& w, double* gradient) const {
   const std::size_t count = amplitude_.size();
   // Per amplitude: ln ETA, its gradient, and the sum of dTerm/d ln ETA.
   std::vector<double> logEta(count);
@@ -331,40 +355,24 @@ double SmoothCost::WeibullValue(const Working& w, double* gradient) const {
     logEta[a] = LogScale(amplitude_[a], w, gradient ? etaGradient[a].data() : nullptr);
   }
   double sum = 0;
-  double byLogBeta = 0;
+  double byLogShape = 0;
   for (std::size_t k = 0; k < logLife_.size(); ++k) {
     const int a = rowAmplitude_[k];
     const double L = logEta[a];
     double logRatio = logLife_[k] - L;
     const bool ratioClamped = !(logRatio > kLogRatioLow && logRatio < kLogRatioHigh);
     logRatio = std::min(kLogRatioHigh, std::max(kLogRatioLow, logRatio));
-    const double power = std::exp(BETA * logRatio);  // (N/ETA)^BETA
-    double term, dL, dLogBeta;
-    if (runout_[k]) {
-      // ln of the survival probability exp(-(N/ETA)^BETA).
-      term = -power;
-      dL = ratioClamped ? 0 : BETA * power;
-      dLogBeta = -BETA * power * logRatio;
-    } else {
-      term = -power + (BETA - 1) * logRatio + logBeta - L;
-      dL = ratioClamped ? -1 : BETA * (power - 1);
-      dLogBeta = BETA * logRatio * (1 - power) + 1;
-    }
-    if (term < kLogTermLow || term > kLogTermHigh) {
-      term = term < kLogTermLow ? kLogTermLow : kLogTermHigh;
-      dL = 0;
-      dLogBeta = 0;
-    }
-    sum += term;
-    byLogEta[a] += dL;
-    byLogBeta += dLogBeta;
+    const TestTerm t = termOf(L, logRatio, ratioClamped, runout_[k] != 0);
+    sum += t.term;
+    byLogEta[a] += t.dL;
+    byLogShape += t.dLogShape;
   }
   if (gradient) {
     for (int i = 0; i < kParameterCount; ++i) gradient[i] = 0;
     for (std::size_t a = 0; a < count; ++a) {
       for (int i = 0; i < 4; ++i) gradient[i] -= byLogEta[a] * etaGradient[a][i];
     }
-    gradient[4] = -byLogBeta;
+    gradient[4] = -byLogShape;
   }
   return -sum;
 }

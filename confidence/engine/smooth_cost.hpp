@@ -133,12 +133,10 @@ class SmoothCost {
   bool DuctilityExponentCoordinate() const { return ductilityCoordinate_; }
 
  private:
-  double WeibullValue(const Working& w, double* gradient) const;
-  // Minus the log-likelihood of the lives under the lognormal scatter:
-  // densities of N in cycles (comparable with the Weibull ones), a runout by
-  // its survival probability; the ratio N/ETA held within 1e-15..1e15 and a
-  // survival probability at 1e-50 or above, as the fit holds the Weibull's.
-  double LognormalValue(const Working& w, double* gradient) const;
+  // Minus the log-likelihood of the lives, one test's term from termOf (the
+  // scatter's), each ratio N/ETA held within 1e-15..1e15 as the fit holds it.
+  template <class Term>
+  double ValueWith(const Term& termOf, const Working& w, double* gradient) const;
 
   double E_;
   Scatter scatter_;

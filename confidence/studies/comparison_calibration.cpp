@@ -6,8 +6,8 @@
 #include <exception>
 
 #include "confidence/engine/calibration.hpp"
-#include "confidence/studies/joint_models.hpp"
 #include "confidence/engine/region_search.hpp"
+#include "confidence/studies/joint_models.hpp"
 #include "evaluation/worker_pool.hpp"
 
 namespace enfit::confidence {
@@ -53,6 +53,8 @@ class SimulatedSet {
     std::vector<double> none;
     const std::vector<double> start = joint.From(truth_);
     std::vector<double> x = start;
+    // However the search ended, its point is kept only below the truth's
+    // Cost: a failed one makes the statistic at worst too small.
     MinimiseJoint(joint, x);
     const double atStart = joint.Value(start, none), reached = joint.Value(x, none);
     const bool moved = std::isfinite(reached) && !(atStart < reached);
@@ -148,6 +150,8 @@ void RunSet(void* context, int index) {
       out[0] = sum / static_cast<double>(count - 1);
     }
   } catch (const std::exception&) {
+    // Left out of each TestCalibration::used, the count of sets the report
+    // says the calibration rests on; why it failed would change nothing there.
     out = {NAN, NAN, NAN};
   }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <nlopt.hpp>
 
+#include "confidence/engine/local_search.hpp"
 #include "confidence/engine/region_search.hpp"
 #include "confidence/engine/smooth_cost.hpp"
 
@@ -57,26 +58,20 @@ double JointObjective(const std::vector<double>& x, std::vector<double>& grad, v
   return std::isfinite(v) ? v : HUGE_VAL;
 }
 
-Working MinimiseJoint(const Joint& joint, const Working& start, const SearchBounds& bounds) {
+// A bounded local minimisation of the constrained joint Cost from start;
+// reached receives the best point found, also when the search failed.
+SearchOutcome MinimiseJoint(const Joint& joint, const Working& start, const SearchBounds& bounds,
+                            Working& reached) {
   const Working lower = WorkingLower(bounds), upper = WorkingUpper(bounds);
   nlopt::opt optimiser(nlopt::LD_LBFGS, kParameterCount);
   optimiser.set_lower_bounds(std::vector<double>(lower.begin(), lower.end()));
   optimiser.set_upper_bounds(std::vector<double>(upper.begin(), upper.end()));
   optimiser.set_min_objective(JointObjective, const_cast<Joint*>(&joint));
-  optimiser.set_ftol_abs(1e-11);
-  optimiser.set_xtol_abs(1e-10);
-  optimiser.set_maxeval(3000);
   std::vector<double> x(kParameterCount);
   for (int i = 0; i < kParameterCount; ++i) x[i] = std::min(upper[i], std::max(lower[i], start[i]));
-  double value = 0;
-  try {
-    optimiser.optimize(x, value);
-  } catch (const std::exception&) {
-    // A stop on roundoff or a failure leaves the best point reached in x.
-  }
-  Working w;
-  std::copy(x.begin(), x.end(), w.begin());
-  return w;
+  const SearchOutcome outcome = RunLocalSearch(optimiser, kMinimumTolerances, x);
+  std::copy(x.begin(), x.end(), reached.begin());
+  return outcome;
 }
 
 }  // namespace
@@ -118,20 +113,34 @@ Compatibility TestCompatibility(const MeasurementTable& table, int n, double E,
     const double lnK = std::log(p[1]) - np * std::log(p[3]);
     return lifeCost + half * std::log(CyclicResiduals(curve, stress, lnK, np, nullptr, nullptr));
   };
+  // A search that failed still leaves a point whose Cost is checked as the
+  // others are; but without one search that reached a usable point the
+  // constrained maximum is not known, and the statistic would be too large.
   double best = HUGE_VAL;
+  bool usable = false;
   for (const Working& start : starts) {
-    const Vector p = ToParameters(MinimiseJoint(joint, start, bounds), bounds);
+    Working reached{};
+    const SearchOutcome outcome = MinimiseJoint(joint, start, bounds, reached);
+    usable = usable || outcome.Usable();
+    const Vector p = ToParameters(reached, bounds);
     double lifeCost = 0;
     const double value = jointCost(p, lifeCost);
     if (value < best) {
       best = value;
       result.constrained = p;
       result.constrainedCost = lifeCost;
+      result.constrainedSearch = outcome;
     }
   }
   if (!std::isfinite(best)) {
     result.statement =
         Statement::NotMade("the constrained joint likelihood is not finite at any start");
+    return result;
+  }
+  if (!usable) {
+    result.statement = Statement::NotMade(
+        "the search of the constrained joint likelihood failed from every start: " +
+        result.constrainedSearch.Phrase());
     return result;
   }
   // The free model's life part is the lowest Cost known; the constrained

@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+
+#include "confidence/engine/local_search.hpp"
 #include "confidence/engine/smooth_cost.hpp"
 #include "confidence/engine/statement.hpp"
 #include "confidence/studies/cyclic_curve.hpp"
@@ -26,6 +29,9 @@ struct Compatibility {
   double constrainedCost = 0;  // its Cost (the lives alone)
   double constrainedK = 0;
   double constrainedN = 0;
+  // How the search that reached the constrained estimate ended; when no
+  // search from any start reached a usable point the test is not computed.
+  SearchOutcome constrainedSearch;
 };
 
 // n'_c and K'_c of a parameter vector (positions 1..5).

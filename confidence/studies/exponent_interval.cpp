@@ -1,6 +1,8 @@
 #include "confidence/studies/exponent_interval.hpp"
 
 #include <cmath>
+#include <exception>
+#include <string>
 
 #include "confidence/engine/region_search.hpp"
 
@@ -48,11 +50,13 @@ Interval ExponentSumInterval(const MeasurementTable& table, int n, double E, con
     End& end = direction < 0 ? interval.lower : interval.upper;
     bool found = false;
     Working reached = centre;
+    std::string failure;  // what a search threw, if one did
     for (double margin : {3e-4, 3e-3, 3e-2}) {
       try {
         reached = ConstrainedExtreme(cost, target, direction, smoothThreshold - margin, centre,
                                      curvature, bounds);
-      } catch (const std::exception&) {
+      } catch (const std::exception& e) {
+        failure = e.what();
         break;
       }
       const Vector at = ToParameters(reached, bounds);
@@ -83,7 +87,10 @@ Interval ExponentSumInterval(const MeasurementTable& table, int n, double E, con
     }
     end.atBound = direction < 0 ? end.at[2] == bounds.lower[2] && end.at[4] == bounds.lower[4]
                                 : end.at[2] == bounds.upper[2] && end.at[4] == bounds.upper[4];
-    if (!(end.cost <= threshold) || !std::isfinite(end.value)) {
+    if (!found && !failure.empty()) {
+      // A search that threw found no end; the vector drawn back is no bound.
+      end.statement = Statement::NotMade("its search failed: " + failure);
+    } else if (!(end.cost <= threshold) || !std::isfinite(end.value)) {
       end.statement =
           Statement::NotMade("no parameter vector with a Cost at or below the threshold was found");
     }

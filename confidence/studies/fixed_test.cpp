@@ -42,6 +42,8 @@ void RunSeries(void* context, int index) {
     // The held minimum is a point of the free model.
     statistic = 2 * std::max(0.0, h.cost - std::min(f.cost, h.cost));
   } catch (const std::exception&) {
+    // Left out of HeldConstantsTest::used, the count of series the report
+    // says the calibration rests on; why it failed would change nothing there.
     statistic = NAN;
   }
 }

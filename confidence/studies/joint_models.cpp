@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <boost/math/tools/minima.hpp>
 #include <cmath>
-#include <exception>
 #include <nlopt.hpp>
 
 #include "confidence/engine/region_search.hpp"
@@ -86,22 +85,14 @@ double JointObjective(const std::vector<double>& x, std::vector<double>& grad, v
 
 }  // namespace
 
-void MinimiseJoint(const JointCost& joint, std::vector<double>& x) {
+SearchOutcome MinimiseJoint(const JointCost& joint, std::vector<double>& x) {
   const std::vector<double> lower = joint.Bound(false), upper = joint.Bound(true);
   for (std::size_t j = 0; j < x.size(); ++j) x[j] = std::min(upper[j], std::max(lower[j], x[j]));
   nlopt::opt optimiser(nlopt::LD_LBFGS, static_cast<unsigned>(joint.dimension));
   optimiser.set_lower_bounds(lower);
   optimiser.set_upper_bounds(upper);
   optimiser.set_min_objective(JointObjective, const_cast<JointCost*>(&joint));
-  optimiser.set_ftol_abs(1e-11);
-  optimiser.set_xtol_abs(1e-10);
-  optimiser.set_maxeval(3000);
-  double value = 0;
-  try {
-    optimiser.optimize(x, value);
-  } catch (const std::exception&) {
-    // x holds the last point NLopt accepted.
-  }
+  return RunLocalSearch(optimiser, kMinimumTolerances, x);
 }
 
 void RatioProfile::Centre(const Working& first1, const Working& otherG) {

@@ -2,6 +2,7 @@
 #include <array>
 #include <vector>
 
+#include "confidence/engine/local_search.hpp"
 #include "confidence/engine/smooth_cost.hpp"
 
 namespace enfit::confidence {
@@ -37,10 +38,10 @@ struct JointCost {
 };
 
 // A bounded local minimisation of the joint smooth Cost from x (clamped into
-// the box first; NLopt's limited-memory BFGS). x receives the point reached,
-// also when the optimiser stops on roundoff or fails: a start for the
-// caller's check.
-void MinimiseJoint(const JointCost& joint, std::vector<double>& x);
+// the box first; NLopt's limited-memory BFGS); returns how it ended. x
+// receives the point reached, also when the optimiser stops on roundoff or
+// fails: a candidate for the caller's check.
+SearchOutcome MinimiseJoint(const JointCost& joint, std::vector<double>& x);
 
 // The profile of the log ratio of median lives t = ln N50_g - ln N50_1 at
 // eps_a in the model of separate fits: the minimum of the two series' smooth

@@ -59,6 +59,8 @@ JointFit FitModel(const Series& series, const std::vector<std::size_t>& members,
     std::vector<double> x = joint.From(start);
     for (std::size_t j = 0; j < x.size(); ++j) x[j] = std::min(upper[j], std::max(lower[j], x[j]));
     consider(x);
+    // However the search ended, its point is one more candidate, judged by
+    // the fit's Cost beside the start.
     MinimiseJoint(joint, x);
     consider(x);
   }

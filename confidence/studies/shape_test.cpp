@@ -8,6 +8,7 @@
 #include "evaluation/worker_pool.hpp"
 
 #include "confidence/engine/calibration.hpp"
+#include "confidence/engine/local_search.hpp"
 #include "confidence/engine/region_search.hpp"
 #include "confidence/studies/series_comparison.hpp"
 
@@ -45,6 +46,7 @@ struct Fit {
   double common = NAN, separate = NAN;
   Vector commonEstimate;
   std::vector<double> shapes;
+  SearchOutcome separateSearch;  // of the fit with a shape per group
 };
 
 // Both fits of one table: the one-shape fit from `estimate`, the larger from
@@ -84,15 +86,7 @@ Fit FitBoth(const MeasurementTable& table, int n, double E, Scatter scatter, con
   optimiser.set_lower_bounds(lo);
   optimiser.set_upper_bounds(hi);
   optimiser.set_min_objective(GroupedObjective, &grouped);
-  optimiser.set_ftol_abs(1e-11);
-  optimiser.set_xtol_abs(1e-10);
-  optimiser.set_maxeval(5000);
-  double value = 0;
-  try {
-    optimiser.optimize(x, value);
-  } catch (const std::exception&) {
-    // x holds the last point NLopt accepted.
-  }
+  fit.separateSearch = RunLocalSearch(optimiser, kShapeGroupTolerances, x);
   double separate = grouped.Value(x, none);
   if (!(separate <= startCost)) {
     x = xStart;
@@ -137,10 +131,16 @@ void RunCalibrationSeries(void* context, int index) {
     const MeasurementTable series = SimulatedSeries(
         *c.table, c.n, c.E, *c.truth, static_cast<unsigned long long>(index) + 1, c.scatter);
     const Fit fit = FitBoth(series, c.n, c.E, c.scatter, *c.truth, *c.rowGroup, c.groups);
+    // A series whose fit with a shape per group failed still counts: that
+    // search starts at the one-shape optimum and its point is kept only
+    // below it, so the statistic is at worst too small, never made up, and
+    // leaving such series out would favour the easy ones.
     if (std::isfinite(fit.common) && std::isfinite(fit.separate)) {
       statistic = std::max(0.0, 2 * (fit.common - fit.separate));
     }
   } catch (const std::exception&) {
+    // Left out of calibrationUsed, the number of series the report says the
+    // calibration rests on; why it failed would change nothing there.
     statistic = NAN;
   }
 }
@@ -206,6 +206,13 @@ ShapeTest TestConstantShape(const MeasurementTable& table, int n, double E, Scat
     }
     if (!std::isfinite(test.commonCost) || !std::isfinite(test.separateCost)) {
       test.missing = "the Cost is not a finite number at the estimate";
+      return test;
+    }
+    // Stopped short of its minimum, the larger model would make the
+    // statistic too small and the shapes look alike.
+    test.separateSearch = fit.separateSearch;
+    if (!fit.separateSearch.Usable()) {
+      test.missing = "the fit with a shape per group failed: " + fit.separateSearch.Phrase();
       return test;
     }
     test.statistic = std::max(0.0, 2 * (test.commonCost - test.separateCost));

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "confidence/engine/local_search.hpp"
 #include "confidence/engine/smooth_cost.hpp"
 #include "model/likelihood.hpp"
 #include "numeric/vector_ops.hpp"
@@ -47,6 +48,9 @@ struct ShapeTest {
   int calibrationUsed = 0;    // of which both fits gave a finite Cost
   double meanStatistic = 0;
   double factor = 1;
+  // How the fit with a shape per group ended; the test is not computed when
+  // it left no usable point.
+  SearchOutcome separateSearch;
 };
 
 // From the model's estimate (positions 1..5, the fifth BETA or SIGMA); both

@@ -9,8 +9,8 @@
 
 #include "confidence/engine/calibration.hpp"
 #include "confidence/engine/confidence_analysis.hpp"
-#include "confidence/studies/shape_test.hpp"
 #include "confidence/engine/smooth_cost.hpp"
+#include "confidence/studies/shape_test.hpp"
 #include "confidence_fixture.hpp"
 #include "model/amplitude_scales.hpp"
 
