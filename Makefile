@@ -1,5 +1,6 @@
-# Entry points: `make demo` fits the bundled example data, `make test` builds
-# and runs every test. Further targets come from mk/*.mk.
+# Entry points: `make demo` builds the two programs and fits the bundled example
+# data, `make test` builds everything and runs every test. Further targets come
+# from mk/*.mk.
 BUILD ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
@@ -25,15 +26,17 @@ configure: $(DEPS_STAMP)
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Runs the fit on examples/steel-synthetic.dat (E = 202000 MPa, 150 iterations,
-# best of GA and DASA) in $(BUILD)/demo, where the result files are written,
-# then reports on them (with the confidence analysis), plots the fit with its
-# confidence band to $(BUILD)/demo/steel-synthetic.svg and writes the report as
-# JSON to $(BUILD)/demo/steel-synthetic.json. Then the same for
+# Builds only the two programs (and the libraries they link; no test, benchmark
+# or fuzz target), then runs the fit on examples/steel-synthetic.dat
+# (E = 202000 MPa, 150 iterations, best of GA and DASA) in $(BUILD)/demo, where
+# the result files are written, then reports on them (with the confidence
+# analysis), plots the fit with its confidence band to steel-synthetic.svg and
+# writes the report as JSON to steel-synthetic.json. Then the same for
 # examples/steel-cyclic.dat (E = 205000 MPa), a lab export with stress
 # amplitudes, with its cyclic curve plot and its material data card, which it
-# prints.
-demo: build
+# prints. At the end it lists the files it wrote.
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target enfit enfit-report
 	mkdir -p $(BUILD)/demo
 	cp examples/steel-synthetic.dat $(BUILD)/demo/
 	cd $(BUILD)/demo && printf 'steel-synthetic.dat\n202000\n150\n3\n' | ../app/enfit
@@ -45,6 +48,14 @@ demo: build
 	cd $(BUILD)/demo && ../app/enfit steel-cyclic.dat -E 205000 -n 150 -m both
 	cd $(BUILD)/demo && ../report/enfit-report steel-cyclic_GA_itMax150.txt steel-cyclic_DASA_itMax150.txt --data steel-cyclic.dat --svg steel-cyclic.svg --svg-cyclic steel-cyclic-curve.svg --json steel-cyclic.json --card steel-cyclic-card.txt
 	cat $(BUILD)/demo/steel-cyclic-card.txt
+	@echo
+	@echo "The demo's outputs are in $(BUILD)/demo/:"
+	@echo "  result files  steel-synthetic_GA_itMax150.txt  steel-synthetic_DASA_itMax150.txt"
+	@echo "                steel-cyclic_GA_itMax150.txt  steel-cyclic_DASA_itMax150.txt"
+	@echo "  reports       printed above (enfit-report writes its report to the screen)"
+	@echo "  plots (SVG)   steel-synthetic.svg  steel-cyclic.svg  steel-cyclic-curve.svg"
+	@echo "  JSON          steel-synthetic.json  steel-cyclic.json"
+	@echo "  data card     steel-cyclic-card.txt"
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
