@@ -4,9 +4,9 @@
 
 #include "model/parameters.hpp"
 #include "report/analysis/names.hpp"
+#include "report/analysis/plot_range.hpp"
 #include "report/analysis/report_analysis.hpp"
 #include "report/format.hpp"
-#include "report/analysis/plot_range.hpp"
 
 namespace enfit::report {
 
@@ -82,15 +82,17 @@ std::vector<std::string> MissingStatements(const ConfidenceReport& report) {
   std::vector<std::string> notes;
   const confidence::Analysis& a = report.analysis;
   if (a.optimum.failedSearches > 0) {
-    notes.push_back(Format("%d of %d local searches of the optimum failed (%s)", a.optimum.failedSearches,
-                           report.starts, a.optimum.firstFailure.c_str()));
+    notes.push_back(Format("%d of %d local searches of the optimum failed (%s)",
+                           a.optimum.failedSearches, report.starts,
+                           a.optimum.firstFailure.c_str()));
   }
   for (int i = 0; i < kParameterCount; ++i) {
     for (const char* side : {"lower", "upper"}) {
       const confidence::End& end = side[0] == 'l' ? a.intervals[i].lower : a.intervals[i].upper;
       if (!end.statement.Made()) {
         notes.push_back(Format("interval of %s: %s end not computed: %s",
-                               ParameterName(report.scatter, i + 1), side, end.statement.Why().c_str()));
+                               ParameterName(report.scatter, i + 1), side,
+                               end.statement.Why().c_str()));
       }
     }
   }
@@ -100,8 +102,8 @@ std::vector<std::string> MissingStatements(const ConfidenceReport& report) {
         const confidence::Interval& bound = a.lives[k][j];
         const confidence::End& end = side[0] == 'l' ? bound.lower : bound.upper;
         if (!end.statement.Made()) {
-          notes.push_back(
-              MissingLifeBound(side, report.probabilities[j], report.amplitudes[k], end.statement.Why()));
+          notes.push_back(MissingLifeBound(side, report.probabilities[j], report.amplitudes[k],
+                                           end.statement.Why()));
         }
       }
     }

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "confidence/engine/confidence_analysis.hpp"
-#include "confidence/engine/statement.hpp"
 #include "confidence/engine/smooth_cost.hpp"
+#include "confidence/engine/statement.hpp"
 #include "confidence/studies/shape_test.hpp"
 
 namespace enfit::report {
@@ -25,10 +25,10 @@ inline constexpr double kAicDistinguishes = 2;
 struct ScatterModel {
   confidence::Scatter scatter = confidence::Scatter::Weibull;
   confidence::Statement statement;  // not made: the model could not be fitted
-  std::vector<double> parameters;  // 1-based sig_f, b, eps_f, c, BETA or SIGMA
-  double cost = 0;                 // minus the log-likelihood
-  std::vector<int> onBound;        // 1-based positions on a search bound
-  std::vector<double> amplitudes;  // of the life table with lives, table order
+  std::vector<double> parameters;   // 1-based sig_f, b, eps_f, c, BETA or SIGMA
+  double cost = 0;                  // minus the log-likelihood
+  std::vector<int> onBound;         // 1-based positions on a search bound
+  std::vector<double> amplitudes;   // of the life table with lives, table order
   // Under the estimate, per amplitude: the median life and the life at each
   // of the request's probabilities (cycles).
   struct Lives {

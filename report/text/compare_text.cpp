@@ -32,7 +32,8 @@ std::string RatioSentence(const CompareAnalysis& a, const confidence::MedianRati
   } else {
     text += Format("%.3g times as long as %s", r.ratio, first.c_str());
   }
-  text += " (" + end(r.lowerStatement.Made(), r.lower) + " to " + end(r.upperStatement.Made(), r.upper) + ")";
+  text += " (" + end(r.lowerStatement.Made(), r.lower) + " to " +
+          end(r.upperStatement.Made(), r.upper) + ")";
   if (r.lowerStatement.Made() && r.upperStatement.Made() && r.lower <= 1 && r.upper >= 1) {
     text += "; equal lives are within the interval";
   }
@@ -141,7 +142,8 @@ std::string CompareText(const CompareAnalysis& a) {
       };
       text += Format("  %-10g %-14.14s %10.4g %s %s%s\n", r.eps_a,
                      a.series[static_cast<std::size_t>(r.series)].name.c_str(), r.ratio,
-                     end(r.lowerStatement.Made(), r.lower).c_str(), end(r.upperStatement.Made(), r.upper).c_str(),
+                     end(r.lowerStatement.Made(), r.lower).c_str(),
+                     end(r.upperStatement.Made(), r.upper).c_str(),
                      a.tested[amplitude] ? "" : "  (not tested)");
     }
     for (const confidence::MedianRatio& r : c.ratios) text += "  " + RatioSentence(a, r) + "\n";

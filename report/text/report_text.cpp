@@ -323,7 +323,8 @@ std::string LifeTableText(const ReportAnalysis& a, const ConfidenceReport* confi
           }
           line.push_back("-");
           missing.push_back(
-              "  " + MissingLifeBound(side, probabilities[i], row.strainAmplitude, end.statement.Why()) +
+              "  " +
+              MissingLifeBound(side, probabilities[i], row.strainAmplitude, end.statement.Why()) +
               "\n");
         }
       }
