@@ -4,9 +4,9 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <set>
 
+#include "model/likelihood.hpp"
 #include "model/parameters.hpp"
 #include "report/analysis/confidence_report.hpp"
 #include "report/analysis/file_digest.hpp"
@@ -98,6 +98,10 @@ CompareAnalysis AnalyseComparison(std::vector<ComparedSeries> series, const std:
   // The tables are read through pointers into a.series, which no longer moves.
   for (std::size_t g = 0; g < a.series.size(); ++g) input.series[g].table = &a.series[g].data.table;
   a.comparison = confidence::CompareSeries(input);
+  for (std::size_t g = 0; g < a.series.size(); ++g) {
+    const MeasurementData& d = a.series[g].data;
+    a.separateCosts.push_back(Cost(d.table, d.n, a.E, a.comparison.separate.parameters[g]));
+  }
   return a;
 }
 

@@ -28,6 +28,8 @@ struct CompareAnalysis {
   std::vector<double> amplitudes;  // compared: tested in every series, then --at, descending
   std::vector<bool> tested;        // per amplitude: tested in every series
   confidence::Comparison comparison;
+  // Each series' Cost at its separate fit, by the fit's own Cost.
+  std::vector<double> separateCosts;
 
   // The curves of series g's own fit and of the pooled fit (the Weibull
   // scatter, with the comparison's E).

@@ -59,7 +59,7 @@ std::string CompareJson(const CompareAnalysis& a) {
     j["tests"] = s.data.n;
     j["runouts"] = s.data.Runouts();
     j["parameters"] = ParameterArray(c.separate.parameters[g]);
-    j["cost"] = Cost(s.data.table, s.data.n, a.E, c.separate.parameters[g]);
+    j["cost"] = a.separateCosts[g];
     series.push_back(j);
   }
   report["separate_cost"] = c.separate.cost;

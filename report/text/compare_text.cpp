@@ -64,8 +64,7 @@ std::string CompareText(const CompareAnalysis& a) {
   }
   text += Format("  %-6s", "Cost");
   for (std::size_t g = 0; g < a.series.size(); ++g) {
-    const MeasurementData& d = a.series[g].data;
-    text += Format(" %16.7e", Cost(d.table, d.n, a.E, c.separate.parameters[g]));
+    text += Format(" %16.7e", a.separateCosts[g]);
   }
   text += Format(" %16.7e\n", c.pooled.cost);
   if (c.improvedByJoint > 0) {
