@@ -51,7 +51,7 @@ Rates Run(const MeasurementTable& design, Scatter scatter, const Vector& truth, 
     const LocalMinimum fit = MinimiseFrom(cost, ToWorking(truth), bounds);
     const ShapeTest test =
         TestConstantShape(series, n, kE, scatter, ToParameters(fit.w, bounds), inner, 2);
-    if (!test.computed) continue;
+    if (!test.statement.Made()) continue;
     ++rates.used;
     rates.at5 += test.pValue < 0.05 ? 1 : 0;
     rates.at1 += test.pValue < 0.01 ? 1 : 0;

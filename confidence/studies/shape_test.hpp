@@ -4,6 +4,7 @@
 
 #include "confidence/engine/local_search.hpp"
 #include "confidence/engine/smooth_cost.hpp"
+#include "confidence/engine/statement.hpp"
 #include "model/likelihood.hpp"
 #include "numeric/vector_ops.hpp"
 
@@ -30,8 +31,8 @@ struct ShapeGroup {
 // freedom are the groups less one.
 struct ShapeTest {
   Scatter scatter = Scatter::Weibull;
-  bool computed = false;
-  std::string missing;  // why not, when not computed
+  // Not made until the test is computed; then the reason why it could not be.
+  Statement statement = Statement::NotMade("not computed");
   std::vector<ShapeGroup> groups;
   double commonCost = 0;    // minimum of the smooth Cost, one shape
   double separateCost = 0;  // minimum with a shape per group

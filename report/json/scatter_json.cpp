@@ -34,14 +34,14 @@ Json ParametersJson(Scatter scatter, const std::vector<double>& p) {
 Json ShapeTestJson(const confidence::ShapeTest& t) {
   Json j;
   j["parameter"] = confidence::ShapeName(t.scatter);
-  j["computed"] = t.computed;
-  j["statistic"] = t.computed ? Json(t.statistic) : Json(nullptr);
-  j["dof"] = t.computed ? Json(t.dof) : Json(nullptr);
-  j["p_value"] = t.computed ? Json(t.pValue) : Json(nullptr);
+  j["computed"] = t.statement.Made();
+  j["statistic"] = t.statement.Made() ? Json(t.statistic) : Json(nullptr);
+  j["dof"] = t.statement.Made() ? Json(t.dof) : Json(nullptr);
+  j["p_value"] = t.statement.Made() ? Json(t.pValue) : Json(nullptr);
   j["calibration_series"] = t.calibrationUsed;
   j["factor"] = t.factor;
   j["per_amplitude"] = Json::array();
-  if (t.computed) {
+  if (t.statement.Made()) {
     for (const confidence::ShapeGroup& g : t.groups) {
       j["per_amplitude"].push_back({{"eps_a", g.eps_a},
                                     {"failures", g.failures},
@@ -49,7 +49,7 @@ Json ShapeTestJson(const confidence::ShapeTest& t) {
                                     {"estimate", Finite(g.estimate)}});
     }
   }
-  if (!t.computed) j["missing"] = t.missing;
+  if (!t.statement.Made()) j["missing"] = t.statement.Why();
   return j;
 }
 

@@ -60,7 +60,7 @@ std::string ShapeTestText(const ScatterModel& m) {
       "%s for all amplitudes against one per amplitude with at least %d failures, the\n"
       "curve shared; tests at other amplitudes join the nearest such amplitude)\n",
       ModelName(m.scatter).c_str(), shape, confidence::kShapeTestFailures);
-  if (!t.computed) return text + "  Not computed: " + t.missing + "\n";
+  if (!t.statement.Made()) return text + "  Not computed: " + t.statement.Why() + "\n";
   text += Format("  %10s %8s %6s %14s\n", "eps_a", "failures", "tests", shape);
   for (const confidence::ShapeGroup& g : t.groups) {
     text += Format("  %10.6g %8d %6d %14e\n", g.eps_a, g.failures, g.rows, g.estimate);

@@ -183,7 +183,7 @@ TEST(ShapeTest, GroupsAmplitudesWithThreeFailuresAndJoinsTheOthersToTheNearest) 
     SCOPED_TRACE(ScatterName(scatter));
     const Vector start{0, 900, -0.09, 0.35, -0.6, scatter == Scatter::Weibull ? 3 : 0.4};
     const ShapeTest test = TestConstantShape(table, 11, kE, scatter, start);
-    ASSERT_TRUE(test.computed) << test.missing;
+    ASSERT_TRUE(test.statement.Made()) << test.statement.Why();
     ASSERT_EQ(test.groups.size(), 2u);
     EXPECT_EQ(test.groups[0].eps_a, 0.01);
     EXPECT_EQ(test.groups[0].failures, 3);
@@ -201,8 +201,8 @@ TEST(ShapeTest, NotComputedWithOneAmplitudeOfThreeFailures) {
       Table({{0.01, 900, 0}, {0.01, 1400, 0}, {0.01, 700, 0}, {0.004, 21000, 0}, {0.004, 1e6, 1}});
   const ShapeTest test =
       TestConstantShape(table, 5, kE, Scatter::Weibull, Vector{0, 900, -0.09, 0.35, -0.6, 3});
-  EXPECT_FALSE(test.computed);
-  EXPECT_FALSE(test.missing.empty());
+  EXPECT_FALSE(test.statement.Made());
+  EXPECT_FALSE(test.statement.Why().empty());
 }
 
 TEST(ShapeTest, ShapesThatDifferByAmplitudeAreFound) {
@@ -219,7 +219,7 @@ TEST(ShapeTest, ShapesThatDifferByAmplitudeAreFound) {
     if (mixed[k][1] < 0.008) mixed[k] = narrowSeries[k];
   }
   const ShapeTest changing = TestConstantShape(mixed, 200, kE, Scatter::Weibull, wide);
-  ASSERT_TRUE(changing.computed);
+  ASSERT_TRUE(changing.statement.Made());
   EXPECT_EQ(changing.dof, 4);
   EXPECT_LT(changing.pValue, 1e-6);
   EXPECT_LT(changing.groups.front().estimate, 2);  // 0.02: drawn with BETA 1.2
