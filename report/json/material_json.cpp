@@ -53,6 +53,7 @@ void AddMaterialJson(Json& report, const ReportAnalysis& a) {
           {"parameters", parameters}, {"K", Finite(t.constrainedK)}, {"n", Finite(t.constrainedN)}};
     } else {
       j["constrained"] = nullptr;
+      j["missing"] = t.statement.Why();
     }
   }
   Json& warnings = report["warnings"];
