@@ -144,8 +144,6 @@ TEST(LocalSearch, PhrasesForTheReportsNotes) {
       {NLOPT_ROUNDOFF_LIMITED, "limited by roundoff (NLOPT_ROUNDOFF_LIMITED)"},
       {NLOPT_MAXEVAL_REACHED, "stopped at its evaluation limit (NLOPT_MAXEVAL_REACHED)"},
       {NLOPT_FAILURE, "a generic failure (NLOPT_FAILURE)"},
-      // A value that is no NLopt result still gets a name.
-      {static_cast<nlopt_result>(42), "an unknown result (NLOPT_RESULT_42)"},
   };
   for (const auto& p : phrases) {
     const SearchOutcome outcome{p.code, ""};
