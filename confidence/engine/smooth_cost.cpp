@@ -98,7 +98,7 @@ std::string FixedConstantsProblem(const FixedConstants& fixed, Scatter scatter) 
     const double high = position > 0 ? box.upper[position] : box.upper[2] + box.upper[4];
     if (!(f.value >= low && f.value <= high)) {
       return std::string(name) + " = " + Number(f.value) +
-             " is outside the range the fit searches, " + Number(low) + " .. " + Number(high);
+             " is outside the range the analysis searches, " + Number(low) + " .. " + Number(high);
     }
     if (f.constant == Constant::StrengthExponent) b = f.value;
     if (f.constant == Constant::DuctilityExponent) ductility = f.value;
@@ -107,7 +107,7 @@ std::string FixedConstantsProblem(const FixedConstants& fixed, Scatter scatter) 
   if (!std::isnan(b) && !std::isnan(ductility)) {
     const double c = ductility - b;
     if (!(c >= box.lower[4] && c <= box.upper[4])) {
-      return "c' - b = " + Number(c) + " is outside the range the fit searches for c, " +
+      return "c' - b = " + Number(c) + " is outside the range the analysis searches for c, " +
              Number(box.lower[4]) + " .. " + Number(box.upper[4]);
     }
   }

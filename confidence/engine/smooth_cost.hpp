@@ -23,10 +23,24 @@ const char* ScatterName(Scatter scatter);
 // "BETA" or "SIGMA".
 const char* ShapeName(Scatter scatter);
 
-// SIGMA's search bounds: from a factor of 1.02 in life per standard
-// deviation, tighter than any fatigue series, to one of 150, wider than any.
-inline constexpr double kSigmaLower = 0.02;
-inline constexpr double kSigmaUpper = 5;
+// The box the analysis searches, 1-based like a parameter vector (sig_f, b,
+// eps_f, c, BETA). The optimisers' box caps the Weibull shape at 10, and in
+// small series, whose fitted shape comes out high, that cap cuts the
+// estimate and every refit of the calibration short, so the thresholds come
+// out too small. The analysis lets the shape go to 1000, lives within about
+// 0.1 % of each other: where the lives at each amplitude are nearly equal
+// the likelihood keeps rising with the shape, and the report says so
+// instead of stating the limit as an estimate. The curve's four parameters
+// keep the optimisers' ranges for now: the bounds of lives far outside the
+// tested range are not yet found reliably when the exponents may approach 0.
+inline constexpr double kAnalysisLower[kParameterCount + 1] = {0.0, 100, -1, 1e-4, -1, 0.1};
+inline constexpr double kAnalysisUpper[kParameterCount + 1] = {0.0, 1e4, -0.01, 10, -0.01, 1000};
+
+// SIGMA's bounds in the analysis: from a factor of 1.001 in life per standard
+// deviation, the lognormal twin of BETA = 1000, to one of 20000, wider than
+// any fatigue series.
+inline constexpr double kSigmaLower = 0.001;
+inline constexpr double kSigmaUpper = 10;
 
 // A point in working coordinates, 0-based: ln sig_f, b, ln eps_f, c, ln BETA
 // (ln SIGMA for the lognormal scatter).
@@ -59,14 +73,14 @@ const char* ConstantName(Constant constant, Scatter scatter);
 // when they can.
 std::string FixedConstantsProblem(const FixedConstants& fixed, Scatter scatter);
 
-// The box the fit searches, 1-based like a parameter vector. A constant held
+// The box the analysis searches, 1-based like a parameter vector. A constant held
 // fixed has its lower and upper bound at the value. With the ductility
 // exponent c' = b + c held, working coordinate 4 is c' rather than c (so the
 // constraint is a bound like the others), and b's bounds are narrowed so that
 // c = c' - b stays within its own.
 struct SearchBounds {
-  Vector lower{std::begin(kLowerSearchBounds), std::end(kLowerSearchBounds)};
-  Vector upper{std::begin(kUpperSearchBounds), std::end(kUpperSearchBounds)};
+  Vector lower{std::begin(kAnalysisLower), std::end(kAnalysisLower)};
+  Vector upper{std::begin(kAnalysisUpper), std::end(kAnalysisUpper)};
   double ductilityExponent = NAN;  // the held c', NaN when free
   // The fit's box for the curve, and BETA's or SIGMA's bounds.
   static SearchBounds For(Scatter scatter);

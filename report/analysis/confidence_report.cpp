@@ -54,6 +54,17 @@ confidence::AnalysisInput AnalysisInputFor(const ReportAnalysis& a, confidence::
   return input;
 }
 
+bool ConfidenceReport::ScatterTooSmallToMeasure() const {
+  const confidence::Optimum& optimum = analysis.optimum;
+  const double shape = optimum.refined[kParameterCount];
+  for (int position : optimum.onBound) {
+    if (position != kParameterCount) continue;
+    // BETA's upper bound and SIGMA's lower one lie on either side of 1.
+    return scatter == confidence::Scatter::Weibull ? shape > 1 : shape < 1;
+  }
+  return false;
+}
+
 ConfidenceReport AnalyseConfidence(const ReportAnalysis& a) {
   const confidence::AnalysisInput input = AnalysisInputFor(a, a.stated, true);
   ConfidenceReport report;

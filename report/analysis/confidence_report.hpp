@@ -28,6 +28,10 @@ struct ConfidenceReport {
   // Bounds of the lives at eps_a (one interval per probability), or null when
   // the table's row at eps_a has none (an amplitude that is not positive).
   const std::vector<confidence::Interval>* LivesAt(double eps_a) const;
+  // The estimate's shape is at the analysis's limit of small scatter (BETA
+  // at its upper bound, SIGMA at its lower one): the likelihood keeps rising
+  // as the scatter shrinks, so the data give only a one-sided bound of it.
+  bool ScatterTooSmallToMeasure() const;
 };
 
 // The analysis's input from the files: the measurement table, E, every

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "model/likelihood.hpp"
 #include "model/parameters.hpp"
@@ -30,14 +31,9 @@ void CheckFittedTo(const ResultSummary& result, const MeasurementData& data) {
       data.path.c_str(), result.path.c_str(), recomputed, result.bestCostText.c_str()));
 }
 
-bool SigmaOnBound(double SIGMA) {
-  return SIGMA <= confidence::kSigmaLower * (1 + 1e-6) ||
-         SIGMA >= confidence::kSigmaUpper * (1 - 1e-6);
-}
-
-SearchBound SearchBoundOf(int position, double value) {
-  const double lower = kLowerSearchBounds[position];
-  const double upper = kUpperSearchBounds[position];
+SearchBound SearchBoundOf(int position, double value, const confidence::SearchBounds& box) {
+  const double lower = box.lower[position];
+  const double upper = box.upper[position];
   if (value <= lower || std::fabs(value - lower) <= 1e-6 * std::fabs(lower)) {
     return SearchBound::Lower;
   }
@@ -45,6 +41,13 @@ SearchBound SearchBoundOf(int position, double value) {
     return SearchBound::Upper;
   }
   return SearchBound::None;
+}
+
+confidence::SearchBounds OptimiserBox() {
+  confidence::SearchBounds box;
+  box.lower.assign(std::begin(kLowerSearchBounds), std::end(kLowerSearchBounds));
+  box.upper.assign(std::begin(kUpperSearchBounds), std::end(kUpperSearchBounds));
+  return box;
 }
 
 }  // namespace enfit::report

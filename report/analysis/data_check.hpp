@@ -1,4 +1,5 @@
 #pragma once
+#include "confidence/engine/smooth_cost.hpp"
 #include "report/analysis/life_table.hpp"
 #include "report/analysis/result_summary.hpp"
 
@@ -19,13 +20,13 @@ bool CostsAgree(double inFile, double recomputed, int points);
 
 enum class SearchBound { None, Lower, Upper };
 
-// The search bound that parameter `position` (1..5: sig_f, b, eps_f, c,
-// BETA) lies on: within 1e-6 relative of it, or beyond it (a file edited by
-// hand).
-SearchBound SearchBoundOf(int position, double value);
+// The bound of `box` that parameter `position` (1..5: sig_f, b, eps_f, c,
+// BETA or SIGMA) lies on: within 1e-6 relative of it, or beyond it (a file
+// edited by hand).
+SearchBound SearchBoundOf(int position, double value, const confidence::SearchBounds& box);
 
-// SIGMA on one of the lognormal scatter's search bounds (within 1e-6
-// relative, as SearchBoundOf).
-bool SigmaOnBound(double SIGMA);
+// The box the optimisers search, as the result files were made in it: the
+// box of an estimate that was not refined.
+confidence::SearchBounds OptimiserBox();
 
 }  // namespace enfit::report

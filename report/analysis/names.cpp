@@ -25,12 +25,6 @@ std::string MissingLifeBound(const char* side, double p, double eps_a, const std
                 eps_a, why.c_str());
 }
 
-std::string BasisName(const confidence::DesignCurve& design) {
-  if (design.C == 0.95 && design.R == 0.9) return "B-basis";
-  if (design.C == 0.95 && design.R == 0.99) return "A-basis";
-  return "";
-}
-
 std::string DesignName(double R, double C) { return "R" + PercentText(R) + "C" + PercentText(C); }
 
 }  // namespace enfit::report

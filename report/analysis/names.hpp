@@ -14,10 +14,6 @@ std::string PercentText(double p);
 // The name of parameter position (1..5) under a scatter: BETA or SIGMA in 5.
 const char* ParameterName(confidence::Scatter scatter, int position);
 
-// The name design practice gives a design curve: "B-basis" for R90C95,
-// "A-basis" for R99C95, empty otherwise.
-std::string BasisName(const confidence::DesignCurve& design);
-
 // A design curve as the report names it: "R90C95".
 std::string DesignName(double R, double C);
 

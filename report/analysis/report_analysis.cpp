@@ -49,18 +49,21 @@ std::vector<std::string> WeakData(const ReportAnalysis& a) {
         "from %s, rests on the model rather than on the data",
         static_cast<int>(amplitudes), amplitudes == 1 ? "" : "s", amplitudes == 1 ? "it" : "them"));
   }
-  if (shapeHeld) {
+  const SearchBound shapeBound = SearchBoundOf(5, a.estimate.parameters[5], a.box);
+  const bool lognormal = a.stated == confidence::Scatter::Lognormal;
+  if (shapeHeld || shapeBound == SearchBound::None) {
     // A held shape is where the engineer put it, not where the search stopped.
-  } else if (a.stated == confidence::Scatter::Lognormal) {
-    if (SigmaOnBound(a.estimate.parameters[5])) {
-      reasons.push_back(
-          "the lognormal SIGMA is on its search bound: the data do not fix the scatter, and the "
-          "bounds rest heavily on the model");
-    }
-  } else if (SearchBoundOf(5, a.estimate.parameters[5]) != SearchBound::None) {
+  } else if (a.analysisBox && shapeBound == (lognormal ? SearchBound::Lower : SearchBound::Upper)) {
     reasons.push_back(
-        "the Weibull shape BETA is on its search bound: the data do not fix the scatter, and "
-        "the bounds rest heavily on the model");
+        Format("the %s is at the limit of the range the analysis searches (%g): the lives at each "
+               "amplitude lie so close together that the likelihood keeps rising as the scatter "
+               "shrinks, so the scatter is too small to measure and the bounds rest on the model",
+               lognormal ? "lognormal SIGMA" : "Weibull shape BETA", a.estimate.parameters[5]));
+  } else {
+    reasons.push_back(
+        Format("the %s is on its search bound: the data do not fix the scatter, "
+               "and the bounds rest heavily on the model",
+               lognormal ? "lognormal SIGMA" : "Weibull shape BETA"));
   }
   return reasons;
 }
@@ -192,6 +195,8 @@ ReportAnalysis AnalyseReport(std::vector<ResultSummary> results, MeasurementData
         2 * (a.estimate.cost - test.free.cost), request.calibrationSeries, base.threads);
     a.fixedTest = std::move(test);
   }
+  a.analysisBox = a.estimate.refined;
+  a.box = a.analysisBox ? confidence::SearchBounds::For(a.stated, request.fixed) : OptimiserBox();
   ResultSummary stated = a.Winner();
   stated.parameters = a.estimate.parameters;
   a.curve = CurveOf(stated, a.stated);

@@ -71,6 +71,10 @@ struct ReportAnalysis {
   std::size_t winner = 0;              // index into results
   MeasurementData data;
   Estimate estimate;
+  // The box the estimate was searched in: the analysis's own (set by the
+  // model) when it was refined, the optimisers' when the file's is stated.
+  confidence::SearchBounds box;
+  bool analysisBox = false;
   // The scatter every statement comes from: the lognormal one with
   // --scatter lognormal, the Weibull one otherwise; then `weibull` is the
   // Weibull estimate the lognormal fit started from (else the estimate).

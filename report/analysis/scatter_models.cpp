@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "report/analysis/confidence_report.hpp"
+#include "report/analysis/data_check.hpp"
 #include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
 
@@ -34,7 +35,6 @@ void AddShapeTest(const ReportAnalysis& a, ScatterModel& model) {
 
 // The model's lives at the life table's amplitudes, N(p) = exp(ln N(p)).
 void AddLives(const ReportAnalysis& a, ScatterModel& model) {
-  model.bounds = confidence::SearchBounds::For(model.scatter);
   for (double eps_a : model.amplitudes) {
     ScatterModel::Lives lives;
     lives.median = std::exp(model.LogLife(a, eps_a, 0.5));
@@ -62,8 +62,10 @@ ScatterModels AnalyseScatter(const ReportAnalysis& a, std::vector<std::string>& 
     weibull.parameters = a.weibull.parameters;
     weibull.cost = a.weibull.cost;
     weibull.amplitudes = amplitudes;
+    weibull.bounds =
+        a.weibull.refined ? confidence::SearchBounds::For(Scatter::Weibull) : OptimiserBox();
     for (int i = 1; i <= confidence::kParameterCount; ++i) {
-      const confidence::SearchBounds bounds;
+      const confidence::SearchBounds& bounds = weibull.bounds;
       if (weibull.parameters[i] == bounds.lower[i] || weibull.parameters[i] == bounds.upper[i]) {
         weibull.onBound.push_back(i);
       }
@@ -76,6 +78,7 @@ ScatterModels AnalyseScatter(const ReportAnalysis& a, std::vector<std::string>& 
 
   ScatterModel lognormal;
   lognormal.scatter = Scatter::Lognormal;
+  lognormal.bounds = confidence::SearchBounds::For(Scatter::Lognormal);
   lognormal.amplitudes = amplitudes;
   if (a.stated == Scatter::Lognormal && !a.fixedTest) {
     // The report's own estimate and analysis.

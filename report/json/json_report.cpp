@@ -94,6 +94,13 @@ std::string JsonReport(const ReportAnalysis& analysis) {
     test["free_parameters"] = ParameterArray(analysis.fixedTest->free.parameters);
   }
 
+  Json& box = report["search_box"];
+  box["searched_by"] = analysis.analysisBox ? "analysis" : "optimisers";
+  box["lower"] = ParameterArray(analysis.box.lower);
+  box["upper"] = ParameterArray(analysis.box.upper);
+  if (analysis.box.HoldsDuctilityExponent())
+    box["ductility_exponent"] = analysis.box.ductilityExponent;
+
   Json& source = report["source"];
   source["file"] = winner.path;
   source["optimiser"] = OptimiserName(winner.optimiser);
@@ -112,6 +119,7 @@ std::string JsonReport(const ReportAnalysis& analysis) {
     refined["starts"] = confidence->starts;
     refined["failed_searches"] = a->optimum.failedSearches;
     refined["improved"] = a->optimum.improved;
+    refined["scatter_too_small_to_measure"] = confidence->ScatterTooSmallToMeasure();
     Json& intervals = report["intervals"];
     intervals = Json::array();
     for (int i = 0; i < kParameterCount; ++i) {

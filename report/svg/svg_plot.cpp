@@ -218,9 +218,7 @@ std::string SvgPlot(const ReportAnalysis& a, int* plotted) {
     band.level = a.request.confidenceLevel;
     for (const confidence::DesignCurve& design : confidence->analysis.designs) {
       PlotDesignCurve line;
-      const std::string basis = BasisName(design);
-      line.name = "design " + DesignName(design.R, design.C) +
-                  (basis.empty() ? std::string() : " (" + basis + ")");
+      line.name = "design " + DesignName(design.R, design.C) + " (pointwise)";
       // From the lowest amplitude up, as the band; uncomputed points leave a gap.
       for (std::size_t k = design.amplitudes.size(); k-- > 0;) {
         const confidence::End& end = design.lower[k];
@@ -321,8 +319,8 @@ std::string SvgPlot(const ResultSummary& winner, const StrainLifeCurve& curve,
     pale.replace(pale.find("class=\"band\""), 12, "class=\"band-extrapolated\"");
     pale.replace(pale.find("fill-opacity=\"0.18\""), 19, "fill-opacity=\"0.07\"");
     beyond += pale;
-    bandEntries.push_back({PercentText(band->level) + " % band of the median", kMedianColour, 0,
-                           nullptr, LegendMark::Area});
+    bandEntries.push_back({"pointwise " + PercentText(band->level) + " % band of the median",
+                           kMedianColour, 0, nullptr, LegendMark::Area});
   }
   auto draw = [&](const std::vector<std::pair<double, double>>& line, const LegendEntry& entry,
                   const char* role, std::vector<LegendEntry>& entries) {

@@ -92,8 +92,22 @@ std::string IntervalText(const ConfidenceReport& report) {
     anyAtBound = anyAtBound || (interval.lower.statement.Made() && interval.lower.atBound) ||
                  (interval.upper.statement.Made() && interval.upper.atBound);
   }
+  if (report.ScatterTooSmallToMeasure()) {
+    const confidence::Interval& shape = a.intervals[kParameterCount - 1];
+    const bool weibull = report.scatter == confidence::Scatter::Weibull;
+    const confidence::End& supported = weibull ? shape.lower : shape.upper;
+    if (supported.statement.Made() && !supported.atBound) {
+      text += Format("  %s %s %.3g with %s confidence; the scatter is too small to measure\n",
+                     ParameterName(report.scatter, kParameterCount), weibull ? ">" : "<",
+                     supported.value, LevelText(a.level).c_str());
+    } else {
+      text += "  the scatter is too small to measure: the data bound it on neither side\n";
+    }
+  }
   if (anyAtBound) {
-    text += "  *: the end is the search bound, not bounded by the data\n";
+    text +=
+        "  *: the end is the edge of the range searched, not bounded by the data: the data\n"
+        "     leave the parameter open on that side\n";
   }
   if (a.ductilityExponentHeld) {
     text += "  c follows b with c' = b + c fixed: its ends are those of b, turned round\n";
@@ -105,16 +119,17 @@ std::string DesignCurvesText(const ReportAnalysis& r, const ConfidenceReport& re
   const confidence::Analysis& a = report.analysis;
   if (a.designs.empty()) return "";
   std::string text =
-      "\nDesign curves: one-sided lower confidence bounds of the life N(p) at p = 1 - R, with\n"
-      "R the reliability and C the confidence: the smallest N(p) of all parameter vectors\n"
+      "\nDesign curves: pointwise one-sided lower confidence bounds of the life N(p) at\n"
+      "p = 1 - R, with R the reliability and C the confidence (each amplitude's bound holds\n"
+      "with confidence C on its own; the whole curve lies below the true one less often; they\n"
+      "are statistical bounds of this series, not material allowables, which also need the\n"
+      "spread between heats and lots): the smallest N(p) of all parameter vectors\n"
       "whose Cost is at or below the refined Cost + q/2, q the chi-square quantile with one\n"
       "degree of freedom at 2C - 1";
   text += a.calibration.series > 0 ? ", or as calibrated for the sample size below\n" : "\n";
   for (const confidence::DesignCurve& design : a.designs) {
-    const std::string basis = BasisName(design);
-    text += Format("  %-7s %-9s N(%s%%) lower, %s confidence, Cost threshold %.10g\n",
-                   DesignName(design.R, design.C).c_str(),
-                   basis.empty() ? "" : ("(" + basis + ")").c_str(), PercentText(design.p).c_str(),
+    text += Format("  %-7s N(%s%%) lower, %s confidence, Cost threshold %.10g\n",
+                   DesignName(design.R, design.C).c_str(), PercentText(design.p).c_str(),
                    LevelText(design.C).c_str(), design.threshold);
   }
   text += Format("  %10s", "eps_a");

@@ -89,7 +89,8 @@ std::string WinnerLine(const std::vector<ResultSummary>& results, const ResultSu
 // The parameters of the stated curve; those the engineer held (--fix) are
 // marked so, never as on a search bound.
 std::string ParameterLines(const StrainLifeCurve& curve, const std::string& costText,
-                           const confidence::FixedConstants& fixed) {
+                           const confidence::FixedConstants& fixed,
+                           const confidence::SearchBounds& box) {
   // Parameter position held: 1..5 as in the vector, 4 for c' (c follows it).
   auto held = [&](int position) {
     for (const confidence::FixedConstant& f : fixed) {
@@ -119,11 +120,12 @@ std::string ParameterLines(const StrainLifeCurve& curve, const std::string& cost
   for (const Named& p : parameters) {
     if (lognormal && p.position == 5) {
       text += Format("  %-6s %14e  %s", "SIGMA", curve.SIGMA, "standard deviation of ln N (-)");
+      const SearchBound bound = SearchBoundOf(5, curve.SIGMA, box);
       if (held(5)) {
         text += heldMark;
-      } else if (SigmaOnBound(curve.SIGMA)) {
-        text += Format("  [on %s search bound %g]", curve.SIGMA < 1 ? "lower" : "upper",
-                       curve.SIGMA < 1 ? confidence::kSigmaLower : confidence::kSigmaUpper);
+      } else if (bound != SearchBound::None) {
+        text += Format("  [on %s search bound %g]", bound == SearchBound::Lower ? "lower" : "upper",
+                       bound == SearchBound::Lower ? box.lower[5] : box.upper[5]);
         anyOnBound = true;
       }
       text += "\n";
@@ -136,11 +138,11 @@ std::string ParameterLines(const StrainLifeCurve& curve, const std::string& cost
       continue;
     }
     const SearchBound bound =
-        p.position == 0 ? SearchBound::None : SearchBoundOf(p.position, p.value);
+        p.position == 0 ? SearchBound::None : SearchBoundOf(p.position, p.value, box);
     if (bound == SearchBound::Lower) {
-      text += Format("  [on lower search bound %g]", kLowerSearchBounds[p.position]);
+      text += Format("  [on lower search bound %g]", box.lower[p.position]);
     } else if (bound == SearchBound::Upper) {
-      text += Format("  [on upper search bound %g]", kUpperSearchBounds[p.position]);
+      text += Format("  [on upper search bound %g]", box.upper[p.position]);
     }
     anyOnBound = anyOnBound || bound != SearchBound::None;
     text += "\n";
@@ -154,6 +156,24 @@ std::string ParameterLines(const StrainLifeCurve& curve, const std::string& cost
   }
   if (!fixed.empty()) text += "  [fixed]: held at the value given with --fix, not estimated\n";
   return text;
+}
+
+// The box the estimate was searched in, so that a mark "on its search
+// bound" can be read against it.
+std::string SearchedRangeText(const ReportAnalysis& a) {
+  std::string ranges;
+  for (int i = 1; i <= kParameterCount; ++i) {
+    if (a.box.Held(i)) continue;
+    ranges += Format("%s%s %g .. %g", ranges.empty() ? "" : ", ", ParameterName(a.stated, i),
+                     a.box.lower[i], a.box.upper[i]);
+  }
+  if (a.box.HoldsDuctilityExponent()) {
+    ranges += Format(", c' held at %g", a.box.ductilityExponent);
+  }
+  return Wrapped(ranges,
+                 a.analysisBox ? "  Range searched (the analysis's own, set by the model): "
+                               : "  Range searched (the optimisers'): ",
+                 "    ");
 }
 
 std::string TransitionText(const TransitionLife& t) {
@@ -275,9 +295,10 @@ std::string LifeTableText(const ReportAnalysis& a, const ConfidenceReport* confi
   }
   if (confidence != nullptr) {
     text += Format(
-        "  lower, upper: %s confidence bounds of N(p), the smallest and largest N(p) of\n"
-        "  all parameter vectors within the search bounds whose Cost is at or below the\n"
-        "  threshold (see the intervals below)\n",
+        "  lower, upper: the ends of a two-sided %s confidence interval of N(p) at that\n"
+        "  amplitude alone (pointwise), the smallest and largest N(p) of all parameter\n"
+        "  vectors within the range searched whose Cost is at or below the threshold (see\n"
+        "  the intervals below)\n",
         LevelText(confidence->analysis.level).c_str());
   }
 
@@ -405,7 +426,8 @@ std::string ReportText(const ReportAnalysis& a) {
                 "  with mean ln ETA (ETA the median life, cycles) and standard deviation SIGMA\n";
   text += ParameterLines(a.curve,
                          a.estimate.refined ? Format("%e", a.estimate.cost) : winner.bestCostText,
-                         a.request.fixed);
+                         a.request.fixed, a.box);
+  text += SearchedRangeText(a);
   for (const std::string& why : a.weakData) text += Wrapped(why, "  Note: ", "    ");
   if (a.fixedTest) text += FixedTestText(a);
   if (a.stated == confidence::Scatter::Lognormal) {

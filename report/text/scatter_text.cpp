@@ -129,7 +129,9 @@ std::string LognormalText(const ReportAnalysis& r, const ScatterModel& m) {
                    position == kParameterCount ? "SIGMA" : kParameters[position].name,
                    bounds.lower[position], bounds.upper[position]);
   }
-  if (anyAtBound) text += "  *: the end is the search bound, not bounded by the data\n";
+  if (anyAtBound) {
+    text += "  *: the end is the edge of the range searched, not bounded by the data\n";
+  }
 
   // The lives: N(p) = ETA * exp(SIGMA z_p), with their bounds.
   const std::vector<double>& probabilities = r.request.probabilities;

@@ -182,9 +182,10 @@ struct DirectHeld {
 double DirectObjective(const std::vector<double>& x, std::vector<double>&, void* data) {
   const DirectHeld& d = *static_cast<const DirectHeld*>(data);
   const Vector p = d.vector(x);
-  // Outside the searched box, as the fit never goes.
+  // Outside the analysis's box, where the estimate is never looked for.
+  const SearchBounds box = SearchBounds::For(Scatter::Weibull);
   for (int i = 1; i <= kParameterCount; ++i) {
-    if (!(p[i] >= kLowerSearchBounds[i] && p[i] <= kUpperSearchBounds[i])) return HUGE_VAL;
+    if (!(p[i] >= box.lower[i] && p[i] <= box.upper[i])) return HUGE_VAL;
   }
   return d.cost->Value(ToWorking(p), nullptr);
 }
@@ -303,13 +304,13 @@ TEST(HeldConstants, ValuesTheFitCannotHoldAreNamed) {
       {{{C::DuctilityExponent, -0.02}}, ""},  // both exponents' upper bounds
       {{{C::DuctilityExponent, -2}}, ""},
       {{{C::DuctilityExponent, -2.01}},
-       "c' = -2.01 is outside the range the fit searches, -2 .. -0.02"},
+       "c' = -2.01 is outside the range the analysis searches, -2 .. -0.02"},
       {{{C::StrengthCoefficient, 50}},
-       "sig_f = 50 is outside the range the fit searches, 100 .. 10000"},
+       "sig_f = 50 is outside the range the analysis searches, 100 .. 10000"},
       {{{C::DuctilityCoefficient, NAN}}, "eps_f = nan is outside the range"},
       {{{C::StrengthExponent, -0.2}, {C::StrengthExponent, -0.2}}, "b is fixed twice"},
       {{{C::StrengthExponent, -0.5}, {C::DuctilityExponent, -0.4}},
-       "c' - b = 0.1 is outside the range the fit searches for c, -1 .. -0.01"},
+       "c' - b = 0.1 is outside the range the analysis searches for c, -1 .. -0.01"},
   };
   for (const auto& c : cases) {
     const std::string problem = FixedConstantsProblem(c.fixed, Scatter::Weibull);
@@ -319,8 +320,8 @@ TEST(HeldConstants, ValuesTheFitCannotHoldAreNamed) {
       EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
     }
   }
-  EXPECT_EQ(FixedConstantsProblem({{Constant::Shape, 0.01}}, Scatter::Lognormal),
-            "SIGMA = 0.01 is outside the range the fit searches, 0.02 .. 5");
+  EXPECT_EQ(FixedConstantsProblem({{Constant::Shape, 0.0005}}, Scatter::Lognormal),
+            "SIGMA = 0.0005 is outside the range the analysis searches, 0.001 .. 10");
 }
 
 }  // namespace

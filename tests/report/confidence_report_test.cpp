@@ -156,9 +156,10 @@ TEST_F(ConfidenceReport, TextShowsTheOptimumIntervalsBoundsAndDesignCurve) {
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   const Json j = ReadJson("out.json");
   for (const char* heading :
-       {"The optimiser's result (DASA", "95 % confidence intervals", "Design curves: one-sided",
-        "R90C95  (B-basis)", "N(10%)  lower  upper", "a larger itMax would get closer",
-        "Thresholds of the intervals", "parametric bootstrap: 200 series of 21 tests"}) {
+       {"The optimiser's result (DASA", "95 % confidence intervals",
+        "Design curves: pointwise one-sided", "R90C95  N(10%) lower", "N(10%)  lower  upper",
+        "a larger itMax would get closer", "Thresholds of the intervals",
+        "parametric bootstrap: 200 series of 21 tests"}) {
     EXPECT_NE(r.out.find(heading), std::string::npos) << heading << "\n" << r.out;
   }
   // The table's 0.02 row (eps_a, n, ETA, N(10%), lower, upper, ...) shows the
@@ -199,9 +200,9 @@ TEST_F(ConfidenceReport, PlotShowsTheBandAndTheDesignCurveInTheLegend) {
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   const std::string svg = ReadFile(dir.path() / "plot.svg");
   EXPECT_NE(svg.find("<polygon class=\"band\""), std::string::npos);
-  EXPECT_NE(svg.find(">95 % band of the median<"), std::string::npos);
-  EXPECT_NE(svg.find(">design R90C95 (B-basis)<"), std::string::npos);
-  EXPECT_NE(svg.find(">design R99C95 (A-basis)<"), std::string::npos);
+  EXPECT_NE(svg.find(">pointwise 95 % band of the median<"), std::string::npos);
+  EXPECT_NE(svg.find(">design R90C95 (pointwise)<"), std::string::npos);
+  EXPECT_NE(svg.find(">design R99C95 (pointwise)<"), std::string::npos);
   // Solid within the tested lives, dotted beyond them.
   auto count = [&svg](const std::string& what) {
     std::size_t n = 0;
@@ -213,8 +214,10 @@ TEST_F(ConfidenceReport, PlotShowsTheBandAndTheDesignCurveInTheLegend) {
   EXPECT_EQ(count("<polyline class=\"curve-extrapolated\""), count("<polyline class=\"curve\""));
   EXPECT_NE(svg.find("<polygon class=\"band-extrapolated\""), std::string::npos);
   EXPECT_NE(svg.find("clipPath id=\"beyond-tested-lives\""), std::string::npos);
-  // The text names the A-basis, and marks the amplitude above the tested ones.
-  EXPECT_NE(r.out.find("R99C95  (A-basis)"), std::string::npos) << r.out;
+  // The text names R99C95 without an allowable's name, and marks the
+  // amplitude above the tested ones.
+  EXPECT_NE(r.out.find("R99C95  N(1%) lower"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("-basis"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("not tested, extrapolated"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("rest on the model alone"), std::string::npos) << r.out;
 }

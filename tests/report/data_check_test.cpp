@@ -86,7 +86,20 @@ TEST(SearchBounds, ValuesWithinOneMillionthOfABoundAreOnIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(SearchBoundOf(c.position, c.value), c.bound);
+    EXPECT_EQ(SearchBoundOf(c.position, c.value, enfit::report::OptimiserBox()), c.bound);
+  }
+}
+
+// The analysis's box is wider than the optimisers': a value on the
+// optimisers' bound is inside it, and only its own edges count.
+TEST(SearchBounds, TheAnalysisBoxHasItsOwnEdges) {
+  const enfit::confidence::SearchBounds box =
+      enfit::confidence::SearchBounds::For(enfit::confidence::Scatter::Weibull);
+  EXPECT_EQ(SearchBoundOf(5, 10, box), SearchBound::None);
+  EXPECT_EQ(SearchBoundOf(5, 1000, box), SearchBound::Upper);
+  for (int i = 1; i <= 5; ++i) {
+    EXPECT_LE(box.lower[i], enfit::kLowerSearchBounds[i]) << "position " << i;
+    EXPECT_GE(box.upper[i], enfit::kUpperSearchBounds[i]) << "position " << i;
   }
 }
 

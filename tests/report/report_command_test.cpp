@@ -294,11 +294,11 @@ TEST_F(BadInputs, AreRefusedWithOneLineNamingTheFault) {
        {kDASA, "--data", "steel-synthetic.dat", "--fix", "c=-0.4"},
        "'c' in --fix is not a constant that can be fixed"},
       {"fixed value outside the searched range",
-       {kDASA, "--data", "steel-synthetic.dat", "--fix", "BETA=20"},
-       "--fix: BETA = 20 is outside the range the fit searches, 0.50001 .. 10"},
+       {kDASA, "--data", "steel-synthetic.dat", "--fix", "BETA=2000"},
+       "--fix: BETA = 2000 is outside the range the analysis searches, 0.1 .. 1000"},
       {"both exponents leave c outside its range",
        {kDASA, "--data", "steel-synthetic.dat", "--fix", "b=-0.05,c'=-1.2"},
-       "--fix: c' - b = -1.15 is outside the range the fit searches for c"},
+       "--fix: c' - b = -1.15 is outside the range the analysis searches for c"},
       {"constant fixed twice",
        {kDASA, "--data", "steel-synthetic.dat", "--fix", "b=-0.1,b=-0.12"},
        "--fix: b is fixed twice"},
@@ -388,8 +388,9 @@ TEST_F(DemoFolder, ParametersOnSearchBoundsAreMarkedWithOneNote) {
   EXPECT_EQ(LineStartingWith(r.out, "  c "),
             "  c       -1.000000e+00  increment of the plastic exponent over b, c' = b + c (-)  "
             "[on lower search bound -1]");
+  // The optimisers' cap of the shape is no bound of the analysis's box.
   EXPECT_EQ(LineStartingWith(r.out, "  BETA "),
-            "  BETA     1.000000e+01  Weibull shape parameter (-)  [on upper search bound 10]");
+            "  BETA     1.000000e+01  Weibull shape parameter (-)");
   EXPECT_EQ(Count(r.out, "the data do not\n  determine this parameter within the searched range"),
             1u)
       << r.out;
