@@ -52,7 +52,8 @@ MaterialAnalysis AnalyseMaterial(const MeasurementData& data, double E, const Ve
                                  const confidence::Analysis* analysis, double level,
                                  double minPlasticStrain,
                                  confidence::Scatter scatter = confidence::Scatter::Weibull,
-                                 const confidence::FixedConstants& fixed = {});
+                                 const confidence::FixedConstants& fixed = {},
+                                 int calibrationSeries = 0);
 
 // One constant of the card with its interval where there is one.
 struct CardConstant {
