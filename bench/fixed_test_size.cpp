@@ -33,8 +33,8 @@ constexpr double kE = 202000;
 using enfit::bench::LabDesign;
 
 struct Rates {
-  int used = 0, at5 = 0, at1 = 0;        // chi-square p-values
-  int simulated5 = 0, simulated1 = 0;    // Monte Carlo p-values, as the report makes them
+  int used = 0, at5 = 0, at1 = 0;      // chi-square p-values
+  int simulated5 = 0, simulated1 = 0;  // Monte Carlo p-values, as the report makes them
   double meanStatistic = 0;
 };
 

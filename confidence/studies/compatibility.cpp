@@ -194,8 +194,8 @@ void RunSeries(void* context, int index) {
     }
     const CyclicCurve curve = RefitCyclicCurve(*c.curve, stress);
     if (!curve.fitted || !(curve.sse > 0)) return;
-    const JointFit fit = FitJoint(lives, c.n, c.E, *c.bounds, curve, stress, p,
-                                  Cost(lives, c.n, c.E, p));
+    const JointFit fit =
+        FitJoint(lives, c.n, c.E, *c.bounds, curve, stress, p, Cost(lives, c.n, c.E, p));
     statistic = fit.statistic;
   } catch (const std::exception&) {
     // Left out of Compatibility::used, the count of series the report says
@@ -245,13 +245,13 @@ Compatibility TestCompatibility(const MeasurementTable& table, int n, double E,
   // Series drawn from the constrained estimate, the null: the lives with
   // Weibull scatter as the data's design has them, ln sigma_a normal about
   // the implied curve with the constrained fit's scatter.
-  const double lnK = std::log(result.constrained[1]) - result.constrainedN *
-                                                           std::log(result.constrained[3]);
+  const double lnK =
+      std::log(result.constrained[1]) - result.constrainedN * std::log(result.constrained[3]);
   const double sd =
       std::sqrt(CyclicResiduals(curve, stress, lnK, result.constrainedN, nullptr, nullptr) / m);
   std::vector<double> statistics(static_cast<std::size_t>(series), NAN);
-  SeriesContext context{&table, n,       E,  &bounds,    &curve,
-                        &stress, &result.constrained, sd, &statistics};
+  SeriesContext context{&table, n,          E, &bounds, &curve, &stress, &result.constrained,
+                        sd,     &statistics};
   WorkerPool pool(threads);
   pool.Run(series, RunSeries, &context);
   result.pValue = MonteCarloPValue(result.statistic, statistics, result.chiSquarePValue);

@@ -58,7 +58,6 @@ inline constexpr unsigned long long kStressSeedOffset = 1ULL << 40;
 Compatibility TestCompatibility(const MeasurementTable& table, int n, double E,
                                 const Vector& estimate, double estimateCost,
                                 const CyclicCurve& curve, const std::vector<double>& stress,
-                                const FixedConstants& fixed = {}, int series = 0,
-                                int threads = 2);
+                                const FixedConstants& fixed = {}, int series = 0, int threads = 2);
 
 }  // namespace enfit::confidence

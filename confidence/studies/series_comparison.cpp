@@ -76,8 +76,7 @@ LikelihoodRatio Test(double smallerCost, double largerCost, int dof,
   test.dof = dof;
   test.factor = calibration.factor;
   test.pValueUncalibrated = ChiSquarePValue(test.statistic, dof);
-  test.pValue =
-      MonteCarloPValue(test.statistic, calibration.statistics, test.pValueUncalibrated);
+  test.pValue = MonteCarloPValue(test.statistic, calibration.statistics, test.pValueUncalibrated);
   return test;
 }
 
@@ -288,7 +287,8 @@ Comparison CompareSeries(const ComparisonInput& input) {
   const ComparisonCalibration& f = result.calibration;
   result.sameCurveAndScatter =
       Test(result.pooled.cost, result.separate.cost, 5 * (G - 1), f.sameCurveAndScatter);
-  result.sameCurveOnly = Test(result.sameCurve.cost, result.separate.cost, 4 * (G - 1), f.sameCurve);
+  result.sameCurveOnly =
+      Test(result.sameCurve.cost, result.separate.cost, 4 * (G - 1), f.sameCurve);
   result.sameScatterOnly =
       Test(result.sameScatter.cost, result.separate.cost, G - 1, f.sameScatter);
   result.pooledInSameCurve =

@@ -45,8 +45,7 @@ MaterialAnalysis AnalyseMaterial(const MeasurementData& data, double E, const Ve
                                  double estimateCost, bool refined,
                                  const confidence::Analysis* analysis, double level,
                                  double minPlasticStrain, confidence::Scatter scatter,
-                                 const confidence::FixedConstants& fixed,
-                                 int calibrationSeries) {
+                                 const confidence::FixedConstants& fixed, int calibrationSeries) {
   MaterialAnalysis m;
   m.estimate = estimate;
   m.estimateCost = estimateCost;

@@ -46,7 +46,8 @@ struct MaterialAnalysis {
 // Computes the card from the estimate. analysis (may be null) gives the
 // intervals and the threshold; level is the report's (0: none). With
 // constants held, the c' interval and the agreement test are the held
-// model's.
+// model's; calibrationSeries simulated series give the agreement test's
+// p-value (0: the chi-square one).
 MaterialAnalysis AnalyseMaterial(const MeasurementData& data, double E, const Vector& estimate,
                                  double estimateCost, bool refined,
                                  const confidence::Analysis* analysis, double level,

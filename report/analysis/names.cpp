@@ -46,8 +46,8 @@ std::string PValueText(const confidence::PValue& p) {
 std::string HeldValuesText(const confidence::FixedConstants& fixed, confidence::Scatter scatter) {
   std::string held;
   for (const confidence::FixedConstant& f : fixed) {
-    held += Format("%s%s = %g", held.empty() ? "" : ", ", confidence::ConstantName(f.constant, scatter),
-                   f.value);
+    held += Format("%s%s = %g", held.empty() ? "" : ", ",
+                   confidence::ConstantName(f.constant, scatter), f.value);
   }
   return held;
 }

@@ -87,8 +87,8 @@ std::string JsonReport(const ReportAnalysis& analysis) {
     Json& conditional = report["conditional_on"];
     conditional = Json::array();
     for (const confidence::FixedConstant& f : analysis.request.fixed) {
-      conditional.push_back(
-          {{"constant", confidence::ConstantName(f.constant, analysis.stated)}, {"value", f.value}});
+      conditional.push_back({{"constant", confidence::ConstantName(f.constant, analysis.stated)},
+                             {"value", f.value}});
     }
     Json& test = report["fixed_test"];
     test["statistic"] = t.statistic;

@@ -100,8 +100,8 @@ std::string CompareText(const CompareAnalysis& a) {
   auto row = [&](const char* name, double cost, const confidence::LikelihoodRatio& t) {
     const std::string p = t.pValue.BelowResolution() ? Format("<%.4g", t.pValue.value)
                                                      : Format("%.4g", t.pValue.value);
-    text += Format("  %-44s %14.7e %10.4f %4d %7.4g %10s %12.4g\n", name, cost, t.statistic,
-                   t.dof, t.factor, p.c_str(), t.pValueUncalibrated);
+    text += Format("  %-44s %14.7e %10.4f %4d %7.4g %10s %12.4g\n", name, cost, t.statistic, t.dof,
+                   t.factor, p.c_str(), t.pValueUncalibrated);
   };
   row("same curve and scatter (pooled) vs separate", c.pooled.cost, c.sameCurveAndScatter);
   row("same curve, a shape per series vs separate", c.sameCurve.cost, c.sameCurveOnly);

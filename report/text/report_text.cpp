@@ -379,11 +379,12 @@ std::string ReportText(const ReportAnalysis& a) {
                held.c_str(), a.starts,
                a.stated == confidence::Scatter::Lognormal ? ", lognormal scatter" : ""),
         "\nStrain-life curve ", "");
-    text += Wrapped(Format("Conditional on %s (held with --fix): every statement below holds "
-                           "if these values are true; no interval or bound carries their "
-                           "uncertainty",
-                           held.c_str()),
-                    "  ", "    ");
+    const bool one = a.request.fixed.size() == 1;
+    text += Wrapped(
+        Format("Conditional on %s (held with --fix): the lives, bounds, intervals, design "
+               "curves and card below hold only if %s true, and none carries %s uncertainty",
+               held.c_str(), one ? "this value is" : "these values are", one ? "its" : "their"),
+        "  ", "    ");
   } else if (a.stated == confidence::Scatter::Lognormal) {
     text += Format(
         "\nStrain-life curve with lognormal scatter (--scatter lognormal; maximum-likelihood\n"

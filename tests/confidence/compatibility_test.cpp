@@ -198,8 +198,7 @@ TEST(Compatibility, SimulatedPValueWhateverTheThreadCount) {
     const CyclicCurve curve = FitCyclicCurve(s.table, s.n, s.stress, {}, kE, 1e-4, 0.95);
     const double cost = Cost(s.table, s.n, kE, kTrue);
     auto test = [&](int series, int threads) {
-      return TestCompatibility(s.table, s.n, kE, kTrue, cost, curve, s.stress, {}, series,
-                               threads);
+      return TestCompatibility(s.table, s.n, kE, kTrue, cost, curve, s.stress, {}, series, threads);
     };
     const Compatibility plain = test(0, 1), one = test(20, 1), three = test(20, 3);
     ASSERT_TRUE(one.statement.Made()) << one.statement.Why();

@@ -298,14 +298,12 @@ TEST(HeldConstants, SimulatedPValueWhateverTheThreadCount) {
   EXPECT_EQ(one.plainPValue, plain.pValue.value);
   // A statistic beyond every simulated one: the simulations only bound the
   // p-value; one of 0 is reached by every simulated statistic.
-  const HeldConstantsTest far = TestHeldConstants(Demo().table, Demo().n, input.E,
-                                                  Scatter::Weibull, input.fixed, held.refined,
-                                                  1e6, 30, 2);
+  const HeldConstantsTest far = TestHeldConstants(Demo().table, Demo().n, input.E, Scatter::Weibull,
+                                                  input.fixed, held.refined, 1e6, 30, 2);
   EXPECT_TRUE(far.pValue.BelowResolution());
   EXPECT_EQ(far.pValue.value, 1.0 / 31);
-  const HeldConstantsTest none = TestHeldConstants(Demo().table, Demo().n, input.E,
-                                                   Scatter::Weibull, input.fixed, held.refined,
-                                                   0, 30, 2);
+  const HeldConstantsTest none = TestHeldConstants(
+      Demo().table, Demo().n, input.E, Scatter::Weibull, input.fixed, held.refined, 0, 30, 2);
   EXPECT_EQ(none.pValue.value, 1.0);
 }
 

@@ -20,7 +20,12 @@ TEST(MonteCarloPValue, CountsTheSimulatedStatisticsAtOrAboveTheData) {
   } cases[] = {
       {"two of four above", 2.0, {1, 3, 0.5, 4}, PValueMethod::MonteCarlo, 4, 2, 3.0 / 5},
       {"a tie counts as reached", 2.0, {2, 1, 1, 1}, PValueMethod::MonteCarlo, 4, 1, 2.0 / 5},
-      {"failed series are left out", 2.0, {NAN, 3, NAN, 1}, PValueMethod::MonteCarlo, 2, 1,
+      {"failed series are left out",
+       2.0,
+       {NAN, 3, NAN, 1},
+       PValueMethod::MonteCarlo,
+       2,
+       1,
        2.0 / 3},
       {"none reached: only bounded", 9.0, {1, 2, 3, 4}, PValueMethod::MonteCarlo, 4, 0, 1.0 / 5},
       {"a zero statistic is reached by all", 0.0, {0, 1, 0}, PValueMethod::MonteCarlo, 3, 3, 1.0},
