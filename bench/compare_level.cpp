@@ -68,7 +68,7 @@ struct Tally {
   int covered = 0, intervals = 0;
   void Add(const enfit::confidence::Comparison& c, bool calibrated, double factor) {
     auto p = [&](const enfit::confidence::LikelihoodRatio& t) {
-      return calibrated ? t.pValue : t.pValueUncalibrated;
+      return calibrated ? t.pValue.value : t.pValueUncalibrated;
     };
     rejected[0] += p(c.sameCurveAndScatter) < 0.05;
     rejected[1] += p(c.sameCurveOnly) < 0.05;

@@ -6,9 +6,9 @@
 // the shape, the ductility exponent c' = b + c, and both. Every series is
 // drawn with a fixed seed and fitted free and held by bounded local searches
 // from the curve it was drawn from, as the report refines its estimates, and
-// tested with the chi-square law alone and calibrated with INNER simulated
-// series as the report calibrates it. Prints each rate with its binomial
-// standard error.
+// tested with the chi-square law alone and by its Monte Carlo p-value from
+// INNER simulated series, as the report makes it. Prints each rate with its
+// binomial standard error.
 //
 //   fixed_test_size DRAWS [INNER] [FIRST_SEED]
 #include <cmath>
@@ -33,8 +33,8 @@ constexpr double kE = 202000;
 using enfit::bench::LabDesign;
 
 struct Rates {
-  int used = 0, at5 = 0, at1 = 0;        // chi-square p-values
-  int calibrated5 = 0, calibrated1 = 0;  // as the report calibrates them
+  int used = 0, at5 = 0, at1 = 0;      // chi-square p-values
+  int simulated5 = 0, simulated1 = 0;  // Monte Carlo p-values, as the report makes them
   double meanStatistic = 0;
 };
 
@@ -61,8 +61,8 @@ Rates Run(const MeasurementTable& design, const Vector& truth, const FixedConsta
     rates.meanStatistic += statistic;
     const HeldConstantsTest test = TestHeldConstants(series, n, kE, Scatter::Weibull, fixed,
                                                      ToParameters(h.w, held), statistic, inner, 2);
-    rates.calibrated5 += test.pValue < 0.05 ? 1 : 0;
-    rates.calibrated1 += test.pValue < 0.01 ? 1 : 0;
+    rates.simulated5 += test.pValue.value < 0.05 ? 1 : 0;
+    rates.simulated1 += test.pValue.value < 0.01 ? 1 : 0;
   }
   if (rates.used > 0) rates.meanStatistic /= rates.used;
   return rates;
@@ -71,7 +71,7 @@ Rates Run(const MeasurementTable& design, const Vector& truth, const FixedConsta
 void Print(const char* design, const char* held, int dof, const Rates& r) {
   for (const auto& [level, count] :
        {std::pair{"5 %", r.at5}, std::pair{"1 %", r.at1},
-        std::pair{"5 %, calibrated", r.calibrated5}, std::pair{"1 %, calibrated", r.calibrated1}}) {
+        std::pair{"5 %, Monte Carlo", r.simulated5}, std::pair{"1 %, Monte Carlo", r.simulated1}}) {
     const double rate = r.used > 0 ? double(count) / r.used : 0;
     const double se = r.used > 0 ? std::sqrt(rate * (1 - rate) / r.used) : 0;
     std::printf("  %-10s %-12s at %-16s %6.2f %% +- %.2f (%d of %d)\n", design, held, level,
@@ -104,8 +104,8 @@ int main(int argc, char** argv) {
   const MeasurementTable larger = LabDesign({0.02, 0.01, 0.006, 0.004, 0.003}, 8);
   std::printf(
       "Rejection rates of the likelihood-ratio test of held constants at their true values,\n"
-      "%d series each (Weibull, BETA 4, c' %.2f)\n",
-      draws, ductility);
+      "%d series each (Weibull, BETA 4, c' %.2f), %d simulated series per test\n",
+      draws, ductility, inner);
   for (const auto& set : sets) {
     const int dof = static_cast<int>(set.fixed.size());
     Print("7 x 3", set.name, dof, Run(small, truth, set.fixed, draws, inner, first));

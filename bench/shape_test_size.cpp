@@ -7,8 +7,8 @@
 // that estimate as the report does. Prints each rate with its binomial
 // standard error.
 //
-// Each test's p-value is calibrated with INNER simulated series, as the
-// report calibrates it; the chi-square p-value of the raw statistic is
+// Each test's p-value is the Monte Carlo one from INNER simulated series, as
+// the report makes it; the chi-square p-value of the raw statistic is
 // counted beside it.
 //
 //   shape_test_size DRAWS [INNER] [FIRST_SEED]
@@ -35,7 +35,7 @@ constexpr double kE = 202000;
 using enfit::bench::LabDesign;
 
 struct Rates {
-  int used = 0, at5 = 0, at1 = 0;  // calibrated p-values
+  int used = 0, at5 = 0, at1 = 0;  // Monte Carlo p-values
   int plain5 = 0, plain1 = 0;      // chi-square p-values of the raw statistic
 };
 
@@ -53,8 +53,8 @@ Rates Run(const MeasurementTable& design, Scatter scatter, const Vector& truth, 
         TestConstantShape(series, n, kE, scatter, ToParameters(fit.w, bounds), inner, 2);
     if (!test.statement.Made()) continue;
     ++rates.used;
-    rates.at5 += test.pValue < 0.05 ? 1 : 0;
-    rates.at1 += test.pValue < 0.01 ? 1 : 0;
+    rates.at5 += test.pValue.value < 0.05 ? 1 : 0;
+    rates.at1 += test.pValue.value < 0.01 ? 1 : 0;
     const double plain = ChiSquarePValue(test.statistic, test.dof);
     rates.plain5 += plain < 0.05 ? 1 : 0;
     rates.plain1 += plain < 0.01 ? 1 : 0;
@@ -69,8 +69,8 @@ void Print(const char* name, const Rates& r) {
     std::printf("  %-34s at %-21s %6.2f %% +- %.2f (%d of %d)\n", name, level, 100 * rate, 100 * se,
                 count, r.used);
   };
-  line("5 %, calibrated", r.at5);
-  line("1 %, calibrated", r.at1);
+  line("5 %, Monte Carlo", r.at5);
+  line("1 %, Monte Carlo", r.at1);
   line("5 %, chi-square only", r.plain5);
   line("1 %, chi-square only", r.plain1);
 }
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   const MeasurementTable small = LabDesign({0.02, 0.01, 0.008, 0.006, 0.004, 0.003, 0.0025}, 3);
   const MeasurementTable larger = LabDesign({0.02, 0.01, 0.006, 0.004, 0.003}, 8);
   std::printf(
-      "Rejection rates of the test of a constant shape, %d series each, %d calibration\n"
+      "Rejection rates of the test of a constant shape, %d series each, %d simulated\n"
       "series per test\n",
       draws, inner);
   Print("7 x 3 tests, Weibull BETA 4", Run(small, Scatter::Weibull, weibull, draws, inner, first));

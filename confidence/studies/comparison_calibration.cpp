@@ -162,6 +162,7 @@ TestCalibration Summary(const std::vector<Statistics>& statistics, int kind, int
   double sum = 0;
   for (int k = 0; k < series; ++k) {
     const double w = statistics[static_cast<std::size_t>(kind * series + k)][which];
+    t.statistics.push_back(w);
     if (!std::isfinite(w)) continue;
     sum += w;
     ++t.used;

@@ -15,9 +15,10 @@ namespace enfit::confidence {
 // the likelihood-ratio statistic is recorded. Asymptotically it is
 // chi-square with dof degrees of freedom, mean dof; on series of lab size it
 // is larger, mostly because the maximum-likelihood Weibull shape of a small
-// series comes out too high. The factor mean / dof (never below 1) scales
-// the statistic before its chi-square p-value is taken, a Bartlett-type
-// correction. For the intervals of the ratios of median lives, sets drawn
+// series comes out too high. The test's p-value is the share of these
+// statistics at or above the data's (MonteCarloPValue); the factor mean / dof
+// (never below 1) says how far the law is off in the mean. For the
+// intervals of the ratios of median lives, sets drawn
 // from the separate fits give the profile statistic of the log median ratio
 // at one amplitude at its true value (one degree of freedom); its mean
 // (never below 1) scales the interval threshold.
@@ -36,6 +37,9 @@ struct TestCalibration {
   int used = 0;  // sets whose refits gave finite Costs
   double meanStatistic = 0;
   double factor = 1;  // >= 1
+  // The simulated statistics in the order of k, NaN where a set's refits
+  // failed.
+  std::vector<double> statistics;
 };
 
 struct ComparisonCalibration {

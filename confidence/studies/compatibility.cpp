@@ -1,12 +1,18 @@
 #include "confidence/studies/compatibility.hpp"
 
 #include <algorithm>
+#include <boost/math/distributions/normal.hpp>
 #include <cmath>
+#include <exception>
 #include <nlopt.hpp>
+#include <random>
+
+#include "confidence/engine/calibration.hpp"
 
 #include "confidence/engine/local_search.hpp"
 #include "confidence/engine/region_search.hpp"
 #include "confidence/engine/smooth_cost.hpp"
+#include "evaluation/worker_pool.hpp"
 
 namespace enfit::confidence {
 
@@ -74,22 +80,26 @@ SearchOutcome MinimiseJoint(const Joint& joint, const Working& start, const Sear
   return outcome;
 }
 
-}  // namespace
+// The likelihood-ratio statistic of one set of lives and stresses, and the
+// constrained joint estimate that gave it.
+struct JointFit {
+  double statistic = NAN;
+  double best = HUGE_VAL;  // the constrained joint Cost
+  Vector constrained;
+  double constrainedCost = 0;
+  SearchOutcome search;  // of the search that reached `constrained`
+  bool usable = false;   // a search from some start reached a usable point
+};
 
-Compatibility TestCompatibility(const MeasurementTable& table, int n, double E,
-                                const Vector& estimate, double estimateCost,
-                                const CyclicCurve& curve, const std::vector<double>& stress,
-                                const FixedConstants& fixed) {
-  Compatibility result;
-  result.nImplied = ImpliedN(estimate);
-  result.KImplied = ImpliedK(estimate);
+// Both fits of the lives in `table` and the stresses `stress` about `curve`
+// (the free one fitted to them): the constrained joint fit from the
+// estimate and from the estimate moved onto the fitted curve, and the free
+// life fit from the estimate, whose Cost is estimateCost.
+JointFit FitJoint(const MeasurementTable& table, int n, double E, const SearchBounds& bounds,
+                  const CyclicCurve& curve, const std::vector<double>& stress,
+                  const Vector& estimate, double estimateCost) {
+  JointFit fit;
   const int m = curve.TestsUsed();
-  if (!curve.fitted || m < 3 || !(curve.sse > 0)) {
-    result.statement =
-        Statement::NotMade("the cyclic curve needs three tests or more that scatter about it");
-    return result;
-  }
-  const SearchBounds bounds = SearchBounds::For(Scatter::Weibull, fixed);
   const SmoothCost cost(table, n, E, Scatter::Weibull, bounds);
   const Joint joint{&cost, &curve, &stress};
 
@@ -116,45 +126,136 @@ Compatibility TestCompatibility(const MeasurementTable& table, int n, double E,
   // A search that failed still leaves a point whose Cost is checked as the
   // others are; but without one search that reached a usable point the
   // constrained maximum is not known, and the statistic would be too large.
-  double best = HUGE_VAL;
-  bool usable = false;
   for (const Working& start : starts) {
     Working reached{};
     const SearchOutcome outcome = MinimiseJoint(joint, start, bounds, reached);
-    usable = usable || outcome.Usable();
+    fit.usable = fit.usable || outcome.Usable();
     const Vector p = ToParameters(reached, bounds);
     double lifeCost = 0;
     const double value = jointCost(p, lifeCost);
-    if (value < best) {
-      best = value;
-      result.constrained = p;
-      result.constrainedCost = lifeCost;
-      result.constrainedSearch = outcome;
+    if (value < fit.best) {
+      fit.best = value;
+      fit.constrained = p;
+      fit.constrainedCost = lifeCost;
+      fit.search = outcome;
     }
   }
-  if (!std::isfinite(best)) {
-    result.statement =
-        Statement::NotMade("the constrained joint likelihood is not finite at any start");
-    return result;
-  }
-  if (!usable) {
-    result.statement = Statement::NotMade(
-        "the search of the constrained joint likelihood failed from every start: " +
-        result.constrainedSearch.Phrase());
-    return result;
-  }
+  if (!std::isfinite(fit.best) || !fit.usable) return fit;
   // The free model's life part is the lowest Cost known; the constrained
   // vector is one candidate, so the statistic is never negative.
-  double freeLife = std::min(estimateCost, result.constrainedCost);
+  double freeLife = std::min(estimateCost, fit.constrainedCost);
   const LocalMinimum lifeMinimum = MinimiseFrom(cost, ToWorking(estimate, bounds), bounds);
   if (!lifeMinimum.Failed()) {
     freeLife = std::min(freeLife, Cost(table, n, E, ToParameters(lifeMinimum.w, bounds)));
   }
   const double freeJoint = freeLife + half * std::log(curve.sse);
-  result.statistic = std::max(0.0, 2 * (best - freeJoint));
-  result.pValue = std::exp(-result.statistic / 2);
+  fit.statistic = std::max(0.0, 2 * (fit.best - freeJoint));
+  return fit;
+}
+
+// A uniform number in (0, 1) from the 53 high bits of one draw, the same on
+// every platform, as the simulated lives draw theirs.
+double Uniform(std::mt19937_64& generator) {
+  return (static_cast<double>(generator() >> 11) + 0.5) * 0x1.0p-53;
+}
+
+struct SeriesContext {
+  const MeasurementTable* table;
+  int n;
+  double E;
+  const SearchBounds* bounds;
+  const CyclicCurve* curve;
+  const std::vector<double>* stress;
+  const Vector* truth;  // the constrained estimate
+  double stressSd;      // of ln sigma_a about the implied curve, its maximum-likelihood value
+  std::vector<double>* statistics;
+};
+
+void RunSeries(void* context, int index) {
+  auto& c = *static_cast<SeriesContext*>(context);
+  double& statistic = (*c.statistics)[static_cast<std::size_t>(index)];
+  statistic = NAN;
+  // A pool task must not throw: a series that cannot be refitted is left out.
+  try {
+    const unsigned long long k = static_cast<unsigned long long>(index) + 1;
+    const MeasurementTable lives = SimulatedSeries(*c.table, c.n, c.E, *c.truth, k);
+    // The stresses from a generator of their own, so that their draws are
+    // not those of the lives; at the measured plastic strains, in file order.
+    std::mt19937_64 generator(kStressSeedOffset + k);
+    const Vector& p = *c.truth;
+    const double np = ImpliedN(p);
+    const double lnK = std::log(p[1]) - np * std::log(p[3]);
+    const boost::math::normal_distribution<double> normal;
+    std::vector<double> stress = *c.stress;
+    for (int r : c.curve->used) {
+      const double z = boost::math::quantile(normal, Uniform(generator));
+      stress[static_cast<std::size_t>(r)] =
+          std::exp(lnK + np * std::log(c.curve->plasticStrain[r]) + c.stressSd * z);
+    }
+    const CyclicCurve curve = RefitCyclicCurve(*c.curve, stress);
+    if (!curve.fitted || !(curve.sse > 0)) return;
+    const JointFit fit =
+        FitJoint(lives, c.n, c.E, *c.bounds, curve, stress, p, Cost(lives, c.n, c.E, p));
+    statistic = fit.statistic;
+  } catch (const std::exception&) {
+    // Left out of Compatibility::used, the count of series the report says
+    // the p-value rests on; why it failed would change nothing there.
+    statistic = NAN;
+  }
+}
+
+}  // namespace
+
+Compatibility TestCompatibility(const MeasurementTable& table, int n, double E,
+                                const Vector& estimate, double estimateCost,
+                                const CyclicCurve& curve, const std::vector<double>& stress,
+                                const FixedConstants& fixed, int series, int threads) {
+  Compatibility result;
+  result.nImplied = ImpliedN(estimate);
+  result.KImplied = ImpliedK(estimate);
+  const int m = curve.TestsUsed();
+  if (!curve.fitted || m < 3 || !(curve.sse > 0)) {
+    result.statement =
+        Statement::NotMade("the cyclic curve needs three tests or more that scatter about it");
+    return result;
+  }
+  const SearchBounds bounds = SearchBounds::For(Scatter::Weibull, fixed);
+  const JointFit fit = FitJoint(table, n, E, bounds, curve, stress, estimate, estimateCost);
+  result.constrained = fit.constrained;
+  result.constrainedCost = fit.constrainedCost;
+  result.constrainedSearch = fit.search;
+  if (!std::isfinite(fit.best)) {
+    result.statement =
+        Statement::NotMade("the constrained joint likelihood is not finite at any start");
+    return result;
+  }
+  if (!fit.usable) {
+    result.statement = Statement::NotMade(
+        "the search of the constrained joint likelihood failed from every start: " +
+        result.constrainedSearch.Phrase());
+    return result;
+  }
+  result.statistic = fit.statistic;
+  result.chiSquarePValue = std::exp(-result.statistic / 2);
+  result.pValue.value = result.chiSquarePValue;
   result.constrainedN = ImpliedN(result.constrained);
   result.constrainedK = ImpliedK(result.constrained);
+  result.series = series;
+  if (series <= 0) return result;
+  // Series drawn from the constrained estimate, the null: the lives with
+  // Weibull scatter as the data's design has them, ln sigma_a normal about
+  // the implied curve with the constrained fit's scatter.
+  const double lnK =
+      std::log(result.constrained[1]) - result.constrainedN * std::log(result.constrained[3]);
+  const double sd =
+      std::sqrt(CyclicResiduals(curve, stress, lnK, result.constrainedN, nullptr, nullptr) / m);
+  std::vector<double> statistics(static_cast<std::size_t>(series), NAN);
+  SeriesContext context{&table, n,          E, &bounds, &curve, &stress, &result.constrained,
+                        sd,     &statistics};
+  WorkerPool pool(threads);
+  pool.Run(series, RunSeries, &context);
+  result.pValue = MonteCarloPValue(result.statistic, statistics, result.chiSquarePValue);
+  result.used = result.pValue.simulations;
   return result;
 }
 

@@ -5,6 +5,7 @@
 #include "confidence/engine/smooth_cost.hpp"
 #include "confidence/engine/statement.hpp"
 #include "confidence/studies/cyclic_curve.hpp"
+#include "confidence/studies/simulated_p_value.hpp"
 #include "numeric/vector_ops.hpp"
 
 namespace enfit::confidence {
@@ -18,13 +19,20 @@ namespace enfit::confidence {
 // parameters), the constrained one ties them to the life parameters (6:
 // the five and the scatter of ln sigma_a). Twice the difference of the
 // maximised log-likelihoods is the likelihood-ratio statistic, chi-square
-// with 2 degrees of freedom when the two fits agree.
+// with 2 degrees of freedom in large samples when the two fits agree. On
+// series of lab size it is read against its own distribution: series drawn
+// from the constrained estimate (lives and stresses), each refitted both
+// ways from it, give the p-value as the share of their statistics at or
+// above the data's (MonteCarloPValue).
 struct Compatibility {
   double nImplied = 0;  // of the estimate
   double KImplied = 0;
   Statement statement;  // not made: there is no test, and why
   double statistic = 0;
-  double pValue = 0;           // exp(-statistic/2), chi-square with 2 degrees of freedom
+  PValue pValue;               // by simulation; the chi-square one without series
+  double chiSquarePValue = 1;  // exp(-statistic/2), chi-square with 2 degrees of freedom
+  int series = 0;              // simulated series asked for (0: chi-square)
+  int used = 0;                // of which both fits gave a statistic
   Vector constrained;          // the constrained joint estimate, positions 1..5
   double constrainedCost = 0;  // its Cost (the lives alone)
   double constrainedK = 0;
@@ -41,10 +49,15 @@ double ImpliedK(const Vector& p);
 // The test at the estimate (positions 1..5, the life optimum) with Cost
 // estimateCost, for the cyclic curve fitted to `stress` (1-based). Needs a
 // curve of three tests or more. With constants held, both likelihoods are of
-// the held model.
+// the held model. `series` simulated series give the p-value (0: the
+// chi-square one). Deterministic: series k (1, 2, ...) draws its lives by
+// SimulatedSeries seeded with k and its stresses from a generator seeded
+// with kStressSeedOffset + k, whatever the thread count (which counts the
+// calling thread).
+inline constexpr unsigned long long kStressSeedOffset = 1ULL << 40;
 Compatibility TestCompatibility(const MeasurementTable& table, int n, double E,
                                 const Vector& estimate, double estimateCost,
                                 const CyclicCurve& curve, const std::vector<double>& stress,
-                                const FixedConstants& fixed = {});
+                                const FixedConstants& fixed = {}, int series = 0, int threads = 2);
 
 }  // namespace enfit::confidence

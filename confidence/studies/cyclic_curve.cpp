@@ -5,6 +5,42 @@
 
 namespace enfit::confidence {
 
+namespace {
+
+// The least-squares line of the curve's tests: n, K, sse and `fitted`;
+// meanX, sxx and lnK for the intervals. False with fewer than two tests of
+// distinct eps_pa.
+bool FitLine(CyclicCurve& curve, const std::vector<double>& stress, double& meanX, double& sxx,
+             double& lnK) {
+  const int m = curve.TestsUsed();
+  if (m < 2) return false;
+  // Centred sums, in file order.
+  double meanY = 0;
+  meanX = 0;
+  for (int k : curve.used) {
+    meanX += std::log(curve.plasticStrain[k]);
+    meanY += std::log(stress[k]);
+  }
+  meanX /= m;
+  meanY /= m;
+  double sxy = 0;
+  sxx = 0;
+  for (int k : curve.used) {
+    const double dx = std::log(curve.plasticStrain[k]) - meanX;
+    sxx += dx * dx;
+    sxy += dx * (std::log(stress[k]) - meanY);
+  }
+  if (!(sxx > 0)) return false;
+  curve.fitted = true;
+  curve.n = sxy / sxx;
+  lnK = meanY - curve.n * meanX;
+  curve.K = std::exp(lnK);
+  curve.sse = CyclicResiduals(curve, stress, lnK, curve.n, nullptr, nullptr);
+  return true;
+}
+
+}  // namespace
+
 CyclicCurve FitCyclicCurve(const MeasurementTable& table, int n, const std::vector<double>& stress,
                            const std::vector<double>& modulus, double E, double minPlasticStrain,
                            double level) {
@@ -20,28 +56,8 @@ CyclicCurve FitCyclicCurve(const MeasurementTable& table, int n, const std::vect
     (curve.plasticStrain[k] > minPlasticStrain ? curve.used : curve.leftOut).push_back(k);
   }
   const int m = curve.TestsUsed();
-  if (m < 2) return curve;
-  // Centred sums, in file order.
-  double meanX = 0, meanY = 0;
-  for (int k : curve.used) {
-    meanX += std::log(curve.plasticStrain[k]);
-    meanY += std::log(stress[k]);
-  }
-  meanX /= m;
-  meanY /= m;
-  double sxx = 0, sxy = 0;
-  for (int k : curve.used) {
-    const double dx = std::log(curve.plasticStrain[k]) - meanX;
-    sxx += dx * dx;
-    sxy += dx * (std::log(stress[k]) - meanY);
-  }
-  if (!(sxx > 0)) return curve;
-  curve.fitted = true;
-  curve.n = sxy / sxx;
-  const double lnK = meanY - curve.n * meanX;
-  curve.K = std::exp(lnK);
-  curve.sse = CyclicResiduals(curve, stress, lnK, curve.n, nullptr, nullptr);
-  if (m < 3) return curve;
+  double meanX = 0, sxx = 0, lnK = 0;
+  if (!FitLine(curve, stress, meanX, sxx, lnK) || m < 3) return curve;
   const int dof = m - 2;
   curve.residualSd = std::sqrt(curve.sse / dof);
   if (!(level > 0 && level < 1)) return curve;
@@ -55,6 +71,18 @@ CyclicCurve FitCyclicCurve(const MeasurementTable& table, int n, const std::vect
   curve.nUpper = curve.n + t * seN;
   curve.KLower = std::exp(lnK - t * seLnK);
   curve.KUpper = std::exp(lnK + t * seLnK);
+  return curve;
+}
+
+CyclicCurve RefitCyclicCurve(const CyclicCurve& design, const std::vector<double>& stress) {
+  CyclicCurve curve;
+  curve.minPlasticStrain = design.minPlasticStrain;
+  curve.elasticStrain = design.elasticStrain;
+  curve.plasticStrain = design.plasticStrain;
+  curve.used = design.used;
+  curve.leftOut = design.leftOut;
+  double meanX = 0, sxx = 0, lnK = 0;
+  FitLine(curve, stress, meanX, sxx, lnK);
   return curve;
 }
 

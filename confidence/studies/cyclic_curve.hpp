@@ -45,6 +45,11 @@ CyclicCurve FitCyclicCurve(const MeasurementTable& table, int n, const std::vect
                            const std::vector<double>& modulus, double E, double minPlasticStrain,
                            double level);
 
+// The line of `design` (its tests and their plastic strains kept) fitted by
+// least squares to other stress amplitudes `stress` (1-based), as a series
+// simulated at the same plastic strains is; without intervals.
+CyclicCurve RefitCyclicCurve(const CyclicCurve& design, const std::vector<double>& stress);
+
 // The residual sum of squares of ln sigma_a of the curve's tests about the
 // line ln sigma_a = lnK + n' ln eps_pa, with its gradient by lnK and n'
 // (either may be null).

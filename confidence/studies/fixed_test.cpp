@@ -58,7 +58,7 @@ HeldConstantsTest TestHeldConstants(const MeasurementTable& table, int n, double
   test.dof = static_cast<int>(fixed.size());
   test.series = series;
   test.plainPValue = ChiSquarePValue(test.statistic, test.dof);
-  test.pValue = test.plainPValue;
+  test.pValue.value = test.plainPValue;
   if (series <= 0 || test.dof <= 0) return test;
   std::vector<double> statistics(static_cast<std::size_t>(series), NAN);
   SeriesContext context{&table, n, E, scatter, &fixed, &heldEstimate, &statistics};
@@ -72,11 +72,8 @@ HeldConstantsTest TestHeldConstants(const MeasurementTable& table, int n, double
   }
   if (test.used == 0) return test;
   test.meanStatistic = sum / test.used;
-  // Never below the chi-square law: where the simulated statistic is smaller
-  // on average (a held c'), its tail still is not, and a scale below 1 made
-  // the test reject true values more often than its level says.
   test.factor = std::max(1.0, test.meanStatistic / test.dof);
-  test.pValue = ChiSquarePValue(test.statistic / test.factor, test.dof);
+  test.pValue = MonteCarloPValue(test.statistic, statistics, test.plainPValue);
   return test;
 }
 

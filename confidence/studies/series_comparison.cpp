@@ -67,15 +67,16 @@ JointFit FitModel(const Series& series, const std::vector<std::size_t>& members,
   return best;
 }
 
-LikelihoodRatio Test(double smallerCost, double largerCost, int dof, double factor) {
+LikelihoodRatio Test(double smallerCost, double largerCost, int dof,
+                     const TestCalibration& calibration) {
   LikelihoodRatio test;
   // The smaller model's optimum can never lie below the larger one's; a
   // difference below zero is the optimisers' tolerance.
   test.statistic = std::max(0.0, 2 * (smallerCost - largerCost));
   test.dof = dof;
-  test.factor = factor;
-  test.pValue = ChiSquarePValue(test.statistic / factor, dof);
+  test.factor = calibration.factor;
   test.pValueUncalibrated = ChiSquarePValue(test.statistic, dof);
+  test.pValue = MonteCarloPValue(test.statistic, calibration.statistics, test.pValueUncalibrated);
   return test;
 }
 
@@ -285,15 +286,15 @@ Comparison CompareSeries(const ComparisonInput& input) {
   }
   const ComparisonCalibration& f = result.calibration;
   result.sameCurveAndScatter =
-      Test(result.pooled.cost, result.separate.cost, 5 * (G - 1), f.sameCurveAndScatter.factor);
+      Test(result.pooled.cost, result.separate.cost, 5 * (G - 1), f.sameCurveAndScatter);
   result.sameCurveOnly =
-      Test(result.sameCurve.cost, result.separate.cost, 4 * (G - 1), f.sameCurve.factor);
+      Test(result.sameCurve.cost, result.separate.cost, 4 * (G - 1), f.sameCurve);
   result.sameScatterOnly =
-      Test(result.sameScatter.cost, result.separate.cost, G - 1, f.sameScatter.factor);
+      Test(result.sameScatter.cost, result.separate.cost, G - 1, f.sameScatter);
   result.pooledInSameCurve =
-      Test(result.pooled.cost, result.sameCurve.cost, G - 1, f.pooledInSameCurve.factor);
+      Test(result.pooled.cost, result.sameCurve.cost, G - 1, f.pooledInSameCurve);
   result.pooledInSameScatter =
-      Test(result.pooled.cost, result.sameScatter.cost, 4 * (G - 1), f.pooledInSameScatter.factor);
+      Test(result.pooled.cost, result.sameScatter.cost, 4 * (G - 1), f.pooledInSameScatter);
   result.threshold = result.quantile * f.ratio.factor;
 
   for (double eps_a : input.amplitudes) {

@@ -5,6 +5,7 @@
 #include "confidence/engine/smooth_cost.hpp"
 #include "confidence/engine/statement.hpp"
 #include "confidence/studies/comparison_calibration.hpp"
+#include "confidence/studies/simulated_p_value.hpp"
 #include "model/likelihood.hpp"
 #include "numeric/vector_ops.hpp"
 
@@ -42,14 +43,15 @@ struct JointFit {
 
 // A likelihood-ratio test of a model against a larger one that holds it:
 // statistic 2 (Cost of the smaller - Cost of the larger), its degrees of
-// freedom (the coordinates the smaller model shares), the chi-square p-value
-// of statistic / factor (factor 1 when not calibrated) and that of the
-// statistic itself.
+// freedom (the coordinates the smaller model shares), its p-value from the
+// simulated sets of the calibration (the chi-square one when not
+// calibrated), the calibration's factor (1 when not calibrated) and the
+// chi-square p-value of the statistic itself.
 struct LikelihoodRatio {
   double statistic = 0;
   int dof = 0;
   double factor = 1;
-  double pValue = 1;
+  PValue pValue;
   double pValueUncalibrated = 1;
 };
 

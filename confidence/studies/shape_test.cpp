@@ -219,15 +219,16 @@ ShapeTest TestConstantShape(const MeasurementTable& table, int n, double E, Scat
     }
     test.statistic = std::max(0.0, 2 * (test.commonCost - test.separateCost));
     test.dof = static_cast<int>(test.groups.size()) - 1;
-    test.pValue = ChiSquarePValue(test.statistic, test.dof);
+    test.chiSquarePValue = ChiSquarePValue(test.statistic, test.dof);
+    test.pValue.value = test.chiSquarePValue;
     test.statement = Statement();
   } catch (const std::exception& e) {
     test.statement = Statement::NotMade(e.what());
     return test;
   }
   if (calibrationSeries <= 0) return test;
-  // The statistic's mean on series drawn from the one-shape fit, each
-  // seeded by its index, summed in index order whatever the thread count.
+  // The statistic on series drawn from the one-shape fit, each seeded by its
+  // index, kept in index order whatever the thread count.
   std::vector<double> statistics(static_cast<std::size_t>(calibrationSeries), NAN);
   CalibrationContext context{
       &table, n, E, scatter, &test.commonEstimate, &rowGroup, test.groups.size(), &statistics};
@@ -243,8 +244,8 @@ ShapeTest TestConstantShape(const MeasurementTable& table, int n, double E, Scat
   if (test.calibrationUsed > 0) {
     test.meanStatistic = sum / test.calibrationUsed;
     test.factor = std::max(1.0, test.meanStatistic / test.dof);
-    test.pValue = ChiSquarePValue(test.statistic / test.factor, test.dof);
   }
+  test.pValue = MonteCarloPValue(test.statistic, statistics, test.chiSquarePValue);
   return test;
 }
 

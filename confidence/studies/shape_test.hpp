@@ -5,6 +5,7 @@
 #include "confidence/engine/local_search.hpp"
 #include "confidence/engine/smooth_cost.hpp"
 #include "confidence/engine/statement.hpp"
+#include "confidence/studies/simulated_p_value.hpp"
 #include "model/likelihood.hpp"
 #include "numeric/vector_ops.hpp"
 
@@ -39,14 +40,16 @@ struct ShapeTest {
   Vector commonEstimate;    // the one-shape fit (positions 1..5)
   double statistic = 0;     // 2 (commonCost - separateCost)
   int dof = 0;
-  // The chi-square p-value of statistic / factor: with groups of a few
-  // tests the statistic runs well above its chi-square distribution, so its
-  // scale is calibrated as the report's thresholds are (a Bartlett-type
-  // correction): factor = mean statistic / dof on series drawn from the
-  // one-shape fit, never below 1.
-  double pValue = 1;
-  int calibrationSeries = 0;  // simulated series asked for (0: chi-square)
-  int calibrationUsed = 0;    // of which both fits gave a finite Cost
+  // With groups of a few tests the statistic runs well above its
+  // chi-square distribution, so it is read against its own: the share of
+  // the statistics of series drawn from the one-shape fit at or above it
+  // (MonteCarloPValue); the chi-square p-value without simulations. The
+  // mean simulated statistic over dof, never below 1, is kept as the factor
+  // by which the law is off in the mean.
+  PValue pValue;
+  double chiSquarePValue = 1;  // of the chi-square law alone
+  int calibrationSeries = 0;   // simulated series asked for (0: chi-square)
+  int calibrationUsed = 0;     // of which both fits gave a finite Cost
   double meanStatistic = 0;
   double factor = 1;
   // How the fit with a shape per group ended; the test is not computed when

@@ -45,7 +45,7 @@ MaterialAnalysis AnalyseMaterial(const MeasurementData& data, double E, const Ve
                                  double estimateCost, bool refined,
                                  const confidence::Analysis* analysis, double level,
                                  double minPlasticStrain, confidence::Scatter scatter,
-                                 const confidence::FixedConstants& fixed) {
+                                 const confidence::FixedConstants& fixed, int calibrationSeries) {
   MaterialAnalysis m;
   m.estimate = estimate;
   m.estimateCost = estimateCost;
@@ -64,7 +64,7 @@ MaterialAnalysis AnalyseMaterial(const MeasurementData& data, double E, const Ve
     if (scatter == confidence::Scatter::Weibull) {
       m.compatibility =
           confidence::TestCompatibility(data.table, data.n, E, estimate, estimateCost, *m.cyclic,
-                                        data.columns.stressAmplitude, fixed);
+                                        data.columns.stressAmplitude, fixed, calibrationSeries);
     }
   }
   return m;

@@ -46,13 +46,15 @@ struct MaterialAnalysis {
 // Computes the card from the estimate. analysis (may be null) gives the
 // intervals and the threshold; level is the report's (0: none). With
 // constants held, the c' interval and the agreement test are the held
-// model's.
+// model's; calibrationSeries simulated series give the agreement test's
+// p-value (0: the chi-square one).
 MaterialAnalysis AnalyseMaterial(const MeasurementData& data, double E, const Vector& estimate,
                                  double estimateCost, bool refined,
                                  const confidence::Analysis* analysis, double level,
                                  double minPlasticStrain,
                                  confidence::Scatter scatter = confidence::Scatter::Weibull,
-                                 const confidence::FixedConstants& fixed = {});
+                                 const confidence::FixedConstants& fixed = {},
+                                 int calibrationSeries = 0);
 
 // One constant of the card with its interval where there is one.
 struct CardConstant {

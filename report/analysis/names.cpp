@@ -27,4 +27,23 @@ std::string MissingLifeBound(const char* side, double p, double eps_a, const std
 
 std::string DesignName(double R, double C) { return "R" + PercentText(R) + "C" + PercentText(C); }
 
+std::string PValueText(const confidence::PValue& p) {
+  if (!p.Simulated()) return Format("chi-square p-value %.4g", p.value);
+  if (p.BelowResolution()) {
+    return Format("p-value < %.4g = 1/%d (none of %d simulated statistics reached the data's)",
+                  p.value, p.simulations + 1, p.simulations);
+  }
+  return Format("p-value %.4g (%d of %d simulated statistics at or above the data's)", p.value,
+                p.atLeast, p.simulations);
+}
+
+std::string HeldValuesText(const confidence::FixedConstants& fixed, confidence::Scatter scatter) {
+  std::string held;
+  for (const confidence::FixedConstant& f : fixed) {
+    held += Format("%s%s = %g", held.empty() ? "" : ", ",
+                   confidence::ConstantName(f.constant, scatter), f.value);
+  }
+  return held;
+}
+
 }  // namespace enfit::report

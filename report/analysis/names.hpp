@@ -3,6 +3,7 @@
 
 #include "confidence/engine/confidence_analysis.hpp"
 #include "confidence/engine/smooth_cost.hpp"
+#include "confidence/studies/simulated_p_value.hpp"
 
 // The names and wordings the report gives things, shared by the analysis's
 // notes and every view, so that a statement reads the same everywhere.
@@ -23,5 +24,14 @@ std::string MissingLifeBound(const char* side, double p, double eps_a, const std
 
 // Level as the report names it: 0.95 -> "95 %".
 std::string LevelText(double level);
+
+// A test's p-value as every text view words it: "p-value 0.0199 (3 of 200
+// simulated statistics at or above the data's)", "p-value < 0.004975 = 1/201
+// (none of 200 simulated statistics reached the data's)", or "chi-square
+// p-value 0.385".
+std::string PValueText(const confidence::PValue& p);
+
+// The constants held with --fix as the report lists them: "BETA = 4, c' = -0.6".
+std::string HeldValuesText(const confidence::FixedConstants& fixed, confidence::Scatter scatter);
 
 }  // namespace enfit::report

@@ -6,6 +6,7 @@
 #include "model/parameters.hpp"
 #include "report/analysis/names.hpp"
 #include "report/format.hpp"
+#include "report/json/p_value_json.hpp"
 #include "report/text/compare_text.hpp"
 
 namespace enfit::report {
@@ -22,11 +23,11 @@ Json ParameterArray(const std::vector<double>& p) {
 }
 
 Json TestJson(const confidence::LikelihoodRatio& test) {
-  return {{"statistic", test.statistic},
-          {"dof", test.dof},
-          {"p_value", test.pValue},
-          {"factor", test.factor},
-          {"p_value_uncalibrated", test.pValueUncalibrated}};
+  Json j = {{"statistic", test.statistic}, {"dof", test.dof}};
+  AddPValue(j, test.pValue);
+  j["factor"] = test.factor;
+  j["p_value_uncalibrated"] = test.pValueUncalibrated;
+  return j;
 }
 
 Json CalibrationJson(const confidence::TestCalibration& t, int dof) {

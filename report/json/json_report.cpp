@@ -8,6 +8,7 @@
 #include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
 #include "report/json/material_json.hpp"
+#include "report/json/p_value_json.hpp"
 #include "report/json/scatter_json.hpp"
 #include "report/text/confidence_text.hpp"
 
@@ -82,10 +83,17 @@ std::string JsonReport(const ReportAnalysis& analysis) {
     for (const confidence::FixedConstant& f : analysis.request.fixed) {
       fixed[confidence::ConstantName(f.constant, analysis.stated)] = f.value;
     }
+    // Every statement of the file is of the model with these values held.
+    Json& conditional = report["conditional_on"];
+    conditional = Json::array();
+    for (const confidence::FixedConstant& f : analysis.request.fixed) {
+      conditional.push_back({{"constant", confidence::ConstantName(f.constant, analysis.stated)},
+                             {"value", f.value}});
+    }
     Json& test = report["fixed_test"];
     test["statistic"] = t.statistic;
     test["dof"] = t.dof;
-    test["p_value"] = t.pValue;
+    AddPValue(test, t.pValue);
     test["chi_square_p_value"] = t.plainPValue;
     test["calibration_series"] = t.used;
     test["factor"] = t.factor;

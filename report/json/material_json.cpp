@@ -4,6 +4,7 @@
 
 #include "report/analysis/material_card.hpp"
 #include "report/analysis/report_analysis.hpp"
+#include "report/json/p_value_json.hpp"
 
 namespace enfit::report {
 
@@ -45,7 +46,8 @@ void AddMaterialJson(Json& report, const ReportAnalysis& a) {
     j["K_implied"] = Finite(t.KImplied);
     j["n_implied"] = Finite(t.nImplied);
     j["statistic"] = t.statement.Made() ? Json(t.statistic) : Json(nullptr);
-    j["p_value"] = t.statement.Made() ? Json(t.pValue) : Json(nullptr);
+    AddPValue(j, t.pValue, t.statement.Made());
+    j["chi_square_p_value"] = t.statement.Made() ? Json(t.chiSquarePValue) : Json(nullptr);
     if (t.statement.Made()) {
       Json parameters = Json::array();
       for (int i = 1; i <= 5; ++i) parameters.push_back(t.constrained[i]);

@@ -6,6 +6,7 @@
 #include "report/analysis/confidence_report.hpp"
 #include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
+#include "report/json/p_value_json.hpp"
 #include "report/text/confidence_text.hpp"
 
 namespace enfit::report {
@@ -37,7 +38,8 @@ Json ShapeTestJson(const confidence::ShapeTest& t) {
   j["computed"] = t.statement.Made();
   j["statistic"] = t.statement.Made() ? Json(t.statistic) : Json(nullptr);
   j["dof"] = t.statement.Made() ? Json(t.dof) : Json(nullptr);
-  j["p_value"] = t.statement.Made() ? Json(t.pValue) : Json(nullptr);
+  AddPValue(j, t.pValue, t.statement.Made());
+  j["chi_square_p_value"] = t.statement.Made() ? Json(t.chiSquarePValue) : Json(nullptr);
   j["calibration_series"] = t.calibrationUsed;
   j["factor"] = t.factor;
   j["per_amplitude"] = Json::array();

@@ -15,7 +15,7 @@ using confidence::kParameterCount;
 // What a p-value says, in words, at the conventional 5 %.
 std::string Verdict(const confidence::LikelihoodRatio& test, const char* rejected,
                     const char* kept) {
-  return test.pValue < 0.05 ? rejected : kept;
+  return test.pValue.value < 0.05 ? rejected : kept;
 }
 
 }  // namespace
@@ -81,11 +81,13 @@ std::string CompareText(const CompareAnalysis& a) {
       c.separate.cost);
   if (cal.series > 0) {
     text += Wrapped(
-        Format("p-values calibrated by %d simulated sets of series per hypothesis, drawn with the "
-               "series' own designs from the fitted smaller model and refitted in both models: "
-               "the statistic is divided by its factor, the mean simulated statistic over its "
-               "degrees of freedom (never below 1), before its chi-square p-value is taken; the "
-               "last column is the large-sample chi-square p-value.",
+        Format("p-values by simulation: %d sets of series per hypothesis, drawn with the "
+               "series' own designs from the fitted smaller model and refitted in both models; "
+               "the p-value is (1 + k) / (B + 1), k of the B sets that could be refitted giving a "
+               "statistic at or above the data's (\"<\": none did, the p-value is below 1/(B + "
+               "1)). The factor is the mean simulated statistic over its degrees of freedom "
+               "(never below 1), how far the chi-square law is off in the mean; the last column "
+               "is the large-sample chi-square p-value.",
                cal.series),
         "  ", "  ");
   } else {
@@ -96,8 +98,10 @@ std::string CompareText(const CompareAnalysis& a) {
   text += Format("  %-44s %14s %10s %4s %7s %10s %12s\n", "model", "Cost", "statistic", "dof",
                  "factor", "p-value", "chi-square p");
   auto row = [&](const char* name, double cost, const confidence::LikelihoodRatio& t) {
-    text += Format("  %-44s %14.7e %10.4f %4d %7.4g %10.4g %12.4g\n", name, cost, t.statistic,
-                   t.dof, t.factor, t.pValue, t.pValueUncalibrated);
+    const std::string p = t.pValue.BelowResolution() ? Format("<%.4g", t.pValue.value)
+                                                     : Format("%.4g", t.pValue.value);
+    text += Format("  %-44s %14.7e %10.4f %4d %7.4g %10s %12.4g\n", name, cost, t.statistic, t.dof,
+                   t.factor, p.c_str(), t.pValueUncalibrated);
   };
   row("same curve and scatter (pooled) vs separate", c.pooled.cost, c.sameCurveAndScatter);
   row("same curve, a shape per series vs separate", c.sameCurve.cost, c.sameCurveOnly);

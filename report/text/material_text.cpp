@@ -135,9 +135,14 @@ std::string CompatibilityText(const MaterialAnalysis& m) {
     return text + "  The likelihood-ratio test is not computed: " + t.statement.Why() + ".\n";
   text += Format(
       "  Likelihood ratio (lives: Weibull, runouts censored; ln sigma_a: normal about the\n"
-      "  curve): 2*(free - constrained log-likelihood) = %.4g; chi-square with 2 degrees\n"
-      "  of freedom, p = %.3g\n",
-      t.statistic, t.pValue);
+      "  curve): 2*(free - constrained log-likelihood) = %.4g, 2 degrees of freedom;\n",
+      t.statistic);
+  text += t.pValue.Simulated()
+              ? Wrapped(Format("read against %d series of lives and stresses drawn from the "
+                               "constrained estimate: %s",
+                               t.used, PValueText(t.pValue).c_str()),
+                        "  ", "  ")
+              : "  " + PValueText(t.pValue) + "\n";
   const Vector& p = t.constrained;
   text += Format(
       "  Constrained joint estimate (K', n' tied to the life curve; the life curve the\n"

@@ -217,15 +217,15 @@ std::string FixedTestText(const ReportAnalysis& a) {
   text += Format("  %-6s %14e %14e\n", "Cost", a.estimate.cost, free.cost);
   text += Format("  statistic 2 x (Cost fixed - Cost free) = %.4g, %d degree%s of freedom;\n",
                  t.statistic, t.dof, t.dof == 1 ? "" : "s");
-  if (t.used > 0 && t.meanStatistic > 0) {
-    text += Wrapped(Format("calibrated by %d series drawn from the fit with the values held "
-                           "(mean statistic %.4g, scale %.4g of the chi-square): p-value %.4g",
-                           t.used, t.meanStatistic, t.factor, t.pValue),
+  if (t.pValue.Simulated()) {
+    text += Wrapped(Format("read against %d series drawn from the fit with the values held "
+                           "(mean statistic %.4g, %.4g times the chi-square's): %s",
+                           t.used, t.meanStatistic, t.factor, PValueText(t.pValue).c_str()),
                     "  ", "  ");
   } else {
-    text += Format("  p-value %.4g (chi-square)\n", t.pValue);
+    text += "  " + PValueText(t.pValue) + "\n";
   }
-  if (t.pValue < FixedTest::kContradicted) {
+  if (t.pValue.value < FixedTest::kContradicted) {
     text += Wrapped(
         Format("the data contradict the fixed value%s (p < %g): every statement below rests on "
                "values these tests do not support",
@@ -392,11 +392,7 @@ std::string ReportText(const ReportAnalysis& a) {
   if (a.results.size() == 2) text += WinnerLine(a.results, winner);
 
   if (a.fixedTest) {
-    std::string held;
-    for (const confidence::FixedConstant& f : a.request.fixed) {
-      held += Format("%s%s = %g", held.empty() ? "" : ", ",
-                     confidence::ConstantName(f.constant, a.stated), f.value);
-    }
+    const std::string held = HeldValuesText(a.request.fixed, a.stated);
     text += Wrapped(
         Format("with %s fixed (--fix: maximum-likelihood estimate of the other constants by "
                "bounded local searches from the final best of each of the %d repetitions, moved "
@@ -404,6 +400,12 @@ std::string ReportText(const ReportAnalysis& a) {
                held.c_str(), a.starts,
                a.stated == confidence::Scatter::Lognormal ? ", lognormal scatter" : ""),
         "\nStrain-life curve ", "");
+    const bool one = a.request.fixed.size() == 1;
+    text += Wrapped(
+        Format("Conditional on %s (held with --fix): the lives, bounds, intervals, design "
+               "curves and card below hold only if %s true, and none carries %s uncertainty",
+               held.c_str(), one ? "this value is" : "these values are", one ? "its" : "their"),
+        "  ", "    ");
   } else if (a.stated == confidence::Scatter::Lognormal) {
     text += Format(
         "\nStrain-life curve with lognormal scatter (--scatter lognormal; maximum-likelihood\n"

@@ -67,15 +67,16 @@ std::string ShapeTestText(const ScatterModel& m) {
   }
   text += Format("  one %s: %e; statistic %.4g, %d degree%s of freedom", shape,
                  m.parameters[kParameterCount], t.statistic, t.dof, t.dof == 1 ? "" : "s");
-  if (t.calibrationUsed > 0) {
-    text += Format(
-        ";\n  calibrated by %d series drawn from the one-%s fit (mean statistic %.4g, scale\n"
-        "  %.4g of the chi-square): p-value %.4g\n",
-        t.calibrationUsed, shape, t.meanStatistic, t.factor, t.pValue);
+  if (t.pValue.Simulated()) {
+    text += ";\n" + Wrapped(Format("read against %d series drawn from the one-%s fit (mean "
+                                   "statistic %.4g, %.4g times the chi-square's): %s",
+                                   t.calibrationUsed, shape, t.meanStatistic, t.factor,
+                                   PValueText(t.pValue).c_str()),
+                            "  ", "  ");
   } else {
-    text += Format(", chi-square p-value %.4g\n", t.pValue);
+    text += ", " + PValueText(t.pValue) + "\n";
   }
-  if (t.pValue < 0.05) {
+  if (t.pValue.value < 0.05) {
     text += Wrapped(Format("the scatter changes with the amplitude (p < 0.05): the %s model's one "
                            "%s, and every bound that rests on it, rests on an assumption the "
                            "data contradict.",

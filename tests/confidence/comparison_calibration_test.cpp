@@ -93,6 +93,18 @@ TEST(ComparisonCalibration, IsTheSameOnAnyNumberOfThreads) {
     EXPECT_EQ(a.meanStatistic, b.meanStatistic);
     EXPECT_EQ(a.factor, b.factor);
     EXPECT_GE(a.factor, 1);
+    // Every set's statistic at its own place, NaN where it failed.
+    ASSERT_EQ(a.statistics.size(), b.statistics.size());
+    int finite = 0;
+    for (std::size_t k = 0; k < a.statistics.size(); ++k) {
+      if (std::isnan(a.statistics[k])) {
+        EXPECT_TRUE(std::isnan(b.statistics[k])) << k;
+        continue;
+      }
+      ++finite;
+      EXPECT_EQ(a.statistics[k], b.statistics[k]) << k;
+    }
+    EXPECT_EQ(finite, a.used);
   };
   same(one.sameCurveAndScatter, three.sameCurveAndScatter);
   same(one.pooledInSameCurve, three.pooledInSameCurve);

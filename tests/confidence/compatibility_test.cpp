@@ -173,14 +173,16 @@ TEST_P(CompatibilityAgainstDirect, StatisticAsTheDirectMinimisationGivesIt) {
   RecordProperty("statistic", std::to_string(test.statistic));
   RecordProperty("direct", std::to_string(direct.statistic));
   EXPECT_NEAR(test.statistic, direct.statistic, 0.02 + 0.002 * direct.statistic);
-  EXPECT_NEAR(test.pValue, std::exp(-test.statistic / 2), 1e-15);
+  EXPECT_NEAR(test.chiSquarePValue, std::exp(-test.statistic / 2), 1e-15);
+  EXPECT_FALSE(test.pValue.Simulated()) << "no series asked for";
+  EXPECT_EQ(test.pValue.value, test.chiSquarePValue);
   EXPECT_NEAR(test.constrainedN, ImpliedN(test.constrained), 1e-15);
   if (scale == 1) {
     EXPECT_LT(test.statistic, 2.0) << "stresses on the implied curve";
-    EXPECT_GT(test.pValue, 0.3);
+    EXPECT_GT(test.pValue.value, 0.3);
   } else {
     EXPECT_GT(test.statistic, 20.0) << "stresses off the implied curve";
-    EXPECT_LT(test.pValue, 1e-4);
+    EXPECT_LT(test.pValue.value, 1e-4);
   }
 }
 
@@ -189,6 +191,33 @@ INSTANTIATE_TEST_SUITE_P(Series, CompatibilityAgainstDirect, ::testing::Values(1
                            return info.param == 1 ? std::string("Compatible")
                                                   : std::string("Incompatible");
                          });
+
+TEST(Compatibility, SimulatedPValueWhateverTheThreadCount) {
+  for (double scale : {1.0, 1.6}) {
+    const Series s = MakeSeries(scale);
+    const CyclicCurve curve = FitCyclicCurve(s.table, s.n, s.stress, {}, kE, 1e-4, 0.95);
+    const double cost = Cost(s.table, s.n, kE, kTrue);
+    auto test = [&](int series, int threads) {
+      return TestCompatibility(s.table, s.n, kE, kTrue, cost, curve, s.stress, {}, series, threads);
+    };
+    const Compatibility plain = test(0, 1), one = test(20, 1), three = test(20, 3);
+    ASSERT_TRUE(one.statement.Made()) << one.statement.Why();
+    EXPECT_EQ(one.statistic, plain.statistic) << "the data's own fits do not change";
+    ASSERT_TRUE(one.pValue.Simulated());
+    EXPECT_EQ(one.series, 20);
+    EXPECT_EQ(one.used, one.pValue.simulations);
+    EXPECT_GE(one.used, 18) << "series drawn from the null refit";
+    EXPECT_EQ(one.pValue.value, (1.0 + one.pValue.atLeast) / (one.used + 1));
+    EXPECT_EQ(one.pValue.atLeast, three.pValue.atLeast);
+    EXPECT_EQ(one.pValue.value, three.pValue.value);
+    EXPECT_EQ(one.chiSquarePValue, plain.pValue.value);
+    if (scale == 1) {
+      EXPECT_GT(one.pValue.value, 0.2) << "stresses on the implied curve";
+    } else {
+      EXPECT_TRUE(one.pValue.BelowResolution()) << "stresses off the implied curve";
+    }
+  }
+}
 
 TEST(Compatibility, ImpliedCurveOfTheConstants) {
   // n'_c = b / (b + c), K'_c = sig_f / eps_f^n'_c.

@@ -275,7 +275,7 @@ TEST(HeldConstants, DuctilityExponentCoordinateIsTheSameCost) {
   }
 }
 
-TEST(HeldConstants, CalibratedTestIsTheScaledChiSquareWhateverTheThreadCount) {
+TEST(HeldConstants, SimulatedPValueWhateverTheThreadCount) {
   AnalysisInput input = Demo().input;
   input.fixed = {{Constant::Shape, 4}, {Constant::DuctilityExponent, -0.9}};
   const Optimum held = Refine(input);
@@ -284,14 +284,28 @@ TEST(HeldConstants, CalibratedTestIsTheScaledChiSquareWhateverTheThreadCount) {
                              held.refined, 3.0, series, threads);
   };
   const HeldConstantsTest plain = test(0, 1);
-  EXPECT_NEAR(plain.pValue, std::exp(-1.5), 1e-12);  // chi-square, two degrees of freedom
+  EXPECT_FALSE(plain.pValue.Simulated());
+  EXPECT_NEAR(plain.pValue.value, std::exp(-1.5), 1e-12);  // chi-square, two degrees of freedom
   const HeldConstantsTest one = test(30, 1);
   const HeldConstantsTest three = test(30, 3);
   EXPECT_EQ(one.used, 30);
-  EXPECT_EQ(one.pValue, three.pValue);
+  ASSERT_TRUE(one.pValue.Simulated());
+  EXPECT_EQ(one.pValue.simulations, 30);
+  EXPECT_EQ(one.pValue.value, (1.0 + one.pValue.atLeast) / 31);
+  EXPECT_EQ(one.pValue.atLeast, three.pValue.atLeast);
+  EXPECT_EQ(one.pValue.value, three.pValue.value);
   EXPECT_EQ(one.meanStatistic, three.meanStatistic);
   EXPECT_DOUBLE_EQ(one.factor, std::max(1.0, one.meanStatistic / 2));
-  EXPECT_NEAR(one.pValue, std::exp(-1.5 / one.factor), 1e-12);
+  EXPECT_EQ(one.plainPValue, plain.pValue.value);
+  // A statistic beyond every simulated one: the simulations only bound the
+  // p-value; one of 0 is reached by every simulated statistic.
+  const HeldConstantsTest far = TestHeldConstants(Demo().table, Demo().n, input.E, Scatter::Weibull,
+                                                  input.fixed, held.refined, 1e6, 30, 2);
+  EXPECT_TRUE(far.pValue.BelowResolution());
+  EXPECT_EQ(far.pValue.value, 1.0 / 31);
+  const HeldConstantsTest none = TestHeldConstants(
+      Demo().table, Demo().n, input.E, Scatter::Weibull, input.fixed, held.refined, 0, 30, 2);
+  EXPECT_EQ(none.pValue.value, 1.0);
 }
 
 TEST(HeldConstants, ValuesTheFitCannotHoldAreNamed) {

@@ -221,7 +221,7 @@ TEST(ShapeTest, ShapesThatDifferByAmplitudeAreFound) {
   const ShapeTest changing = TestConstantShape(mixed, 200, kE, Scatter::Weibull, wide);
   ASSERT_TRUE(changing.statement.Made());
   EXPECT_EQ(changing.dof, 4);
-  EXPECT_LT(changing.pValue, 1e-6);
+  EXPECT_LT(changing.pValue.value, 1e-6);
   EXPECT_LT(changing.groups.front().estimate, 2);  // 0.02: drawn with BETA 1.2
   EXPECT_GT(changing.groups.back().estimate, 6);   // 0.003: drawn with BETA 12
 }

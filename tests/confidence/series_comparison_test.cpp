@@ -186,10 +186,10 @@ TEST_P(ScaledSeries, RatioIsTheFactorWithASymmetricProfileInterval) {
   EXPECT_EQ(c.sameScatterOnly.dof, 1);
   if (factor == 1) {
     EXPECT_LT(c.sameCurveAndScatter.statistic, 1e-4);
-    EXPECT_GT(c.sameCurveAndScatter.pValue, 0.999);
+    EXPECT_GT(c.sameCurveAndScatter.pValue.value, 0.999);
   } else {
     EXPECT_GT(c.sameCurveAndScatter.statistic, 10);
-    EXPECT_LT(c.sameCurveAndScatter.pValue, 0.01);
+    EXPECT_LT(c.sameCurveAndScatter.pValue.value, 0.01);
   }
   // Nested models: no smaller model fits better than one that holds it.
   EXPECT_GE(c.pooled.cost, c.sameCurve.cost - 1e-9);
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Factors, ScaledSeries, ::testing::Values(ScaleCase{1}, 
                            return "factor" + std::to_string(static_cast<int>(info.param.factor));
                          });
 
-TEST(SeriesComparison, CalibrationScalesThePValuesAndTheRatiosThreshold) {
+TEST(SeriesComparison, SimulatedSetsGiveThePValuesAndScaleTheRatiosThreshold) {
   std::vector<Copy> copies{ScaledCopy(1), ScaledCopy(2)};
   ComparisonInput input = InputOf(copies, {0.005});
   const Comparison plain = CompareSeries(input);
@@ -246,19 +246,31 @@ TEST(SeriesComparison, CalibrationScalesThePValuesAndTheRatiosThreshold) {
 
   EXPECT_EQ(c.calibration.series, 4);
   EXPECT_EQ(c.calibration.eps_a, 0.005);
-  for (const auto& [test, chiSquare, other] :
-       {std::tuple{&c.sameCurveAndScatter, &plain.sameCurveAndScatter, &again.sameCurveAndScatter},
-        std::tuple{&c.sameCurveOnly, &plain.sameCurveOnly, &again.sameCurveOnly},
-        std::tuple{&c.sameScatterOnly, &plain.sameScatterOnly, &again.sameScatterOnly},
-        std::tuple{&c.pooledInSameCurve, &plain.pooledInSameCurve, &again.pooledInSameCurve},
-        std::tuple{&c.pooledInSameScatter, &plain.pooledInSameScatter,
-                   &again.pooledInSameScatter}}) {
+  const ComparisonCalibration& cal = c.calibration;
+  for (const auto& [test, chiSquare, other, simulated] :
+       {std::tuple{&c.sameCurveAndScatter, &plain.sameCurveAndScatter, &again.sameCurveAndScatter,
+                   &cal.sameCurveAndScatter},
+        std::tuple{&c.sameCurveOnly, &plain.sameCurveOnly, &again.sameCurveOnly, &cal.sameCurve},
+        std::tuple{&c.sameScatterOnly, &plain.sameScatterOnly, &again.sameScatterOnly,
+                   &cal.sameScatter},
+        std::tuple{&c.pooledInSameCurve, &plain.pooledInSameCurve, &again.pooledInSameCurve,
+                   &cal.pooledInSameCurve},
+        std::tuple{&c.pooledInSameScatter, &plain.pooledInSameScatter, &again.pooledInSameScatter,
+                   &cal.pooledInSameScatter}}) {
     EXPECT_EQ(test->statistic, chiSquare->statistic);
     EXPECT_GE(test->factor, 1);
-    EXPECT_EQ(test->pValueUncalibrated, chiSquare->pValue);
-    EXPECT_EQ(test->pValue, ChiSquarePValue(test->statistic / test->factor, test->dof));
+    EXPECT_EQ(test->pValueUncalibrated, chiSquare->pValue.value);
+    EXPECT_FALSE(chiSquare->pValue.Simulated());
     EXPECT_EQ(chiSquare->factor, 1);
-    EXPECT_EQ(test->pValue, other->pValue);  // whatever the thread count
+    // The p-value counts the simulated sets of its own hypothesis at or
+    // above the data's statistic.
+    int atLeast = 0;
+    for (double w : simulated->statistics) atLeast += w >= test->statistic ? 1 : 0;
+    ASSERT_TRUE(test->pValue.Simulated());
+    EXPECT_EQ(test->pValue.simulations, simulated->used);
+    EXPECT_EQ(test->pValue.atLeast, atLeast);
+    EXPECT_EQ(test->pValue.value, (1.0 + atLeast) / (simulated->used + 1));
+    EXPECT_EQ(test->pValue.value, other->pValue.value);  // whatever the thread count
   }
   EXPECT_EQ(c.threshold, c.quantile * c.calibration.ratio.factor);
   EXPECT_EQ(plain.threshold, plain.quantile);

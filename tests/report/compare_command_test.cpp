@@ -61,9 +61,9 @@ TEST_F(CompareFolder, TwoSeriesAreToldApartWithRatiosAndJson) {
   EXPECT_EQ(h["same_curve"]["dof"], 4);
   EXPECT_EQ(h["same_scatter"]["dof"], 1);
   EXPECT_LT(h["same_curve_and_scatter"]["p_value"].get<double>(), 0.05);
-  // Calibrated by default: each p-value is that of the statistic scaled down
-  // by a factor of 1 or more, so never below the chi-square one.
-  EXPECT_NE(r.out.find("p-values calibrated by 200 simulated sets"), std::string::npos) << r.out;
+  // By simulation by default: each p-value is (1 + k) / (B + 1), k of the B
+  // simulated statistics of its hypothesis at or above the data's.
+  EXPECT_NE(r.out.find("p-values by simulation: 200 sets of series"), std::string::npos) << r.out;
   EXPECT_EQ(json["calibration"]["method"], "bartlett");
   EXPECT_EQ(json["calibration"]["series"], 200);
   EXPECT_GE(json["calibration"]["threshold"].get<double>(),
@@ -73,7 +73,10 @@ TEST_F(CompareFolder, TwoSeriesAreToldApartWithRatiosAndJson) {
     for (const auto* test :
          {&h[name], h[name].contains("pooled_against") ? &h[name]["pooled_against"] : &h[name]}) {
       EXPECT_GE((*test)["factor"].get<double>(), 1);
-      EXPECT_GE((*test)["p_value"].get<double>(), (*test)["p_value_uncalibrated"].get<double>());
+      EXPECT_EQ((*test)["p_value_method"], "monte_carlo");
+      const int simulations = (*test)["simulations"].get<int>();
+      EXPECT_EQ((*test)["p_value"].get<double>(),
+                (1.0 + (*test)["simulations_at_least"].get<int>()) / (simulations + 1));
     }
     EXPECT_EQ(json["calibration"]["factors"][name]["factor"], h[name]["factor"]);
     EXPECT_EQ(json["calibration"]["factors"][name]["converged"], 200);
@@ -135,6 +138,8 @@ TEST_F(CompareFolder, CalibrationIsRepeatableAndCanBeLeftOut) {
     const auto& test = json["hypotheses"][name];
     EXPECT_EQ(test["factor"], 1);
     EXPECT_EQ(test["p_value"], test["p_value_uncalibrated"]);
+    EXPECT_EQ(test["p_value_method"], "chi_square");
+    EXPECT_EQ(test["simulations"], 0);
     // The statistic and its chi-square p-value do not depend on the calibration.
     EXPECT_EQ(test["statistic"], calibrated["hypotheses"][name]["statistic"]);
     EXPECT_EQ(test["p_value"], calibrated["hypotheses"][name]["p_value_uncalibrated"]);

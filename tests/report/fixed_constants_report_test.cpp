@@ -20,22 +20,34 @@ TEST_F(FixedFolder, HeldConstantsRunThroughTextJsonAndCard) {
               "f.json", "--card", "card.txt", "--calibrate", "20"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   for (const char* line :
-       {"Strain-life curve with c' = -0.6, BETA = 4 fixed (--fix", "[fixed]",
-        "Fixed constants against the free fit", "  BETA     4.000000e+00    fixed (--fix)",
-        "c follows b with c' = b + c fixed", "fixed: held at the value given with --fix"}) {
+       {"Strain-life curve with c' = -0.6, BETA = 4 fixed (--fix",
+        "  Conditional on c' = -0.6, BETA = 4 (held with --fix): the lives, bounds, intervals,",
+        "[fixed]", "Fixed constants against the free fit",
+        "  BETA     4.000000e+00    fixed (--fix)", "c follows b with c' = b + c fixed",
+        "fixed: held at the value given with --fix"}) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line;
   }
   const Json j = Json::parse(ReadFile(dir.path() / "f.json"));
   EXPECT_EQ(j["fixed"], Json({{"c'", -0.6}, {"BETA", 4}}));
+  EXPECT_EQ(j["conditional_on"], Json::array({Json({{"constant", "c'"}, {"value", -0.6}}),
+                                              Json({{"constant", "BETA"}, {"value", 4}})}));
   const Json& t = j["fixed_test"];
   EXPECT_EQ(t["dof"], 2);
   const double statistic = t["statistic"];
   EXPECT_NEAR(statistic, 2 * (double(t["fixed_cost"]) - double(t["free_cost"])), 1e-9);
-  // Two degrees of freedom: the chi-square survival function is exp(-x/2),
-  // of the statistic scaled by the calibration's factor for the p-value.
+  // Two degrees of freedom: the chi-square survival function is exp(-x/2).
+  // The p-value the report states is the share of the 20 simulated
+  // statistics at or above the data's, the data counted among them.
   EXPECT_NEAR(double(t["chi_square_p_value"]), std::exp(-statistic / 2), 1e-12);
   EXPECT_EQ(t["calibration_series"], 20);
-  EXPECT_NEAR(double(t["p_value"]), std::exp(-statistic / double(t["factor"]) / 2), 1e-12);
+  EXPECT_EQ(t["p_value_method"], "monte_carlo");
+  EXPECT_EQ(t["simulations"], 20);
+  EXPECT_EQ(double(t["p_value"]), (1.0 + int(t["simulations_at_least"])) / 21);
+  // The verdict follows that p-value.
+  const bool contradicted = double(t["p_value"]) < 0.05;
+  EXPECT_EQ(r.out.find("the data contradict the fixed values") != std::string::npos, contradicted)
+      << r.out;
+  EXPECT_EQ(r.out.find("do not contradict the fixed values") != std::string::npos, !contradicted);
   const Json& p = j["estimate"]["parameters"];
   EXPECT_NEAR(double(p[1]) + double(p[3]), -0.6, 1e-12);
   EXPECT_EQ(double(p[4]), 4);

@@ -84,7 +84,16 @@ TEST_F(CyclicFolder, WritesTheCardTheJsonKeysAndTheCyclicPlot) {
   EXPECT_EQ(m.at("K").at("value"), cyclic.at("K"));
   const auto& compatibility = json.at("compatibility");
   const double statistic = compatibility.at("statistic").get<double>();
-  EXPECT_NEAR(compatibility.at("p_value").get<double>(), std::exp(-statistic / 2), 1e-15);
+  EXPECT_NEAR(compatibility.at("chi_square_p_value").get<double>(), std::exp(-statistic / 2),
+              1e-15);
+  // Read against series simulated from the constrained estimate, as many
+  // as the report's other tests use.
+  EXPECT_EQ(compatibility.at("p_value_method"), "monte_carlo");
+  const int simulations = compatibility.at("simulations").get<int>();
+  EXPECT_GT(simulations, 190);
+  EXPECT_LE(simulations, 200);
+  EXPECT_EQ(compatibility.at("p_value").get<double>(),
+            (1.0 + compatibility.at("simulations_at_least").get<int>()) / (simulations + 1));
   EXPECT_GT(compatibility.at("p_value").get<double>(), 0.05) << "the export is compatible";
   EXPECT_EQ(compatibility.at("constrained").at("parameters").size(), 5u);
   EXPECT_EQ(json.at("warnings"), nlohmann::json::array());

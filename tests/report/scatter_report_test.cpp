@@ -105,7 +105,11 @@ TEST_F(ScatterFolder, ScatterWeibullAddsOnlyItsShapeTestAndBothAddTheComparison)
   }
   const auto& test = json["shape_test"];
   EXPECT_EQ(test["dof"].get<int>() + 1, static_cast<int>(test["per_amplitude"].size()));
-  EXPECT_GE(test["p_value"].get<double>(), 0);
+  // Read against the default 200 series drawn from the one-shape fit.
+  EXPECT_EQ(test["p_value_method"], "monte_carlo");
+  EXPECT_EQ(test["simulations"], test["calibration_series"]);
+  EXPECT_EQ(test["p_value"].get<double>(),
+            (1.0 + test["simulations_at_least"].get<int>()) / (test["simulations"].get<int>() + 1));
   EXPECT_LE(test["p_value"].get<double>(), 1);
   const std::string svg = ReadFile(dir.path() / "p.svg");
   EXPECT_NE(svg.find("Weibull paper"), std::string::npos);
