@@ -142,8 +142,11 @@ TEST_F(CyclicFolder, TheFitsWarningsTravelWithTheReport) {
   EXPECT_EQ(warnings[1].at("message"),
             "record 1: strain amplitude 0.15 is 0.1 or more; was it given in percent?");
   EXPECT_EQ(warnings[2].at("code"), "unit_taken_as_written");
-  EXPECT_NE(r.out.find("\nWarnings (the data or E likely in a wrong unit)\n  low_modulus: "),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find(
+          "\nWarnings (likely slips: a wrong unit, a mistyped value, a test far from the fit)\n"
+          "  low_modulus: "),
+      std::string::npos)
       << r.out;
 }
 
