@@ -46,7 +46,7 @@ std::string HelpText() {
          "  -n, --iterations N       iterations per repetition, 0 or more (e.g. 150)\n"
          "  -m, --method METHOD      ga, dasa or both\n"
          "      --columns MAP        which column holds what, by 1-based number or by\n"
-         "                           title: strain=3,life=5,stress=\"Sa (MPa)\",runout=Status\n"
+         "                           title, e.g. strain=3,life=5,stress=\"Sa (MPa)\"\n"
          "                           (quantities strain, life, cycles, reversals, stress,\n"
          "                           modulus, runout, specimen)\n"
          "  -h, --help               show this text\n"

@@ -159,12 +159,12 @@ void ApplyUnit(HeaderColumn& column) {
       } else if (unit == "%") {
         column.unitUnderstood = true;
         column.decimalShift = -2;
-        column.conversion = "from percent to a fraction";
+        column.conversion = "converted from percent to a fraction";
       } else if (any({"microstrain", "ustrain", "\xc2\xb5\xce\xb5", "\xce\xbc\xce\xb5",
                       "\xc2\xb5strain", "\xce\xbcstrain", "um/m", "\xc2\xb5m/m", "\xce\xbcm/m"})) {
         column.unitUnderstood = true;
         column.decimalShift = -6;
-        column.conversion = "from microstrain to a fraction";
+        column.conversion = "converted from microstrain to a fraction";
       }
       break;
     case ColumnRole::Cycles:
@@ -182,16 +182,16 @@ void ApplyUnit(HeaderColumn& column) {
       } else if (unit == "gpa") {
         column.unitUnderstood = true;
         column.decimalShift = 3;
-        column.conversion = "from GPa to MPa";
+        column.conversion = "converted from GPa to MPa";
       } else if (unit == "ksi") {
         column.unitUnderstood = true;
         column.factor = kMegapascalPerKsi;
-        column.conversion = "from ksi to MPa (1 ksi = 6.894757293 MPa)";
+        column.conversion = "converted from ksi to MPa (1 ksi = 6.894757293 MPa)";
       } else if (unit == "psi") {
         column.unitUnderstood = true;
         column.decimalShift = -3;  // to ksi
         column.factor = kMegapascalPerKsi;
-        column.conversion = "from psi to MPa (1 psi = 0.006894757293 MPa)";
+        column.conversion = "converted from psi to MPa (1 psi = 0.006894757293 MPa)";
       }
       break;
     case ColumnRole::RunoutFlag:

@@ -437,11 +437,11 @@ void NoteHeader(const HeaderColumns& header, const std::string& fileName,
     }
     if (at == header.life && header.lifeInReversals) {
       columns.conversions.push_back("column '" + Printable(column->title) +
-                                    "' from reversals to cycles (halved)");
+                                    "' converted from reversals to cycles (halved)");
     }
   }
   if (fromExtremes) {
-    columns.conversions.push_back("stress amplitude (max - min)/2 from columns '" +
+    columns.conversions.push_back("stress amplitude computed as (max - min)/2 from columns '" +
                                   Printable(used(header.maxStress)->title) + "' and '" +
                                   Printable(used(header.minStress)->title) + "'");
   }

@@ -59,7 +59,7 @@ struct MeasurementColumns {
   std::string modulusTitle;       // of the modulus column, as written; empty without one
   bool modulusConverted = false;  // its unit was converted to MPa (GPa, ksi, psi)
   // What was converted to read the values in the fit's units, one line a
-  // column: "column 'eps_a [%]' from percent to a fraction". The report says
+  // column: "column 'eps_a [%]' converted from percent to a fraction". The report says
   // so.
   std::vector<std::string> conversions;
   // Lines for the user, not faults: columns that were read past, units taken

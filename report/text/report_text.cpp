@@ -263,7 +263,7 @@ std::string LifeTableText(const ReportAnalysis& a, const ConfidenceReport* confi
                        : Format("%d runout%s", runouts, runouts == 1 ? "" : "s");
   text += ")\n";
   for (const std::string& conversion : data.columns.conversions) {
-    text += "  read " + conversion + "\n";
+    text += "  " + conversion + "\n";
   }
   if (untested > 0) {
     text += Format("  and at %zu strain amplitude%s not tested (--at): the curve's lives there\n",

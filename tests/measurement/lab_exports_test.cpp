@@ -112,24 +112,29 @@ TEST(LabExports, ConvertsUnitsAndSaysSo) {
   const Case cases[] = {
       {"sigma_a,E", "420,205000", 420, 205000, {}},
       {"sigma_a [MPa],E [N/mm^2]", "420,205000", 420, 205000, {}},
-      {"sigma_a [N/mm2],E [GPa]", "420,205.1", 420, 205100, {"column 'E [GPa]' from GPa to MPa"}},
+      {"sigma_a [N/mm2],E [GPa]",
+       "420,205.1",
+       420,
+       205100,
+       {"column 'E [GPa]' converted from GPa to MPa"}},
       {"sigma_a [GPa],E [GPa]",
        "0.42,205",
        420,
        205000,
-       {"column 'sigma_a [GPa]' from GPa to MPa", "column 'E [GPa]' from GPa to MPa"}},
+       {"column 'sigma_a [GPa]' converted from GPa to MPa",
+        "column 'E [GPa]' converted from GPa to MPa"}},
       {"sigma_a [ksi],E [ksi]",
        "61,29700",
        61 * ksi,
        29700 * ksi,
-       {"column 'sigma_a [ksi]' from ksi to MPa (1 ksi = 6.894757293 MPa)",
-        "column 'E [ksi]' from ksi to MPa (1 ksi = 6.894757293 MPa)"}},
+       {"column 'sigma_a [ksi]' converted from ksi to MPa (1 ksi = 6.894757293 MPa)",
+        "column 'E [ksi]' converted from ksi to MPa (1 ksi = 6.894757293 MPa)"}},
       {"sigma_a [psi],E [psi]",
        "61000,29700000",
        61 * ksi,
        29700 * ksi,
-       {"column 'sigma_a [psi]' from psi to MPa (1 psi = 0.006894757293 MPa)",
-        "column 'E [psi]' from psi to MPa (1 psi = 0.006894757293 MPa)"}},
+       {"column 'sigma_a [psi]' converted from psi to MPa (1 psi = 0.006894757293 MPa)",
+        "column 'E [psi]' converted from psi to MPa (1 psi = 0.006894757293 MPa)"}},
   };
   for (const Case& c : cases) {
     const Read read =
@@ -142,18 +147,18 @@ TEST(LabExports, ConvertsUnitsAndSaysSo) {
   const Read strains = ReadText("eps_a [%],2Nf\n0.9,600\n");
   EXPECT_EQ(strains.table[1][1], 0.009);
   EXPECT_EQ(strains.columns.conversions,
-            (std::vector<std::string>{"column 'eps_a [%]' from percent to a fraction",
-                                      "column '2Nf' from reversals to cycles (halved)"}));
+            (std::vector<std::string>{"column 'eps_a [%]' converted from percent to a fraction",
+                                      "column '2Nf' converted from reversals to cycles (halved)"}));
   const Read micro = ReadText("eps_a [\xce\xbc\xce\xb5];N\n2100;300\n");
   EXPECT_EQ(micro.table[1][1], 0.0021);
-  EXPECT_EQ(
-      micro.columns.conversions,
-      std::vector<std::string>{"column 'eps_a [\xce\xbc\xce\xb5]' from microstrain to a fraction"});
+  EXPECT_EQ(micro.columns.conversions,
+            std::vector<std::string>{
+                "column 'eps_a [\xce\xbc\xce\xb5]' converted from microstrain to a fraction"});
   // Max and min give the amplitude; the file says which columns.
   const Read extremes = ReadText("eps_a,N,Max stress [MPa],Min stress [MPa]\n0.009,300,400,-380\n");
   EXPECT_EQ(extremes.columns.stressAmplitude[1], 390);
   EXPECT_EQ(extremes.columns.conversions,
-            std::vector<std::string>{"stress amplitude (max - min)/2 from columns "
+            std::vector<std::string>{"stress amplitude computed as (max - min)/2 from columns "
                                      "'Max stress [MPa]' and 'Min stress [MPa]'"});
 }
 

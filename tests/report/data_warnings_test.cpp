@@ -138,20 +138,28 @@ TEST_F(PlantedSlips, NearEqualAmplitudesAreOneLevel) {
             "0.01 400\n0.01 500\n");
   const std::string nearFit =
       FittedTo("near.dat", "near-fit.txt", 200000, {0, 900, -0.09, 0.3, -0.46, 4});
-  const auto rowsOf = [&](const std::vector<std::string>& extra) {
-    std::vector<std::string> args{nearFit,     "--data",  "near.dat", "--confidence", "none",
-                                  "--scatter", "weibull", "--json",   "near.json"};
+  // The life table's rows and the shape test's groups.
+  const auto levelsOf = [&](const std::vector<std::string>& extra) {
+    std::vector<std::string> args{nearFit, "--data",    "near.dat", "--confidence",
+                                  "none",  "--scatter", "weibull",  "--calibrate",
+                                  "0",     "--json",    "near.json"};
     args.insert(args.end(), extra.begin(), extra.end());
     const RunResult r = Report(args);
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     const auto json = nlohmann::json::parse(ReadFile(dir.path() / "near.json"));
-    std::vector<double> amplitudes;
-    for (const auto& row : json.at("lives")) amplitudes.push_back(row.at("eps_a"));
-    return amplitudes;
+    std::vector<double> rows, groups;
+    for (const auto& row : json.at("lives")) rows.push_back(row.at("eps_a"));
+    for (const auto& group : json.at("shape_test").at("per_amplitude")) {
+      groups.push_back(group.at("eps_a"));
+    }
+    return std::make_pair(rows, groups);
   };
-  EXPECT_EQ(rowsOf({}), (std::vector<double>{0.01, 0.004, 0.002}));
-  EXPECT_EQ(rowsOf({"--same-amplitude", "0"}),
-            (std::vector<double>{0.01, 0.0040025, 0.004, 0.0020001, 0.002}));
+  const auto one = levelsOf({});
+  EXPECT_EQ(one.first, (std::vector<double>{0.01, 0.004, 0.002}));
+  EXPECT_EQ(one.second, (std::vector<double>{0.004, 0.002}));
+  const auto apart = levelsOf({"--same-amplitude", "0"});
+  EXPECT_EQ(apart.first, (std::vector<double>{0.01, 0.0040025, 0.004, 0.0020001, 0.002}));
+  EXPECT_TRUE(apart.second.empty()) << "no amplitude of its own has 3 failures";
 }
 
 }  // namespace
