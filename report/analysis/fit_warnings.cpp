@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "measurement/data_slips.hpp"
 #include "report/analysis/report_analysis.hpp"
@@ -33,6 +34,8 @@ void Tails(const StrainLifeCurve& curve, double ETA, double N, double& below, do
 std::vector<TailProbability> TailProbabilities(const ReportAnalysis& a) {
   std::vector<TailProbability> tails;
   const MeasurementData& data = a.data;
+  // One solve of the curve per tested amplitude, however many tests share it.
+  std::map<double, double> scaleAt;
   for (int k = 1; k <= data.n; ++k) {
     const double eps_a = data.table[k][1], N = data.table[k][2];
     if (data.table[k].runout || !(eps_a > 0 && std::isfinite(eps_a)) ||
@@ -40,7 +43,9 @@ std::vector<TailProbability> TailProbabilities(const ReportAnalysis& a) {
       continue;
     }
     double below = 0, above = 0;
-    Tails(a.curve, a.curve.EtaAtStrain(eps_a), N, below, above);
+    auto scale = scaleAt.find(eps_a);
+    if (scale == scaleAt.end()) scale = scaleAt.emplace(eps_a, a.curve.EtaAtStrain(eps_a)).first;
+    Tails(a.curve, scale->second, N, below, above);
     const double p = std::min(1.0, 2 * std::min(below, above));
     if (std::isnan(p)) continue;
     tails.push_back({k, p, p});

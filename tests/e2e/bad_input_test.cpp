@@ -430,6 +430,11 @@ std::vector<Case> InputFileCases() {
                     }),
       sameAsExample("CommaSeparated",
                     [](const std::string& text) { return Replace(text, "\t", ","); }),
+      // The header of spreadsheets written before the columns had names.
+      sameAsExample("CsvWithTheHeaderOfEarlierExports",
+                    [](const std::string& text) {
+                      return "strain_amplitude,cycles_to_failure\n" + Replace(text, "\t", ",");
+                    }),
       // The lab's export: specimen names, a stress amplitude, a runout flag;
       // the same strains and lives give the same result files. (A column read
       // past is named on standard error: see the reader's tests.)
