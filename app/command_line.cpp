@@ -45,6 +45,10 @@ std::string HelpText() {
          "                           a positive number, e.g. 202000\n"
          "  -n, --iterations N       iterations per repetition, 0 or more (e.g. 150)\n"
          "  -m, --method METHOD      ga, dasa or both\n"
+         "      --columns MAP        which column holds what, by 1-based number or by\n"
+         "                           title, e.g. strain=3,life=5,stress=\"Sa (MPa)\"\n"
+         "                           (quantities strain, life, cycles, reversals, stress,\n"
+         "                           modulus, runout, specimen)\n"
          "  -h, --help               show this text\n"
          "      --version            show the version\n"
          "\n"
@@ -82,7 +86,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CLI::App app("", "enfit");
   app.set_help_flag("-h,--help");
   app.set_version_flag("--version", ENFIT_VERSION);
-  std::string dataFile, modulus, iterations, method;
+  std::string dataFile, modulus, iterations, method, columns;
   app.add_option("DATA_FILE", dataFile)->required();
   app.add_option("-E,--modulus", modulus)->type_name("E")->required();
   app.add_option("-n,--iterations", iterations)->type_name("N")->required();
@@ -90,6 +94,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       ->type_name("METHOD")
       ->required()
       ->check(CLI::IsMember({"ga", "dasa", "both"}));
+  app.add_option("--columns", columns)->type_name("MAP");
 
   // CLI11 takes the arguments last first.
   std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -118,6 +123,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                       "' is not a whole number of 0 or more");
   }
   if (dataFile.empty()) return UsageError("DATA_FILE is empty");
+  if (!columns.empty()) {
+    const std::string problem = ParseColumnMap(columns, answers.columns);
+    if (!problem.empty()) return UsageError("--columns: " + problem);
+  }
   answers.inputFileName = dataFile;
   answers.method = method == "ga" ? 1 : method == "dasa" ? 2 : 3;
   line.action = CommandLine::Action::Fit;

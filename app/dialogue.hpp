@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "measurement/header_columns.hpp"
+
 namespace enfit {
 
 void PrintBanner();
@@ -29,6 +31,7 @@ struct Answers {
   std::string modulusAsTyped;  // for messages that quote it
   std::int32_t itMax = 0;
   std::int32_t method = 0;
+  ColumnMap columns;  // --columns: which column holds what; the dialogue names none
 };
 
 // Prints the four prompts and reads the answers from standard input. Throws

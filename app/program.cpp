@@ -11,6 +11,7 @@
 #include "app/optimiser_runs.hpp"
 #include "app/plausibility.hpp"
 #include "app/result_file.hpp"
+#include "measurement/data_slips.hpp"
 #include "measurement/measurement_reader.hpp"
 
 namespace enfit {
@@ -71,15 +72,22 @@ void Fit(const Answers& answers, RunForm form) {
         "\nNapaka pri odpiranju datoteke " + setup.inputFileName + "!\n",
         "Cannot open measurement file " + setup.inputFileName + ": " + std::strerror(errno) + ".");
   }
+  MeasurementColumns columns;
   try {
-    MeasurementColumns columns;
-    setup.table = ReadMeasurementFile(input, setup.inputFileName, setup.n, &columns);
-    // Columns read past and units taken as written, once each.
+    setup.table =
+        ReadMeasurementFile(input, setup.inputFileName, setup.n, &columns, answers.columns);
+    // Columns read past, units taken as written and converted, once each.
     for (const std::string& note : columns.notes) Warn(note);
+    for (const std::string& conversion : columns.conversions) {
+      Warn("Note: measurement file " + setup.inputFileName + ": " + conversion);
+    }
   } catch (const MeasurementFileError& e) {
     throw RunFailure(std::string("\n") + e.what() + "\n");
   }
   Warn(StrainAmplitudeWarning(setup.table, setup.n, setup.inputFileName));
+  for (const DataSlip& slip : FindDataSlips(setup.table, setup.n, columns, setup.E)) {
+    Warn("Warning: measurement file " + setup.inputFileName + ": " + slip.message);
+  }
 
   InitialiseBoundsAndStorage(setup);
   // One stream for the whole run: the GA's last pending Gaussian deviate and

@@ -23,11 +23,23 @@ std::string Trimmed(const std::string& text) {
   return text.substr(begin, end - begin);
 }
 
-// The name as it is matched: lower case, without blanks and underscores.
+// The name as it is matched: lower case, without blanks, underscores or
+// punctuation ("Cycles to failure", "cycles_to_failure" and "N_f." read
+// alike). Bytes of other scripts (Greek letters in UTF-8) are kept.
 std::string Key(const std::string& name) {
   std::string key;
   for (char ch : Lower(name)) {
-    if (!IsBlank(ch) && ch != '_') key.push_back(ch);
+    const auto u = static_cast<unsigned char>(ch);
+    if (std::isalnum(u) || u >= 0x80) key.push_back(ch);
+  }
+  return key;
+}
+
+// A unit as it is matched: lower case, without blanks.
+std::string UnitKey(const std::string& unit) {
+  std::string key;
+  for (char ch : Lower(unit)) {
+    if (!IsBlank(ch)) key.push_back(ch);
   }
   return key;
 }
@@ -48,6 +60,7 @@ void SplitUnit(const std::string& title, std::string& name, std::string& unit) {
   unit = Trimmed(t.substr(at + 1, t.size() - at - 2));
 }
 
+// The names of real exports, as Key writes them.
 ColumnRole RoleOf(const std::string& key) {
   struct Name {
     const char* key;
@@ -55,22 +68,66 @@ ColumnRole RoleOf(const std::string& key) {
   };
   static const Name kNames[] = {
       {"epsa", ColumnRole::StrainAmplitude},
-      {"strainamplitude", ColumnRole::StrainAmplitude},
+      {"epsilona", ColumnRole::StrainAmplitude},
+      {"\xce\xb5"
+       "a",
+       ColumnRole::StrainAmplitude},  // Greek epsilon
       {"ea", ColumnRole::StrainAmplitude},
+      {"strainamplitude", ColumnRole::StrainAmplitude},
+      {"strainamp", ColumnRole::StrainAmplitude},
+      {"totalstrainamplitude", ColumnRole::StrainAmplitude},
+      {"epsat", ColumnRole::StrainAmplitude},
       {"n", ColumnRole::Cycles},
       {"nf", ColumnRole::Cycles},
       {"cycles", ColumnRole::Cycles},
+      {"cyclestofailure", ColumnRole::Cycles},
+      {"numberofcycles", ColumnRole::Cycles},
+      {"numberofcyclestofailure", ColumnRole::Cycles},
+      {"life", ColumnRole::Cycles},
+      {"fatiguelife", ColumnRole::Cycles},
       {"2n", ColumnRole::Reversals},
       {"2nf", ColumnRole::Reversals},
       {"reversals", ColumnRole::Reversals},
+      {"reversalstofailure", ColumnRole::Reversals},
+      {"numberofreversals", ColumnRole::Reversals},
       {"sigmaa", ColumnRole::StressAmplitude},
-      {"stressamplitude", ColumnRole::StressAmplitude},
+      {"\xcf\x83"
+       "a",
+       ColumnRole::StressAmplitude},  // Greek sigma
       {"sa", ColumnRole::StressAmplitude},
+      {"stressamplitude", ColumnRole::StressAmplitude},
+      {"stressamp", ColumnRole::StressAmplitude},
+      {"maxstress", ColumnRole::MaxStress},
+      {"maximumstress", ColumnRole::MaxStress},
+      {"sigmamax", ColumnRole::MaxStress},
+      {"smax", ColumnRole::MaxStress},
+      {"minstress", ColumnRole::MinStress},
+      {"minimumstress", ColumnRole::MinStress},
+      {"sigmamin", ColumnRole::MinStress},
+      {"smin", ColumnRole::MinStress},
       {"e", ColumnRole::Modulus},
+      {"modulus", ColumnRole::Modulus},
+      {"elasticmodulus", ColumnRole::Modulus},
+      {"youngsmodulus", ColumnRole::Modulus},
+      {"modulusofelasticity", ColumnRole::Modulus},
       {"runout", ColumnRole::RunoutFlag},
+      {"runoutflag", ColumnRole::RunoutFlag},
       {"status", ColumnRole::RunoutFlag},
       {"specimen", ColumnRole::Specimen},
+      {"specimenid", ColumnRole::Specimen},
+      {"specimenname", ColumnRole::Specimen},
+      {"specimenno", ColumnRole::Specimen},
       {"id", ColumnRole::Specimen},
+      {"sample", ColumnRole::Specimen},
+      {"sampleid", ColumnRole::Specimen},
+      {"meanstress", ColumnRole::Known},
+      {"sigmam", ColumnRole::Known},
+      {"comment", ColumnRole::Known},
+      {"comments", ColumnRole::Known},
+      {"remark", ColumnRole::Known},
+      {"remarks", ColumnRole::Known},
+      {"note", ColumnRole::Known},
+      {"notes", ColumnRole::Known},
   };
   for (const Name& name : kNames) {
     if (key == name.key) return name.role;
@@ -78,9 +135,15 @@ ColumnRole RoleOf(const std::string& key) {
   return ColumnRole::Unused;
 }
 
+// Exactly 1 ksi = 1000 lbf/in^2 with 1 lbf = 4.4482216152605 N and
+// 1 in = 25.4 mm: 6.894757293168361336... MPa, the nearest double.
+constexpr double kMegapascalPerKsi = 6.894757293168361;
+
 // The units a column's values are read in; any other is taken as written.
+// Powers of ten move the decimal point in the text, so a percent strain reads
+// as the very double its fraction gives.
 void ApplyUnit(HeaderColumn& column) {
-  const std::string unit = Lower(column.unit);
+  const std::string unit = UnitKey(column.unit);
   column.unitUnderstood = unit.empty();
   if (unit.empty()) return;
   const auto any = [&unit](std::initializer_list<const char*> units) {
@@ -91,24 +154,51 @@ void ApplyUnit(HeaderColumn& column) {
   };
   switch (column.role) {
     case ColumnRole::StrainAmplitude:
-      column.unitUnderstood = any({"-", "1", "mm/mm", "m/m", "%"});
-      if (unit == "%") column.decimalShift = -2;
+      if (any({"-", "1", "mm/mm", "m/m", "in/in"})) {
+        column.unitUnderstood = true;
+      } else if (unit == "%") {
+        column.unitUnderstood = true;
+        column.decimalShift = -2;
+        column.conversion = "converted from percent to a fraction";
+      } else if (any({"microstrain", "ustrain", "\xc2\xb5\xce\xb5", "\xce\xbc\xce\xb5",
+                      "\xc2\xb5strain", "\xce\xbcstrain", "um/m", "\xc2\xb5m/m", "\xce\xbcm/m"})) {
+        column.unitUnderstood = true;
+        column.decimalShift = -6;
+        column.conversion = "converted from microstrain to a fraction";
+      }
       break;
     case ColumnRole::Cycles:
-      column.unitUnderstood = any({"-", "1", "cycles"});
+      column.unitUnderstood = any({"-", "1", "cycles", "cycle"});
       break;
     case ColumnRole::Reversals:
       column.unitUnderstood = any({"-", "1", "reversals"});
       break;
     case ColumnRole::StressAmplitude:
+    case ColumnRole::MaxStress:
+    case ColumnRole::MinStress:
     case ColumnRole::Modulus:
-      column.unitUnderstood = any({"mpa", "n/mm2", "n/mm^2", "n/mm\xc2\xb2", "gpa"});
-      if (unit == "gpa") column.decimalShift = 3;
+      if (any({"mpa", "n/mm2", "n/mm^2", "n/mm\xc2\xb2"})) {
+        column.unitUnderstood = true;
+      } else if (unit == "gpa") {
+        column.unitUnderstood = true;
+        column.decimalShift = 3;
+        column.conversion = "converted from GPa to MPa";
+      } else if (unit == "ksi") {
+        column.unitUnderstood = true;
+        column.factor = kMegapascalPerKsi;
+        column.conversion = "converted from ksi to MPa (1 ksi = 6.894757293 MPa)";
+      } else if (unit == "psi") {
+        column.unitUnderstood = true;
+        column.decimalShift = -3;  // to ksi
+        column.factor = kMegapascalPerKsi;
+        column.conversion = "converted from psi to MPa (1 psi = 0.006894757293 MPa)";
+      }
       break;
     case ColumnRole::RunoutFlag:
     case ColumnRole::Specimen:
       column.unitUnderstood = false;
       break;
+    case ColumnRole::Known:
     case ColumnRole::Unused:
       column.unitUnderstood = true;  // not read, so its unit does not matter
       break;
@@ -124,41 +214,337 @@ const char* Quantity(ColumnRole role) {
       return "the life";
     case ColumnRole::StressAmplitude:
       return "the stress amplitude";
+    case ColumnRole::MaxStress:
+      return "the maximum stress";
+    case ColumnRole::MinStress:
+      return "the minimum stress";
     case ColumnRole::Modulus:
       return "the modulus";
     case ColumnRole::RunoutFlag:
       return "the runout flag";
     case ColumnRole::Specimen:
       return "the specimen";
+    case ColumnRole::Known:
     case ColumnRole::Unused:
       break;
   }
   return "a column";
 }
 
+// A column as read from its title: its name's role and its unit, a symbol in
+// brackets that names the same quantity ("Cycles to failure (Nf)") taken as
+// part of the name, and a life whose unit says reversals read as reversals.
+HeaderColumn ColumnOf(const std::string& field, std::string& key) {
+  HeaderColumn column;
+  column.title = Trimmed(field);
+  std::string name;
+  SplitUnit(column.title, name, column.unit);
+  key = Key(name);
+  column.role = RoleOf(key);
+  const ColumnRole unitRole = RoleOf(Key(column.unit));
+  if (!column.unit.empty() && column.role != ColumnRole::Unused) {
+    const bool life = column.role == ColumnRole::Cycles || column.role == ColumnRole::Reversals;
+    if (unitRole == column.role) {
+      column.unit.clear();
+    } else if (life && (unitRole == ColumnRole::Reversals || UnitKey(column.unit) == "reversals")) {
+      // "Life [reversals]", "Life (2Nf)"
+      column.role = ColumnRole::Reversals;
+      if (unitRole == ColumnRole::Reversals) column.unit.clear();
+    }
+  }
+  ApplyUnit(column);
+  return column;
+}
+
+// The slot of header for a role; cycles and reversals have their own.
+int* SlotOf(ColumnRole role, HeaderColumns& header, int& cycles, int& reversals) {
+  switch (role) {
+    case ColumnRole::StrainAmplitude:
+      return &header.strain;
+    case ColumnRole::Cycles:
+      return &cycles;
+    case ColumnRole::Reversals:
+      return &reversals;
+    case ColumnRole::StressAmplitude:
+      return &header.stress;
+    case ColumnRole::MaxStress:
+      return &header.maxStress;
+    case ColumnRole::MinStress:
+      return &header.minStress;
+    case ColumnRole::Modulus:
+      return &header.modulus;
+    case ColumnRole::RunoutFlag:
+      return &header.runout;
+    case ColumnRole::Specimen:
+      return &header.specimen;
+    case ColumnRole::Known:
+    case ColumnRole::Unused:
+      break;
+  }
+  return nullptr;
+}
+
+// The column a choice of --columns names; -1 when none does.
+int ChosenColumn(const ColumnChoice& choice, const HeaderColumns& header) {
+  const int count = static_cast<int>(header.columns.size());
+  if (choice.index > 0) return choice.index <= count ? choice.index - 1 : -1;
+  const std::string wanted = Key(choice.title);
+  for (int i = 0; i < count; ++i) {
+    if (Key(header.columns[static_cast<std::size_t>(i)].title) == wanted) return i;
+  }
+  // Then by the name without its unit: "stress=Sa" finds "Sa (MPa)".
+  for (int i = 0; i < count; ++i) {
+    std::string name, unit;
+    SplitUnit(header.columns[static_cast<std::size_t>(i)].title, name, unit);
+    if (Key(name) == wanted) return i;
+  }
+  return -1;
+}
+
+// The columns of `map` take the roles it gives them; the role a chosen
+// column's title gave it, and the same role of any other column, give way.
+std::string ApplyChoices(const ColumnMap& map, HeaderColumns& header) {
+  std::vector<int> chosen;
+  for (const ColumnChoice& choice : map) {
+    const int at = ChosenColumn(choice, header);
+    if (at < 0) {
+      if (choice.index > 0) {
+        return "has " + std::to_string(header.columns.size()) + " columns; --columns " +
+               choice.asWritten + " names none of them";
+      }
+      return "names no column '" + choice.title + "' (--columns " + choice.asWritten + ")";
+    }
+    for (std::size_t c = 0; c < chosen.size(); ++c) {
+      if (chosen[c] == at) {
+        return "has one column for two choices of --columns (" + map[c].asWritten + " and " +
+               choice.asWritten + ")";
+      }
+    }
+    chosen.push_back(at);
+    HeaderColumn& column = header.columns[static_cast<std::size_t>(at)];
+    ColumnRole role = choice.role;
+    if (choice.lifeFromTitle) {
+      // "life=2" on "Zyklen (2Nf)": the title's name or symbol says reversals.
+      std::string name, unit;
+      SplitUnit(column.title, name, unit);
+      const bool symbol = RoleOf(Key(unit)) == ColumnRole::Reversals;
+      const bool reversals = column.role == ColumnRole::Reversals ||
+                             RoleOf(Key(name)) == ColumnRole::Reversals || symbol ||
+                             UnitKey(unit) == "reversals";
+      role = reversals ? ColumnRole::Reversals : ColumnRole::Cycles;
+      if (symbol) column.unit.clear();
+    }
+    const auto same = [role](ColumnRole other) {
+      const bool life = role == ColumnRole::Cycles || role == ColumnRole::Reversals;
+      return other == role ||
+             (life && (other == ColumnRole::Cycles || other == ColumnRole::Reversals));
+    };
+    for (HeaderColumn& other : header.columns) {
+      if (&other != &column && same(other.role)) other.role = ColumnRole::Known;
+    }
+    // The unit of the title still holds; a stress unit on a strain column
+    // does not.
+    column.role = role;
+    column.decimalShift = 0;
+    column.factor = 1;
+    column.conversion.clear();
+    ApplyUnit(column);
+  }
+  return "";
+}
+
+// Where each role is, once the columns' roles are settled: a role given
+// twice, or both or neither of cycles and reversals, is refused.
+std::string PlaceRoles(HeaderColumns& header) {
+  int cycles = -1, reversals = -1;
+  for (std::size_t i = 0; i < header.columns.size(); ++i) {
+    const HeaderColumn& column = header.columns[i];
+    int* slot = SlotOf(column.role, header, cycles, reversals);
+    if (slot == nullptr) continue;
+    if (*slot >= 0) {
+      return std::string("names ") + Quantity(column.role) + " twice ('" +
+             header.columns[static_cast<std::size_t>(*slot)].title + "' and '" + column.title +
+             "')";
+    }
+    *slot = static_cast<int>(i);
+  }
+  if (cycles >= 0 && reversals >= 0) {
+    return "names the life both in cycles ('" +
+           header.columns[static_cast<std::size_t>(cycles)].title + "') and in reversals ('" +
+           header.columns[static_cast<std::size_t>(reversals)].title + "'); keep one of them";
+  }
+  header.life = cycles >= 0 ? cycles : reversals;
+  header.lifeInReversals = reversals >= 0;
+  header.unidentified = header.life < 0 || header.strain < 0;
+  if (header.life < 0) {
+    return "names no life column (N, Nf, cycles, cycles to failure or life in cycles; 2N, 2Nf "
+           "or reversals in reversals)";
+  }
+  if (header.strain < 0) {
+    return "names no strain amplitude column (eps_a, strain amplitude, total strain amplitude "
+           "or ea)";
+  }
+  return "";
+}
+
 }  // namespace
+
+std::string ParseColumnMap(const std::string& text, ColumnMap& map) {
+  map.clear();
+  struct Key {
+    const char* name;
+    ColumnRole role;
+    bool lifeFromTitle;
+  };
+  static const Key kKeys[] = {
+      {"strain", ColumnRole::StrainAmplitude, false},
+      {"life", ColumnRole::Cycles, true},
+      {"cycles", ColumnRole::Cycles, false},
+      {"reversals", ColumnRole::Reversals, false},
+      {"stress", ColumnRole::StressAmplitude, false},
+      {"modulus", ColumnRole::Modulus, false},
+      {"E", ColumnRole::Modulus, false},
+      {"runout", ColumnRole::RunoutFlag, false},
+      {"specimen", ColumnRole::Specimen, false},
+  };
+  const char* const kNames = "strain, life, cycles, reversals, stress, modulus, runout, specimen";
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t equals = text.find('=', at);
+    const std::size_t comma = text.find(',', at);
+    if (equals == std::string::npos || (comma != std::string::npos && comma < equals)) {
+      const std::string item =
+          Trimmed(text.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+      return "'" + item + "' is not QUANTITY=COLUMN (quantities: " + kNames + ")";
+    }
+    const std::string name = Trimmed(text.substr(at, equals - at));
+    std::size_t next = equals + 1;
+    while (next < text.size() && IsBlank(text[next])) ++next;
+    std::string value;
+    if (next < text.size() && text[next] == '"') {
+      const std::size_t close = text.find('"', next + 1);
+      if (close == std::string::npos) return "the quote after '" + name + "=' is not closed";
+      value = text.substr(next + 1, close - next - 1);
+      next = close + 1;
+      while (next < text.size() && IsBlank(text[next])) ++next;
+      if (next < text.size() && text[next] != ',') {
+        return "'" + name + "=\"" + value + "\"' is followed by more than a comma";
+      }
+    } else {
+      const std::size_t end = text.find(',', next);
+      value = Trimmed(text.substr(next, end == std::string::npos ? std::string::npos : end - next));
+      next = end == std::string::npos ? text.size() : end;
+    }
+    const Key* key = nullptr;
+    for (const Key& k : kKeys) {
+      if (Lower(name) == Lower(k.name)) key = &k;
+    }
+    if (key == nullptr) {
+      return "'" + name + "' is not a quantity enfit reads (" + kNames + ")";
+    }
+    if (value.empty()) return "'" + name + "=' names no column";
+    ColumnChoice choice;
+    choice.role = key->role;
+    choice.lifeFromTitle = key->lifeFromTitle;
+    choice.asWritten = name + "=" + value;
+    const bool digits = value.find_first_not_of("0123456789") == std::string::npos;
+    if (digits) {
+      if (value.size() > 6 || std::atoi(value.c_str()) < 1) {
+        return "'" + choice.asWritten + "': columns are numbered from 1";
+      }
+      choice.index = std::atoi(value.c_str());
+    } else {
+      choice.title = value;
+    }
+    const auto life = [](const ColumnChoice& c) {
+      return c.role == ColumnRole::Cycles || c.role == ColumnRole::Reversals;
+    };
+    for (const ColumnChoice& earlier : map) {
+      if (earlier.role == choice.role || (life(earlier) && life(choice))) {
+        return "'" + earlier.asWritten + "' and '" + choice.asWritten + "' name the same quantity";
+      }
+    }
+    map.push_back(choice);
+    if (next >= text.size()) break;
+    at = next + 1;
+  }
+  return "";
+}
+
+bool TakeAsStrainAndLife(HeaderColumns& header) {
+  if (header.columns.size() != 2) return false;
+  HeaderColumn& strain = header.columns[0];
+  HeaderColumn& life = header.columns[1];
+  const bool life2 = life.role == ColumnRole::Unused || life.role == ColumnRole::Cycles ||
+                     life.role == ColumnRole::Reversals;
+  if ((strain.role != ColumnRole::Unused && strain.role != ColumnRole::StrainAmplitude) || !life2) {
+    return false;
+  }
+  if (strain.role == ColumnRole::Unused) {
+    strain.role = ColumnRole::StrainAmplitude;
+    ApplyUnit(strain);
+  }
+  if (life.role == ColumnRole::Unused) {
+    life.role = ColumnRole::Cycles;
+    ApplyUnit(life);
+  }
+  HeaderColumns placed;
+  placed.columns = header.columns;
+  if (!PlaceRoles(placed).empty()) return false;
+  header = placed;
+  return true;
+}
+
+std::string ListColumns(const std::vector<std::string>& fields) {
+  std::string list;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) list += ", ";
+    list += std::to_string(i + 1) + " '" + Trimmed(fields[i]).substr(0, 40) + "'";
+  }
+  return list;
+}
+
+std::string SuggestedColumns(const HeaderColumns& header, const std::vector<std::string>& record) {
+  int strain = header.strain, life = header.life;
+  const auto taken = [&](int i) {
+    if (i == strain || i == life) return true;
+    return i < static_cast<int>(header.columns.size()) &&
+           header.columns[static_cast<std::size_t>(i)].role != ColumnRole::Unused &&
+           header.columns[static_cast<std::size_t>(i)].role != ColumnRole::Known;
+  };
+  for (int i = 0; i < static_cast<int>(record.size()); ++i) {
+    if (taken(i)) continue;
+    std::string token = Trimmed(record[static_cast<std::size_t>(i)]);
+    const bool mark = !token.empty() && (token.front() == '>' || token.back() == '+');
+    if (mark) token = token.front() == '>' ? token.substr(1) : token.substr(0, token.size() - 1);
+    char* end = nullptr;
+    const double value = std::strtod(token.c_str(), &end);
+    if (token.empty() || end != token.c_str() + token.size() || !(value > 0)) continue;
+    if (strain < 0 && !mark && value < 1) {
+      strain = i;
+    } else if (life < 0 && (mark || value >= 1)) {
+      life = i;
+    }
+  }
+  return "--columns strain=" + (strain >= 0 ? std::to_string(strain + 1) : std::string("COLUMN")) +
+         ",life=" + (life >= 0 ? std::to_string(life + 1) : std::string("COLUMN"));
+}
 
 bool HeaderColumns::OnlyStrainAndLife() const {
   if (columns.size() != 2 || strain != 0 || life != 1 || lifeInReversals) return false;
   for (const HeaderColumn& column : columns) {
-    if (column.decimalShift != 0 || !column.unitUnderstood) return false;
+    if (column.decimalShift != 0 || column.factor != 1 || !column.unitUnderstood) return false;
   }
   return true;
 }
 
-std::string ParseHeader(const std::vector<std::string>& fields, HeaderColumns& header) {
+std::string ParseHeader(const std::vector<std::string>& fields, HeaderColumns& header,
+                        const ColumnMap& map) {
   header = HeaderColumns{};
   std::vector<std::string> keys;
-  int cycles = -1, reversals = -1;
   for (const std::string& field : fields) {
-    HeaderColumn column;
-    column.title = Trimmed(field);
-    std::string name;
-    SplitUnit(column.title, name, column.unit);
-    const std::string key = Key(name);
-    column.role = RoleOf(key);
-    ApplyUnit(column);
-    const int index = static_cast<int>(header.columns.size());
+    std::string key;
+    HeaderColumn column = ColumnOf(field, key);
     if (!key.empty()) {
       for (std::size_t k = 0; k < keys.size(); ++k) {
         if (keys[k] == key) {
@@ -168,56 +554,30 @@ std::string ParseHeader(const std::vector<std::string>& fields, HeaderColumns& h
       }
     }
     keys.push_back(key);
-    int* slot = nullptr;
-    switch (column.role) {
-      case ColumnRole::StrainAmplitude:
-        slot = &header.strain;
-        break;
-      case ColumnRole::Cycles:
-        slot = &cycles;
-        break;
-      case ColumnRole::Reversals:
-        slot = &reversals;
-        break;
-      case ColumnRole::StressAmplitude:
-        slot = &header.stress;
-        break;
-      case ColumnRole::Modulus:
-        slot = &header.modulus;
-        break;
-      case ColumnRole::RunoutFlag:
-        slot = &header.runout;
-        break;
-      case ColumnRole::Specimen:
-        slot = &header.specimen;
-        break;
-      case ColumnRole::Unused:
-        break;
-    }
-    if (slot != nullptr) {
-      if (*slot >= 0) {
-        return std::string("names ") + Quantity(column.role) + " twice ('" +
-               header.columns[static_cast<std::size_t>(*slot)].title + "' and '" + column.title +
-               "')";
-      }
-      *slot = index;
-    }
     header.columns.push_back(column);
   }
-  if (cycles >= 0 && reversals >= 0) {
-    return "names the life both in cycles ('" +
-           header.columns[static_cast<std::size_t>(cycles)].title + "') and in reversals ('" +
-           header.columns[static_cast<std::size_t>(reversals)].title + "'); keep one of them";
+  const std::string problem = ApplyChoices(map, header);
+  if (!problem.empty()) return problem;
+  return PlaceRoles(header);
+}
+
+std::string ColumnsWithoutHeader(int count, HeaderColumns& header, const ColumnMap& map) {
+  header = HeaderColumns{};
+  for (int i = 1; i <= count; ++i) {
+    HeaderColumn column;
+    column.title = "column " + std::to_string(i);
+    column.role = ColumnRole::Known;
+    header.columns.push_back(column);
   }
-  if (cycles < 0 && reversals < 0) {
-    return "names no life column (N, Nf or cycles in cycles; 2N, 2Nf or reversals in reversals)";
+  for (const ColumnChoice& choice : map) {
+    if (choice.index == 0) {
+      return "--columns " + choice.asWritten +
+             " names a column by its title, and the file has no header; number it instead";
+    }
   }
-  if (header.strain < 0) {
-    return "names no strain amplitude column (eps_a, strain amplitude or ea)";
-  }
-  header.life = cycles >= 0 ? cycles : reversals;
-  header.lifeInReversals = reversals >= 0;
-  return "";
+  const std::string problem = ApplyChoices(map, header);
+  if (!problem.empty()) return problem;
+  return PlaceRoles(header);
 }
 
 bool ShiftDecimalPoint(const std::string& token, int places, std::string& shifted) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include "measurement/header_columns.hpp"
@@ -346,32 +347,54 @@ std::string HeaderText(const Line& line, char separator) {
   return text.size() > 100 ? shown + "..." : shown;
 }
 
-// Reads the header line; refuses a header the columns cannot be read by.
-HeaderColumns HeaderOf(const Line& line, char separator, const RecordList& records) {
-  std::vector<std::string> fields = line.fields;
-  if (separator == ' ') {
-    // A unit written apart belongs to the name before it: "eps_a [%]".
-    std::vector<std::string> joined;
-    for (const std::string& field : fields) {
-      if (!joined.empty() && (field.front() == '[' || field.front() == '(')) {
-        joined.back() += " " + field;
-      } else {
-        joined.push_back(field);
-      }
+// The fields of a header line; in the white-space layout a unit written
+// apart belongs to the name before it: "eps_a [%]".
+std::vector<std::string> HeaderFields(const Line& line, char separator) {
+  if (separator != ' ') return line.fields;
+  std::vector<std::string> joined;
+  for (const std::string& field : line.fields) {
+    if (!joined.empty() && (field.front() == '[' || field.front() == '(')) {
+      joined.back() += " " + field;
+    } else {
+      joined.push_back(field);
     }
-    fields = joined;
   }
+  return joined;
+}
+
+// Reads the header line; refuses a header the columns cannot be read by.
+// `next` reads the first record's fields (empty at the end of the file): a
+// header whose strain or life cannot be identified is refused with its
+// columns listed and the --columns option that would read them, guessed from
+// that record. A header of two columns that names neither reads as a file
+// without one, with a note.
+HeaderColumns HeaderOf(const Line& line, char separator, const RecordList& records,
+                       const ColumnMap& map, const std::function<std::vector<std::string>()>& next,
+                       const std::string& fileName, MeasurementColumns& columns) {
+  const std::vector<std::string> fields = HeaderFields(line, separator);
   const std::string where = ", line " + std::to_string(line.number);
   if (static_cast<std::size_t>(line.fieldCount) > kMaxColumns) {
     records.Refuse(where, "the header '" + HeaderText(line, separator) + "' has more than " +
                               std::to_string(kMaxColumns) + " columns.");
   }
   HeaderColumns header;
-  const std::string problem = ParseHeader(fields, header);
-  if (!problem.empty()) {
-    records.Refuse(where, "the header '" + HeaderText(line, separator) + "' " + problem + ".");
+  const std::string problem = ParseHeader(fields, header, map);
+  if (problem.empty()) return header;
+  // Before the columns had names a CSV file's header line was skipped, and
+  // its two fields read as eps_a and N.
+  if (header.unidentified && map.empty() && separator != ' ' && TakeAsStrainAndLife(header)) {
+    columns.notes.push_back("Note: measurement file " + fileName + ": the header '" +
+                            HeaderText(line, separator) +
+                            "' does not name the strain amplitude and the life; its two columns "
+                            "are read as eps_a and N (--columns names them otherwise)");
+    return header;
   }
-  return header;
+  std::string text = "the header '" + HeaderText(line, separator) + "' " + problem + ".";
+  if (header.unidentified) {
+    text += " Its columns: " + ListColumns(fields) + "; name them with " +
+            SuggestedColumns(header, next()) + ".";
+  }
+  records.Refuse(where, text);
 }
 
 // The notes of a header: columns read past, units taken as written.
@@ -399,6 +422,29 @@ void NoteHeader(const HeaderColumns& header, const std::string& fileName,
                             Printable(column.unit) + "' of column '" + Printable(column.title) +
                             "' is not one enfit converts; its values are taken as written");
   }
+  const auto used = [&header](int at) {
+    return at >= 0 ? &header.columns[static_cast<std::size_t>(at)] : nullptr;
+  };
+  // Max and min stress are read only for the stress amplitude they give.
+  const bool fromExtremes = header.stress < 0 && header.maxStress >= 0 && header.minStress >= 0;
+  for (int at : {header.strain, header.life, header.stress, fromExtremes ? header.maxStress : -1,
+                 fromExtremes ? header.minStress : -1, header.modulus}) {
+    const HeaderColumn* column = used(at);
+    if (column == nullptr) continue;
+    if (!column->conversion.empty()) {
+      columns.conversions.push_back("column '" + Printable(column->title) + "' " +
+                                    column->conversion);
+    }
+    if (at == header.life && header.lifeInReversals) {
+      columns.conversions.push_back("column '" + Printable(column->title) +
+                                    "' converted from reversals to cycles (halved)");
+    }
+  }
+  if (fromExtremes) {
+    columns.conversions.push_back("stress amplitude computed as (max - min)/2 from columns '" +
+                                  Printable(used(header.maxStress)->title) + "' and '" +
+                                  Printable(used(header.minStress)->title) + "'");
+  }
 }
 
 // Reads the records of a file with a header, one line each.
@@ -407,8 +453,14 @@ class ColumnReader {
   ColumnReader(const HeaderColumns& header, DecimalMark mark, RecordList& records,
                MeasurementColumns& columns)
       : header_(header), mark_(mark), records_(records), columns_(columns) {
-    if (header.stress >= 0) columns_.stressAmplitude.assign(1, 0.0);
-    if (header.modulus >= 0) columns_.modulus.assign(1, 0.0);
+    fromExtremes_ = header.stress < 0 && header.maxStress >= 0 && header.minStress >= 0;
+    if (header.stress >= 0 || fromExtremes_) columns_.stressAmplitude.assign(1, 0.0);
+    if (header.modulus >= 0) {
+      columns_.modulus.assign(1, 0.0);
+      const HeaderColumn& modulus = header.columns[static_cast<std::size_t>(header.modulus)];
+      columns_.modulusTitle = modulus.title;
+      columns_.modulusConverted = modulus.decimalShift != 0 || modulus.factor != 1;
+    }
     if (header.specimen >= 0) columns_.specimen.assign(1, "");
     columns_.lifeInReversals = header.lifeInReversals;
     columns_.strainInPercent =
@@ -453,6 +505,17 @@ class ColumnReader {
                      Where(line, header_.stress)),
                  line);
       columns_.stressAmplitude.push_back(stress.value);
+    } else if (fromExtremes_) {
+      const double max = Stress("maximum stress", header_.maxStress, line);
+      const double min = Stress("minimum stress", header_.minStress, line);
+      const double amplitude = (max - min) / 2;
+      if (!(amplitude > 0)) {
+        records_.Refuse(", line " + std::to_string(line.number),
+                        "maximum stress '" + Printable(Field(line, header_.maxStress)) +
+                            "' is not above the minimum stress '" +
+                            Printable(Field(line, header_.minStress)) + "'.");
+      }
+      columns_.stressAmplitude.push_back(amplitude);
     }
     if (header_.modulus >= 0) {
       const std::string& token = Field(line, header_.modulus);
@@ -484,46 +547,94 @@ class ColumnReader {
     return ", line " + std::to_string(line.number) + ", column '" + Title(column) + "'";
   }
 
-  // The value in the column's unit: its decimal point moved in the text.
+  // A maximum or minimum stress: any finite number (a minimum is negative
+  // under reversed loading), in the column's unit.
+  double Stress(const char* what, int column, const Line& line) const {
+    const std::string& token = Field(line, column);
+    FieldReading reading;
+    if (!ParseReal(token, reading.value) || !std::isfinite(reading.value)) {
+      records_.Refuse(Where(line, column),
+                      std::string(what) + " '" + Printable(token) + "' is not a finite number.");
+    }
+    const HeaderColumn& c = header_.columns[static_cast<std::size_t>(column)];
+    if (c.decimalShift == 0 && c.factor == 1) return reading.value;
+    std::string shifted;
+    if (!ShiftDecimalPoint(token, c.decimalShift, shifted) || !ParseReal(shifted, reading.value)) {
+      records_.Refuse(Where(line, column), std::string(what) + " '" + Printable(token) +
+                                               "' is not a decimal number in the column's unit.");
+    }
+    return reading.value * c.factor;
+  }
+
+  // The value in the column's unit: its decimal point moved in the text,
+  // then multiplied by the unit's factor where it has one.
   FieldReading Scaled(const char* what, int column, FieldReading reading, const Line& line) const {
-    const int shift = header_.columns[static_cast<std::size_t>(column)].decimalShift;
-    if (shift == 0) return reading;
+    const HeaderColumn& c = header_.columns[static_cast<std::size_t>(column)];
+    if (c.decimalShift == 0 && c.factor == 1) return reading;
     const std::string& token = Field(line, column);
     std::string shifted;
-    if (!ShiftDecimalPoint(token, shift, shifted) || !ParseReal(shifted, reading.value) ||
-        !(reading.value > 0 && std::isfinite(reading.value))) {
+    if (!ShiftDecimalPoint(token, c.decimalShift, shifted) || !ParseReal(shifted, reading.value) ||
+        !(reading.value > 0 && std::isfinite(reading.value * c.factor))) {
       records_.Refuse(Where(line, column), std::string(what) + " '" + Printable(token) +
                                                "' is not a positive finite decimal number in " +
                                                "the column's unit.");
     }
+    reading.value *= c.factor;
     return reading;
   }
 
   const HeaderColumns& header_;
+  bool fromExtremes_ = false;  // the stress amplitude is (max - min)/2
   DecimalMark mark_;
   RecordList& records_;
   MeasurementColumns& columns_;
 };
 
+// The columns of a file without header as `map` names them; refused when the
+// map cannot be met (a column past the record's last, a title).
+HeaderColumns MappedColumns(const Line& line, const ColumnMap& map, const RecordList& records) {
+  HeaderColumns header;
+  const std::string problem = ColumnsWithoutHeader(line.fieldCount, header, map);
+  if (!problem.empty()) {
+    records.Refuse(", line " + std::to_string(line.number),
+                   problem.rfind("--columns", 0) == 0
+                       ? problem + "."
+                       : "the file has no header, and its first record " + problem + ".");
+  }
+  return header;
+}
+
 void ReadCsv(CharSource& source, char separator, RecordList& records, const std::string& fileName,
-             MeasurementColumns& columns) {
+             MeasurementColumns& columns, const ColumnMap& map) {
   const DecimalMark mark = separator == ';' ? DecimalMark::PointOrStrayComma : DecimalMark::Point;
   CsvLine line;
   bool first = true;
   std::unique_ptr<HeaderColumns> header;
   std::unique_ptr<ColumnReader> reader;
+  // The record after the header, when a refusal of the header read it.
+  const auto nextRecord = [&] {
+    CsvLine record;
+    while (NextCsvLine(source, separator, record)) {
+      if (!record.IsEmpty()) return record.fields;
+    }
+    return std::vector<std::string>{};
+  };
   while (NextCsvLine(source, separator, line)) {
     if (line.IsEmpty()) continue;
     // Spreadsheets export the column titles as the first line.
     const bool isHeader = first && line.numberFields == 0;
+    const bool mapped = first && !isHeader && !map.empty();
+    const bool firstRecord = first && !isHeader;
     first = false;
-    if (isHeader) {
-      header = std::make_unique<HeaderColumns>(HeaderOf(line, separator, records));
+    if (isHeader || mapped) {
+      header = std::make_unique<HeaderColumns>(
+          isHeader ? HeaderOf(line, separator, records, map, nextRecord, fileName, columns)
+                   : MappedColumns(line, map, records));
       if (!header->OnlyStrainAndLife()) {
         NoteHeader(*header, fileName, columns);
         reader = std::make_unique<ColumnReader>(*header, mark, records, columns);
       }
-      continue;
+      if (isHeader) continue;
     }
     if (reader) {
       reader->Read(line);
@@ -533,26 +644,41 @@ void ReadCsv(CharSource& source, char separator, RecordList& records, const std:
     if (line.fieldCount != 2) {
       records.Refuse(
           where, std::to_string(line.fieldCount) + (line.fieldCount == 1 ? " field" : " fields") +
-                     " where two are expected, eps_a and N separated by one '" + separator + "'.");
+                     " where two are expected, eps_a and N separated by one '" + separator + "'" +
+                     (!firstRecord || line.fieldCount < 3
+                          ? std::string(".")
+                          : "; to read other columns, name them with --columns, e.g. " +
+                                SuggestedColumns(HeaderColumns{}, line.fields) + "."));
     }
     const FieldReading strain = records.Accepted(ReadStrainAmplitude(line.Field(0), mark), where);
     records.Add(strain, records.Accepted(ReadLife(line.Field(1), mark), where));
   }
 }
 
-// A white-space file whose first line that holds data is a header.
+// A white-space file whose first line that holds data is a header, or one
+// whose columns `map` names.
 void ReadWhiteSpaceColumns(CharSource& source, RecordList& records, const std::string& fileName,
-                           MeasurementColumns& columns) {
+                           MeasurementColumns& columns, bool hasHeader, const ColumnMap& map) {
   Line line;
   while (NextWhiteSpaceLine(source, line) && line.fieldCount == 0) {
   }
-  const HeaderColumns header = HeaderOf(line, ' ', records);
-  if (header.OnlyStrainAndLife()) {
+  const auto nextRecord = [&] {
+    Line record;
+    while (NextWhiteSpaceLine(source, record)) {
+      if (record.fieldCount > 0) return record.fields;
+    }
+    return std::vector<std::string>{};
+  };
+  const HeaderColumns header =
+      hasHeader ? HeaderOf(line, ' ', records, map, nextRecord, fileName, columns)
+                : MappedColumns(line, map, records);
+  if (hasHeader && header.OnlyStrainAndLife()) {
     ReadPairs(source, records);
     return;
   }
   NoteHeader(header, fileName, columns);
   ColumnReader reader(header, DecimalMark::Point, records, columns);
+  if (!hasHeader) reader.Read(line);
   while (NextWhiteSpaceLine(source, line)) {
     if (line.fieldCount > 0) reader.Read(line);
   }
@@ -570,6 +696,11 @@ MeasurementTable ReadMeasurementFile(std::FILE* stream, const std::string& fileN
 
 MeasurementTable ReadMeasurementFile(std::FILE* stream, const std::string& fileName, int& n,
                                      MeasurementColumns* columns) {
+  return ReadMeasurementFile(stream, fileName, n, columns, ColumnMap{});
+}
+
+MeasurementTable ReadMeasurementFile(std::FILE* stream, const std::string& fileName, int& n,
+                                     MeasurementColumns* columns, const ColumnMap& map) {
   // Closes the stream exactly once, also when the file is refused.
   std::unique_ptr<std::FILE, StreamCloser> closer(stream);
 
@@ -579,9 +710,9 @@ MeasurementTable ReadMeasurementFile(std::FILE* stream, const std::string& fileN
   const Layout layout = DetectLayout(source);
   RecordList records(fileName);
   if (layout.csv) {
-    ReadCsv(source, layout.separator, records, fileName, read);
-  } else if (layout.header) {
-    ReadWhiteSpaceColumns(source, records, fileName, read);
+    ReadCsv(source, layout.separator, records, fileName, read, map);
+  } else if (layout.header || !map.empty()) {
+    ReadWhiteSpaceColumns(source, records, fileName, read, layout.header, map);
   } else {
     ReadPairs(source, records);
   }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "measurement/header_columns.hpp"
 #include "model/likelihood.hpp"
 
 namespace enfit {
@@ -55,6 +56,12 @@ struct MeasurementColumns {
   std::vector<std::string> specimen;    // names as written; empty where not given
   bool lifeInReversals = false;         // the file's lives were reversals, halved
   bool strainInPercent = false;
+  std::string modulusTitle;       // of the modulus column, as written; empty without one
+  bool modulusConverted = false;  // its unit was converted to MPa (GPa, ksi, psi)
+  // What was converted to read the values in the fit's units, one line a
+  // column: "column 'eps_a [%]' converted from percent to a fraction". The report says
+  // so.
+  std::vector<std::string> conversions;
   // Lines for the user, not faults: columns that were read past, units taken
   // as written. The entry layers print them (on standard error).
   std::vector<std::string> notes;
@@ -73,5 +80,13 @@ struct MeasurementColumns {
 // belongs to the name before it, and every record is one line.
 MeasurementTable ReadMeasurementFile(std::FILE* stream, const std::string& fileName, int& n,
                                      MeasurementColumns* columns);
+
+// As above, with the columns `map` names (--columns): a choice overrides the
+// header's names, and a file without header is read a line per record with
+// the columns the map gives, in either layout. A header whose strain or life
+// cannot be identified is refused with its columns listed and the
+// --columns option that would read them.
+MeasurementTable ReadMeasurementFile(std::FILE* stream, const std::string& fileName, int& n,
+                                     MeasurementColumns* columns, const ColumnMap& map);
 
 }  // namespace enfit

@@ -148,14 +148,18 @@ void RunCalibrationSeries(void* context, int index) {
 }  // namespace
 
 ShapeTest TestConstantShape(const MeasurementTable& table, int n, double E, Scatter scatter,
-                            const Vector& estimate, int calibrationSeries, int threads) {
+                            const Vector& estimate, int calibrationSeries, int threads,
+                            const std::vector<double>& levels) {
+  const auto levelOf = [&](int k) {
+    return levels.empty() ? table[k][1] : levels[static_cast<std::size_t>(k)];
+  };
   ShapeTest test;
   test.scatter = scatter;
   // Failures per distinct amplitude, in order of first appearance.
   std::vector<double> amplitudes;
   std::vector<int> failures;
   for (int k = 1; k <= n; ++k) {
-    const double eps_a = table[k][1];
+    const double eps_a = levelOf(k);
     auto at = std::find(amplitudes.begin(), amplitudes.end(), eps_a);
     if (at == amplitudes.end()) {
       amplitudes.push_back(eps_a);
@@ -181,7 +185,7 @@ ShapeTest TestConstantShape(const MeasurementTable& table, int n, double E, Scat
   }
   std::vector<std::size_t> rowGroup(static_cast<std::size_t>(n) + 1, 0);
   for (int k = 1; k <= n; ++k) {
-    const double eps_a = table[k][1];
+    const double eps_a = levelOf(k);
     std::size_t nearest = 0;
     if (eps_a > 0) {
       double distance = HUGE_VAL;

@@ -65,7 +65,11 @@ struct ShapeTest {
 // series (seeded 1, 2, ...; the answer does not depend on threads, which
 // counts the calling thread) are drawn from the one-shape fit with the
 // data's design (SimulatedSeries) to calibrate the p-value.
+// `levels` (rows 1..n; empty: each record's own amplitude) is the amplitude
+// each record is grouped by: near-equal amplitudes then make one group. The
+// fits use each record's own amplitude.
 ShapeTest TestConstantShape(const MeasurementTable& table, int n, double E, Scatter scatter,
-                            const Vector& estimate, int calibrationSeries = 0, int threads = 2);
+                            const Vector& estimate, int calibrationSeries = 0, int threads = 2,
+                            const std::vector<double>& levels = {});
 
 }  // namespace enfit::confidence

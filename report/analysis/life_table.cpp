@@ -17,7 +17,7 @@
 
 namespace enfit::report {
 
-MeasurementData ReadMeasurementData(const std::string& path) {
+MeasurementData ReadMeasurementData(const std::string& path, const ColumnMap& columns) {
   std::FILE* stream = std::fopen(path.c_str(), "r");
   if (stream == nullptr) {
     throw ReportError("cannot open measurement file " + path + ": " + std::strerror(errno));
@@ -25,7 +25,8 @@ MeasurementData ReadMeasurementData(const std::string& path) {
   MeasurementData data;
   data.path = path;
   try {
-    data.table = ReadMeasurementFile(stream, path, data.n, &data.columns);  // closes the stream
+    // Closes the stream.
+    data.table = ReadMeasurementFile(stream, path, data.n, &data.columns, columns);
   } catch (const MeasurementFileError& e) {
     throw ReportError(e.what());
   }
@@ -62,16 +63,66 @@ int AmplitudeRow::RunoutCount() const {
   return static_cast<int>(std::count(runouts.begin(), runouts.end(), true));
 }
 
+namespace {
+
+bool SameLevel(double first, double eps_a, double sameAmplitude) {
+  if (first == eps_a) return true;
+  if (!(std::isfinite(first) && std::isfinite(eps_a))) return false;
+  return std::fabs(eps_a - first) <= sameAmplitude * std::fabs(first);
+}
+
+}  // namespace
+
+std::vector<double> AmplitudeLevels(const MeasurementData& data, double sameAmplitude) {
+  struct Level {
+    double first;
+    std::vector<double> amplitudes;  // distinct, in file order
+    std::vector<int> counts;
+    double stated = 0;
+  };
+  std::vector<Level> levels;
+  std::vector<std::size_t> levelOf(static_cast<std::size_t>(data.n) + 1, 0);
+  for (int k = 1; k <= data.n; ++k) {
+    const double eps_a = data.table[k][1];
+    std::size_t l = 0;
+    while (l < levels.size() && !SameLevel(levels[l].first, eps_a, sameAmplitude)) ++l;
+    if (l == levels.size()) levels.push_back(Level{eps_a, {}, {}});
+    Level& level = levels[l];
+    std::size_t a = 0;
+    while (a < level.amplitudes.size() && !(level.amplitudes[a] == eps_a)) ++a;
+    if (a == level.amplitudes.size()) {
+      level.amplitudes.push_back(eps_a);
+      level.counts.push_back(0);
+    }
+    ++level.counts[a];
+    levelOf[static_cast<std::size_t>(k)] = l;
+  }
+  for (Level& level : levels) {
+    std::size_t most = 0;
+    for (std::size_t a = 1; a < level.amplitudes.size(); ++a) {
+      if (level.counts[a] > level.counts[most]) most = a;
+    }
+    level.stated = level.amplitudes[most];
+  }
+  std::vector<double> stated(static_cast<std::size_t>(data.n) + 1, 0.0);
+  for (int k = 1; k <= data.n; ++k) {
+    stated[static_cast<std::size_t>(k)] = levels[levelOf[static_cast<std::size_t>(k)]].stated;
+  }
+  return stated;
+}
+
 std::vector<AmplitudeRow> LifeTable(const StrainLifeCurve& curve, const MeasurementData& data,
                                     const std::vector<double>& probabilities,
-                                    const std::vector<double>& untestedAmplitudes) {
+                                    const std::vector<double>& untestedAmplitudes,
+                                    double sameAmplitude) {
   std::vector<AmplitudeRow> rows;
   auto rowOf = [&rows](double eps_a) {
     return std::find_if(rows.begin(), rows.end(),
                         [&](const AmplitudeRow& r) { return r.strainAmplitude == eps_a; });
   };
+  const std::vector<double> levels = AmplitudeLevels(data, sameAmplitude);
   for (int k = 1; k <= data.n; ++k) {
-    const double eps_a = data.table[k][1];
+    const double eps_a = levels[static_cast<std::size_t>(k)];
     auto row = rowOf(eps_a);
     if (row == rows.end()) {
       rows.push_back(AmplitudeRow{});
@@ -83,7 +134,10 @@ std::vector<AmplitudeRow> LifeTable(const StrainLifeCurve& curve, const Measurem
   }
   // An amplitude that was tested keeps its row of measurements.
   for (double eps_a : untestedAmplitudes) {
-    if (rowOf(eps_a) != rows.end()) continue;
+    const bool tested = std::any_of(rows.begin(), rows.end(), [&](const AmplitudeRow& r) {
+      return r.tested && SameLevel(r.strainAmplitude, eps_a, sameAmplitude);
+    });
+    if (tested || rowOf(eps_a) != rows.end()) continue;
     rows.push_back(AmplitudeRow{});
     rows.back().strainAmplitude = eps_a;
     rows.back().tested = false;

@@ -23,8 +23,9 @@ struct MeasurementData {
   int Runouts() const;
 };
 
-// Throws ReportError when the file cannot be opened or read.
-MeasurementData ReadMeasurementData(const std::string& path);
+// Throws ReportError when the file cannot be opened or read. `columns` (may
+// be empty) says which column holds what (--columns).
+MeasurementData ReadMeasurementData(const std::string& path, const ColumnMap& columns = {});
 
 // The curve of the winning repetition; throws ReportError when its parameters
 // do not give a falling curve (a file edited by hand, for instance).
@@ -46,12 +47,21 @@ struct AmplitudeRow {
   int RunoutCount() const;
 };
 
-// One row per distinct strain amplitude of the data and per amplitude of
-// `untestedAmplitudes` that the data do not hold, from the highest to the
-// lowest.
+// The level of each record's strain amplitude (rows 1..n, position 0
+// unused): amplitudes within `sameAmplitude` relative of the first of a
+// level in file order are one level (0.0040025 and 0.004 at 1e-3), stated
+// at the amplitude most of its tests have (the first in file order on a
+// tie). With 0 each distinct amplitude is its own level. Not-a-number and
+// infinite amplitudes are their own.
+std::vector<double> AmplitudeLevels(const MeasurementData& data, double sameAmplitude);
+
+// One row per level of the strain amplitudes of the data (AmplitudeLevels)
+// and per amplitude of `untestedAmplitudes` that is none of them, from the
+// highest to the lowest.
 std::vector<AmplitudeRow> LifeTable(const StrainLifeCurve& curve, const MeasurementData& data,
                                     const std::vector<double>& probabilities,
-                                    const std::vector<double>& untestedAmplitudes = {});
+                                    const std::vector<double>& untestedAmplitudes = {},
+                                    double sameAmplitude = 0);
 
 // Where the elastic and the plastic strain of the curve are equal.
 struct TransitionLife {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "confidence/studies/exponent_interval.hpp"
+#include "measurement/data_slips.hpp"
 #include "measurement/plausibility_limits.hpp"
 #include "report/analysis/file_digest.hpp"
 #include "report/analysis/report_analysis.hpp"
@@ -37,6 +38,9 @@ std::vector<ReportWarning> DataWarnings(const MeasurementData& data, double E) {
   }
   for (const std::string& unit : data.columns.unitsAsWritten) {
     warnings.push_back({"unit_taken_as_written", unit});
+  }
+  for (DataSlip& slip : FindDataSlips(data.table, data.n, data.columns, E)) {
+    warnings.push_back({std::move(slip.code), std::move(slip.message)});
   }
   return warnings;
 }

@@ -15,13 +15,15 @@ struct ReportAnalysis;
 // A statement about the data or E that likely means a wrong unit or a slip,
 // for the report and the JSON file's `warnings`.
 struct ReportWarning {
-  std::string code;  // low_modulus, large_strain_amplitude, unit_taken_as_written
+  // low_modulus, large_strain_amplitude, unit_taken_as_written, the slips of
+  // the data (FindDataSlips), outlier, at_far_outside
+  std::string code;
   std::string message;
 };
 
 // The same checks the fit makes on the data and E (modulus below 1000,
-// strain amplitudes of 0.1 or more), and the units the reader took as
-// written.
+// strain amplitudes of 0.1 or more, the slips of FindDataSlips), and the
+// units the reader took as written.
 std::vector<ReportWarning> DataWarnings(const MeasurementData& data, double E);
 
 // What the material data card states: the strain-life constants in the

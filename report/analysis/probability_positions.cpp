@@ -65,8 +65,10 @@ ProbabilityPanel ProbabilityPositions(const ReportAnalysis& a, const ScatterMode
   const confidence::SmoothCost cost(a.data.table, a.data.n, a.Winner().E, model.scatter);
   const confidence::Working w = confidence::ToWorking(model.parameters);
   const double shape = model.parameters[confidence::kParameterCount];
+  // Near-equal amplitudes share a marker, as they share a row of the life table.
+  const std::vector<double> levels = AmplitudeLevels(a.data, a.request.sameAmplitude);
   for (int k = 1; k <= a.data.n; ++k) {
-    const double eps_a = a.data.table[k][1];
+    const double eps_a = levels[static_cast<std::size_t>(k)];
     if (eps_a > 0 && std::isfinite(eps_a) &&
         std::find(panel.amplitudes.begin(), panel.amplitudes.end(), eps_a) ==
             panel.amplitudes.end()) {
@@ -82,9 +84,10 @@ ProbabilityPanel ProbabilityPositions(const ReportAnalysis& a, const ScatterMode
     const double logRatio = std::log(N) - cost.LogScale(eps_a, w, nullptr);
     point.x = model.scatter == Scatter::Weibull ? shape * logRatio : logRatio / shape;
     point.runout = a.data.table[k].runout;
-    point.amplitude = static_cast<std::size_t>(
-        std::find(panel.amplitudes.begin(), panel.amplitudes.end(), eps_a) -
-        panel.amplitudes.begin());
+    point.amplitude =
+        static_cast<std::size_t>(std::find(panel.amplitudes.begin(), panel.amplitudes.end(),
+                                           levels[static_cast<std::size_t>(k)]) -
+                                 panel.amplitudes.begin());
     panel.points.push_back(point);
   }
   panel.points = PlottingPositions(std::move(panel.points), model.scatter);

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "report/analysis/data_check.hpp"
+#include "report/analysis/fit_warnings.hpp"
 #include "report/analysis/plot_range.hpp"
 #include "report/format.hpp"
 
@@ -202,7 +203,8 @@ ReportAnalysis AnalyseReport(std::vector<ResultSummary> results, MeasurementData
   stated.parameters = a.estimate.parameters;
   a.curve = CurveOf(stated, a.stated);
   a.transition = TransitionOf(a.curve, a.data);
-  a.rows = LifeTable(a.curve, a.data, request.probabilities, request.untestedAmplitudes);
+  a.rows = LifeTable(a.curve, a.data, request.probabilities, request.untestedAmplitudes,
+                     request.sameAmplitude);
   a.weakData = WeakData(a);
   if (request.confidenceLevel > 0) {
     // The analysis runs for the life table's rows, the design curves' points
@@ -210,6 +212,7 @@ ReportAnalysis AnalyseReport(std::vector<ResultSummary> results, MeasurementData
     a.confidence = TryAnalyseConfidence(a, a.notes);
   }
   AddMaterialAnalysis(a);
+  for (ReportWarning& warning : FitWarnings(a)) a.material->warnings.push_back(std::move(warning));
   a.scatter = AnalyseScatter(a, a.notes);
   a.card = CardConstants(a);
   a.probabilityPanels = ProbabilityPanels(a);

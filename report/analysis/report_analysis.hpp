@@ -36,6 +36,9 @@ struct ReportRequest {
   // Tests whose plastic strain amplitude is not above this are left out of
   // the cyclic stress-strain curve.
   double minPlasticStrain = 1e-4;
+  // Strain amplitudes within this relative difference are one level of the
+  // life table, the shape test and the plots (--same-amplitude).
+  double sameAmplitude = 1e-3;
   // The scatter models fitted and compared (--scatter).
   ScatterChoice scatter = ScatterChoice::Both;
   // Constants held at values from elsewhere (--fix): every statement is then

@@ -28,9 +28,9 @@ namespace {
 // A test that cannot be made (too few amplitudes with failures) says so in
 // its own section, not among the notes of what failed.
 void AddShapeTest(const ReportAnalysis& a, ScatterModel& model) {
-  model.shapeTest =
-      confidence::TestConstantShape(a.data.table, a.data.n, a.Winner().E, model.scatter,
-                                    model.parameters, a.request.calibrationSeries);
+  model.shapeTest = confidence::TestConstantShape(
+      a.data.table, a.data.n, a.Winner().E, model.scatter, model.parameters,
+      a.request.calibrationSeries, 2, AmplitudeLevels(a.data, a.request.sameAmplitude));
 }
 
 // The model's lives at the life table's amplitudes, N(p) = exp(ln N(p)).

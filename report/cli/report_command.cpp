@@ -146,7 +146,8 @@ std::string UsageText() {
          "                    [--card OUT.txt] [--svg-cyclic OUT.svg]\n"
          "                    [--min-plastic-strain 1e-4]\n"
          "                    [--scatter weibull|lognormal|both] [--svg-probability OUT.svg]\n"
-         "                    [--fix NAME=VALUE[,NAME=VALUE]]\n"
+         "                    [--fix NAME=VALUE[,NAME=VALUE]] [--columns MAP]\n"
+         "                    [--same-amplitude 1e-3]\n"
          "       enfit-report compare --series DATA RESULT_FILE... --series DATA RESULT_FILE...\n"
          "                    [--at LIST] [--svg OUT.svg] [--json OUT.json]\n"
          "\n"
@@ -199,6 +200,15 @@ std::string UsageText() {
          "                      BETA or SIGMA: the rest is fitted, every statement is of\n"
          "                      that model, and a likelihood-ratio test says whether\n"
          "                      the data contradict the values\n"
+         "  --columns MAP       which column of the measurement file holds what, by\n"
+         "                      1-based number or by title, comma-separated QUANTITY=\n"
+         "                      COLUMN: strain=3,life=5,stress=\"Sa (MPa)\",runout=Status\n"
+         "                      (strain, life, cycles, reversals, stress, modulus,\n"
+         "                      runout, specimen); as given to enfit for the fit\n"
+         "  --same-amplitude R  strain amplitudes within R relative of each other are\n"
+         "                      one level of the life table, the shape test and the\n"
+         "                      plots (default 1e-3; 0: only equal ones); the fit\n"
+         "                      uses each test's own amplitude\n"
          "  --help              show this text\n";
 }
 
@@ -236,6 +246,11 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
   app.add_option("--svg-probability", options.probabilitySvgFile)->multi_option_policy(last);
   std::string fix;
   CLI::Option* fixOption = app.add_option("--fix", fix)->multi_option_policy(last);
+  std::string columns;
+  CLI::Option* columnsOption = app.add_option("--columns", columns)->multi_option_policy(last);
+  std::string sameAmplitude;
+  CLI::Option* sameAmplitudeOption =
+      app.add_option("--same-amplitude", sameAmplitude)->multi_option_policy(last);
   app.add_option("RESULT_FILE", options.resultFiles);
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());  // the order CLI11 takes
@@ -324,6 +339,17 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
       throw ReportError("--fix refits the other constants; it cannot go with --no-refine");
     }
   }
+  if (columnsOption->count() > 0) {
+    const std::string problem = ParseColumnMap(columns, options.columns);
+    if (!problem.empty()) throw ReportError("--columns: " + problem);
+  }
+  if (sameAmplitudeOption->count() > 0) {
+    const std::vector<double> values = ParseNumberList(
+        sameAmplitude, "--same-amplitude", "relative difference",
+        [](double x) { return x >= 0 && x < 0.5; }, "a number from 0 to below 0.5");
+    if (values.size() != 1) throw ReportError("--same-amplitude takes one number");
+    options.request.sameAmplitude = values.front();
+  }
   if (options.resultFiles.empty()) throw ReportError("no result file given (see --help)");
   if (options.dataFile.empty()) {
     throw ReportError("no measurement file given: add --data MEASUREMENT_FILE");
@@ -361,7 +387,7 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     std::vector<ResultSummary> results;
     for (const std::string& path : options.resultFiles) results.push_back(ReadResultFile(path));
     const ResultSummary& winner = ChooseWinner(results);
-    MeasurementData data = ReadMeasurementData(options.dataFile);
+    MeasurementData data = ReadMeasurementData(options.dataFile, options.columns);
     // Columns read past and units taken as written, once each.
     for (const std::string& note : data.columns.notes) err << note << "\n";
     if (!options.cyclicSvgFile.empty() && !data.columns.HasStress()) {

@@ -12,6 +12,7 @@ namespace enfit::report {
 struct ReportOptions {
   std::vector<std::string> resultFiles;
   std::string dataFile;
+  ColumnMap columns;               // --columns: which column of the data holds what
   std::string svgFile;             // --svg; empty: no plot
   std::string jsonFile;            // --json; empty: no JSON
   std::string cardFile;            // --card: the material data card; empty: none

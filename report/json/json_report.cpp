@@ -69,6 +69,7 @@ std::string JsonReport(const ReportAnalysis& analysis) {
   d["tests"] = data.n;
   d["runouts"] = data.Runouts();
   d["E"] = winner.E;
+  if (!data.columns.conversions.empty()) d["conversions"] = data.columns.conversions;
 
   const Estimate& estimate = analysis.estimate;
   Json& stated = report["estimate"];

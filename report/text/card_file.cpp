@@ -19,6 +19,14 @@ std::string CardFileText(const ReportAnalysis& a) {
   }
   text += Format("tests = %d\nrunouts = %d\n", a.data.n, a.data.Runouts());
   text += "data_sha256 = " + a.data.sha256 + "\n";
+  // The slips the report warns of go with the card to whoever uses it.
+  if (a.material) {
+    const std::vector<ReportWarning>& warnings = a.material->warnings;
+    for (std::size_t i = 0; i < warnings.size(); ++i) {
+      text += Format("warning_%zu = %s: %s\n", i + 1, warnings[i].code.c_str(),
+                     warnings[i].message.c_str());
+    }
+  }
   return text;
 }
 

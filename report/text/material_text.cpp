@@ -162,7 +162,8 @@ std::string CompatibilityText(const MaterialAnalysis& m) {
 
 std::string WarningsText(const std::vector<ReportWarning>& warnings) {
   if (warnings.empty()) return "";
-  std::string text = "\nWarnings (the data or E likely in a wrong unit)\n";
+  std::string text =
+      "\nWarnings (likely slips: a wrong unit, a mistyped value, a test far from the fit)\n";
   for (const ReportWarning& w : warnings) text += "  " + w.code + ": " + w.message + "\n";
   return text;
 }

@@ -282,6 +282,9 @@ std::string LifeTableText(const ReportAnalysis& a, const ConfidenceReport* confi
   text += runouts == 0 ? std::string("no runouts")
                        : Format("%d runout%s", runouts, runouts == 1 ? "" : "s");
   text += ")\n";
+  for (const std::string& conversion : data.columns.conversions) {
+    text += "  " + conversion + "\n";
+  }
   if (untested > 0) {
     text += Format("  and at %zu strain amplitude%s not tested (--at): the curve's lives there\n",
                    untested, untested == 1 ? "" : "s");

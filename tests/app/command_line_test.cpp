@@ -83,7 +83,7 @@ TEST(CommandLineParsing, HelpNamesEveryFlagTheFileFormatAndWhereResultsGo) {
   for (const char* part :
        {"--modulus", "-E,", "--iterations", "-n,", "--method", "-m,", "ga, dasa or both", "--help",
         "--version", ">2000000", "2000000+", "# eps_a", "0.004,5002", "beside the measurement file",
-        "tests_GA_itMax150.txt", "Exit status"}) {
+        "tests_GA_itMax150.txt", "Exit status", "--columns"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   // Fits an 80-column terminal.
@@ -142,7 +142,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnknownMethod", {"t.dat", "-E", "1", "-n", "1", "-m", "genetic"}, "genetic"},
         UsageCase{"MethodNumber", {"t.dat", "-E", "1", "-n", "1", "-m", "3"}, "--method"},
         UsageCase{"RepeatedFlag", With(kValid, {"-E", "5"}), "--modulus"},
-        UsageCase{"EmptyDataFile", {"", "-E", "1", "-n", "1", "-m", "ga"}, "DATA_FILE"}),
+        UsageCase{"EmptyDataFile", {"", "-E", "1", "-n", "1", "-m", "ga"}, "DATA_FILE"},
+        UsageCase{"ColumnsNotAQuantity", With(kValid, {"--columns", "strain=2,temp=3"}),
+                  "--columns: 'temp' is not a quantity enfit reads"},
+        UsageCase{"ColumnsNumberedFromZero", With(kValid, {"--columns", "strain=0,life=1"}),
+                  "--columns: 'strain=0': columns are numbered from 1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

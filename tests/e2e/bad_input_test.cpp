@@ -102,6 +102,9 @@ struct Case {
   std::vector<std::string> entries;  // the working folder afterwards, sorted
   std::vector<ResultCheck> results;
   int fileSizeLimitBlocks = 0;  // `ulimit -f` for the run (512-byte blocks); 0: none
+  // Arguments of a command-line run instead of the dialogue's answers; its
+  // message is then standard error's only line.
+  std::vector<std::string> args = {};
 };
 
 // A run refused with `message` and exit status 1, leaving `entries`.
@@ -138,13 +141,20 @@ TEST_P(BadInput, EndsWithItsMessageStatusAndFiles) {
   TempDir dir;
   if (c.prepare) c.prepare(dir.path());
   const auto run =
-      c.fileSizeLimitBlocks == 0
+      !c.args.empty() ? RunIn(dir.path(), ENFIT_BINARY, "", c.args)
+      : c.fileSizeLimitBlocks == 0
           ? RunIn(dir.path(), ENFIT_BINARY, c.answers)
           : RunIn(dir.path(), "/bin/sh", c.answers,
                   {"-c", "ulimit -f " + std::to_string(c.fileSizeLimitBlocks) + " && exec \"$0\"",
                    ENFIT_BINARY});
 
   EXPECT_EQ(run.exitStatus, c.exitStatus);
+  if (!c.args.empty()) {
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.lastLine + "\n");
+    EXPECT_EQ(FilesIn(dir.path()), c.entries);
+    return;
+  }
   EXPECT_EQ(run.err, "");
   // Every message stands on a line of its own at the very end.
   const std::string tail = "\n" + c.lastLine + "\n";
@@ -295,6 +305,14 @@ std::vector<Case> InputFileCases() {
     return Completes(std::move(name), RewrittenExample(std::move(rewrite)), Answers(kData, 0, 3),
                      {kData, kDasaFile0, kGaFile0}, {kGoldenGa0, kGoldenDasa0});
   };
+  // A command-line run whose --columns the file cannot meet.
+  const auto columnsRefused = [](std::string name, const std::string& text, const std::string& map,
+                                 const std::string& message) {
+    Case c = Refused(std::move(name), DataFile("export.csv", text), "",
+                     "enfit: Measurement file export.csv" + message, {"export.csv"});
+    c.args = {"export.csv", "-E", "202000", "-n", "0", "-m", "dasa", "--columns", map};
+    return c;
+  };
   const auto completes = [](std::string name, const std::string& file, const std::string& text) {
     const std::string result = file.substr(0, file.size() - 4) + "_DASA_itMax0.txt";
     return Completes(std::move(name), DataFile(file, text), Answers(file, 0, 2), {file, result},
@@ -315,10 +333,46 @@ std::vector<Case> InputFileCases() {
       // A first line without a number is a header naming the columns.
       refused("HeaderWithoutStrain", "word.dat", "strain cycles\n0.01 300\n",
               ", line 1: the header 'strain cycles' names no strain amplitude column (eps_a, "
-              "strain amplitude or ea)."),
+              "strain amplitude, total strain amplitude or ea). Its columns: 1 'strain', 2 "
+              "'cycles'; name them with --columns strain=1,life=2."),
       refused("HeaderWithoutLife", "head.dat", "eps_a sigma_a\n0.01 300\n",
-              ", line 1: the header 'eps_a sigma_a' names no life column (N, Nf or cycles in "
-              "cycles; 2N, 2Nf or reversals in reversals)."),
+              ", line 1: the header 'eps_a sigma_a' names no life column (N, Nf, cycles, cycles "
+              "to failure or life in cycles; 2N, 2Nf or reversals in reversals). Its columns: 1 "
+              "'eps_a', 2 'sigma_a'; name them with --columns strain=1,life=COLUMN."),
+      // An export whose columns cannot be told: the refusal lists them and
+      // says how to name them.
+      refused("HeaderNamesNeither", "export.csv", "Probe;Dehnung;Bruch;Temp\nA1;0.009;300;20\n",
+              ", line 1: the header 'Probe;Dehnung;Bruch;Temp' names no life column (N, Nf, "
+              "cycles, cycles to failure or life in cycles; 2N, 2Nf or reversals in reversals). "
+              "Its columns: 1 'Probe', 2 'Dehnung', 3 'Bruch', 4 'Temp'; name them with "
+              "--columns strain=2,life=3."),
+      refused("HeaderlessExtraColumns", "export.csv", "A1,0.009,300\nA2,0.004,5002\n",
+              ", line 1: 3 fields where two are expected, eps_a and N separated by one ','; to "
+              "read other columns, name them with --columns, e.g. --columns strain=2,life=3."),
+      refused("HeaderMaxNotAboveMin", "export.csv", "eps_a;N;smax;smin\n0.01;300;-400;400\n",
+              ", line 2: maximum stress '-400' is not above the minimum stress '400'."),
+      columnsRefused("ColumnsPastTheLast", "eps_a,N,x\n0.01,300,1\n", "strain=1,life=9",
+                     ", line 1: the header 'eps_a,N,x' has 3 columns; --columns life=9 names "
+                     "none of them."),
+      columnsRefused("ColumnsTitleNotThere", "eps_a,N,x\n0.01,300,1\n", "stress=Sa",
+                     ", line 1: the header 'eps_a,N,x' names no column 'Sa' (--columns "
+                     "stress=Sa)."),
+      columnsRefused("ColumnsTitleWithoutHeader", "0.01,300,1\n", "strain=1,life=N",
+                     ", line 1: --columns life=N names a column by its title, and the file has no "
+                     "header; number it instead."),
+      columnsRefused("ColumnsOneColumnTwice", "eps_a,N,x\n0.01,300,1\n", "strain=1,stress=eps_a",
+                     ", line 1: the header 'eps_a,N,x' has one column for two choices of "
+                     "--columns (strain=1 and stress=eps_a)."),
+      {"ColumnsMisspelt",
+       DataFile("export.csv", "eps_a,N\n0.01,300\n"),
+       "",
+       2,
+       "enfit: --columns: 'strian' is not a quantity enfit reads (strain, life, cycles, "
+       "reversals, stress, modulus, runout, specimen) (see enfit --help)",
+       {"export.csv"},
+       {},
+       0,
+       {"export.csv", "-E", "202000", "-n", "0", "-m", "dasa", "--columns", "strian=1"}},
       refused("HeaderCyclesAndReversals", "head.csv", "eps_a;N;2Nf\n0.01;300;600\n",
               ", line 1: the header 'eps_a;N;2Nf' names the life both in cycles ('N') and in "
               "reversals ('2Nf'); keep one of them."),
@@ -376,6 +430,11 @@ std::vector<Case> InputFileCases() {
                     }),
       sameAsExample("CommaSeparated",
                     [](const std::string& text) { return Replace(text, "\t", ","); }),
+      // The header of spreadsheets written before the columns had names.
+      sameAsExample("CsvWithTheHeaderOfEarlierExports",
+                    [](const std::string& text) {
+                      return "strain_amplitude,cycles_to_failure\n" + Replace(text, "\t", ",");
+                    }),
       // The lab's export: specimen names, a stress amplitude, a runout flag;
       // the same strains and lives give the same result files. (A column read
       // past is named on standard error: see the reader's tests.)
@@ -385,8 +444,8 @@ std::vector<Case> InputFileCases() {
                       std::size_t start = 0;
                       for (std::size_t end = 0; (end = text.find('\n', start)) != std::string::npos;
                            start = end + 1) {
-                        out += "S;" + Replace(text.substr(start, end - start), "\t", ";") +
-                               ";400;no\n";
+                        out += "S" + std::to_string(start) + ";" +
+                               Replace(text.substr(start, end - start), "\t", ";") + ";400;no\n";
                       }
                       return out;
                     }),

@@ -93,15 +93,6 @@ TEST(HeaderColumns, ReadsStressModulusNamesAndNotesOnce) {
   EXPECT_EQ(c.notes[0], "Note: measurement file tests.dat: columns 'Temp', 'R' are not used");
 }
 
-TEST(HeaderColumns, NotesAUnitTakenAsWritten) {
-  const Read read = ReadText("eps_a,N,sigma_a [ksi]\n0.01,300,60\n");
-  ASSERT_EQ(read.columns.unitsAsWritten.size(), 1u);
-  EXPECT_EQ(read.columns.unitsAsWritten[0],
-            "unit 'ksi' of column 'sigma_a [ksi]' is not one enfit converts; its values are "
-            "taken as written");
-  EXPECT_EQ(read.columns.stressAmplitude[1], 60.0);
-}
-
 // A header of strain and life alone, in this order, reads as no header: no
 // stress column, nothing noted.
 TEST(HeaderColumns, StrainAndLifeAloneReadAsBefore) {

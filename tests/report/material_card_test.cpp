@@ -135,15 +135,15 @@ TEST_F(CyclicFolder, SvgCyclicNeedsStressAmplitudes) {
 
 TEST_F(CyclicFolder, TheFitsWarningsTravelWithTheReport) {
   WriteFile(dir.path() / "odd.dat",
-            "eps_a;N;sigma_a [ksi]\n0.15;30;90\n0.01;300;60\n"
+            "eps_a;N;sigma_a [kgf/mm2]\n0.15;30;90\n0.01;300;60\n"
             "0.004;5000;50\n0.003;9000;45\n");
   const std::string fit = FittedTo("odd.dat", "odd-fit.txt", 500, {0, 5, -0.1, 0.5, -0.5, 3});
   const RunResult r =
       Report({fit, "--data", "odd.dat", "--json", "out.json", "--confidence", "none"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_NE(r.err.find("unit 'ksi' of column 'sigma_a [ksi]'"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("unit 'kgf/mm2' of column 'sigma_a [kgf/mm2]'"), std::string::npos) << r.err;
   const auto warnings = nlohmann::json::parse(ReadFile(dir.path() / "out.json")).at("warnings");
-  ASSERT_EQ(warnings.size(), 3u);
+  ASSERT_EQ(warnings.size(), 5u) << warnings.dump();
   EXPECT_EQ(warnings[0].at("code"), "low_modulus");
   EXPECT_EQ(warnings[0].at("message"),
             "the elastic modulus 500 is below 1000; was it given in GPa instead of MPa?");
@@ -151,8 +151,15 @@ TEST_F(CyclicFolder, TheFitsWarningsTravelWithTheReport) {
   EXPECT_EQ(warnings[1].at("message"),
             "record 1: strain amplitude 0.15 is 0.1 or more; was it given in percent?");
   EXPECT_EQ(warnings[2].at("code"), "unit_taken_as_written");
-  EXPECT_NE(r.out.find("\nWarnings (the data or E likely in a wrong unit)\n  low_modulus: "),
-            std::string::npos)
+  // Stresses of the unit of E over E = 500 reach the strain amplitudes, and
+  // the life at 0.15 lies beyond any the fitted model gives there.
+  EXPECT_EQ(warnings[3].at("code"), "elastic_strain_above_total");
+  EXPECT_EQ(warnings[4].at("code"), "outlier");
+  EXPECT_NE(
+      r.out.find(
+          "\nWarnings (likely slips: a wrong unit, a mistyped value, a test far from the fit)\n"
+          "  low_modulus: "),
+      std::string::npos)
       << r.out;
 }
 
