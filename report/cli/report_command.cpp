@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -20,6 +21,8 @@
 #include "report/analysis/result_summary.hpp"
 #include "report/cli/command_values.hpp"
 #include "report/cli/compare_command.hpp"
+#include "report/csv/csv_tables.hpp"
+#include "report/html/html_report.hpp"
 #include "report/json/json_report.hpp"
 #include "report/svg/cyclic_plot.hpp"
 #include "report/svg/probability_plot.hpp"
@@ -28,6 +31,7 @@
 #include "report/text/material_text.hpp"
 #include "report/text/report_text.hpp"
 #include "report/text/scatter_text.hpp"
+#include "report/version/program_version.hpp"
 
 namespace enfit::report {
 
@@ -146,9 +150,9 @@ std::string UsageText() {
          "                    [--card OUT.txt] [--svg-cyclic OUT.svg]\n"
          "                    [--min-plastic-strain 1e-4]\n"
          "                    [--scatter weibull|lognormal|both] [--svg-probability OUT.svg]\n"
-         "                    [--fix NAME=VALUE[,NAME=VALUE]]\n"
+         "                    [--fix NAME=VALUE[,NAME=VALUE]] [--html OUT.html] [--csv DIR]\n"
          "       enfit-report compare --series DATA RESULT_FILE... --series DATA RESULT_FILE...\n"
-         "                    [--at LIST] [--svg OUT.svg] [--json OUT.json]\n"
+         "                    [--at LIST] [--svg OUT.svg] [--json OUT.json] [--html OUT.html]\n"
          "\n"
          "Reports the E-N curve that a run of enfit fitted: the maximum-likelihood\n"
          "estimate (the optimum of the Cost refined from the final best of every\n"
@@ -199,6 +203,10 @@ std::string UsageText() {
          "                      BETA or SIGMA: the rest is fitted, every statement is of\n"
          "                      that model, and a likelihood-ratio test says whether\n"
          "                      the data contradict the values\n"
+         "  --html OUT.html     also write the whole report as one HTML file with its\n"
+         "                      plots, to read on screen or print to PDF\n"
+         "  --csv DIR           also write the tests, the life table, the design curves\n"
+         "                      and the card as CSV files into DIR (made if missing)\n"
          "  --help              show this text\n";
 }
 
@@ -236,6 +244,8 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
   app.add_option("--svg-probability", options.probabilitySvgFile)->multi_option_policy(last);
   std::string fix;
   CLI::Option* fixOption = app.add_option("--fix", fix)->multi_option_policy(last);
+  app.add_option("--html", options.htmlFile)->multi_option_policy(last);
+  app.add_option("--csv", options.csvFolder)->multi_option_policy(last);
   app.add_option("RESULT_FILE", options.resultFiles);
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());  // the order CLI11 takes
@@ -270,8 +280,9 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
   options.request.refine = !noRefine;
-  // The band is computed across the plot's strain range only when there is a plot.
-  options.request.plot = !options.svgFile.empty();
+  // The band is computed across the plot's strain range only when there is a
+  // plot: an SVG file, or the HTML report, which shows the same plot.
+  options.request.plot = !options.svgFile.empty() || !options.htmlFile.empty();
   if (designOption->count() > 0) {
     options.request.designs.clear();
     std::string::size_type start = 0;
@@ -377,7 +388,8 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     const ReportAnalysis analysis =
         AnalyseReport(std::move(results), std::move(data), options.request);
 
-    std::string text = ReportText(analysis) + ScatterText(analysis) + MaterialText(analysis);
+    std::string text = VersionLine() + "\n\n" + ReportText(analysis) + ScatterText(analysis) +
+                       MaterialText(analysis);
     if (!options.svgFile.empty()) {
       int plotted = 0;
       WriteOutput(options.svgFile, "plot", SvgPlot(analysis, &plotted));
@@ -409,6 +421,29 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
       const bool anyListed = listed || !options.cardFile.empty() || !options.cyclicSvgFile.empty();
       text += (anyListed ? "" : "\n") +
               ("Probability plot written to " + options.probabilitySvgFile + "\n");
+    }
+    const bool anyWritten = listed || !options.cardFile.empty() || !options.cyclicSvgFile.empty() ||
+                            !options.probabilitySvgFile.empty();
+    if (!options.htmlFile.empty()) {
+      WriteOutput(options.htmlFile, "HTML report",
+                  HtmlReport(analysis, CommandLineText("enfit-report", args)));
+      text += (anyWritten ? "" : "\n") + ("HTML report written to " + options.htmlFile + "\n");
+    }
+    if (!options.csvFolder.empty()) {
+      std::error_code error;
+      std::filesystem::create_directories(options.csvFolder, error);
+      if (error) {
+        throw ReportError("cannot make the CSV folder " + options.csvFolder + ": " +
+                          error.message());
+      }
+      std::string names;
+      for (const CsvFile& file : CsvTables(analysis)) {
+        WriteOutput((std::filesystem::path(options.csvFolder) / file.name).string(), "CSV file",
+                    file.text);
+        names += (names.empty() ? "" : ", ") + file.name;
+      }
+      text += (anyWritten || !options.htmlFile.empty() ? "" : "\n") +
+              ("CSV tables written to " + options.csvFolder + ": " + names + "\n");
     }
     Deliver(out, text);
     return 0;

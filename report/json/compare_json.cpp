@@ -7,6 +7,7 @@
 #include "report/analysis/names.hpp"
 #include "report/format.hpp"
 #include "report/text/compare_text.hpp"
+#include "report/version/program_version.hpp"
 
 namespace enfit::report {
 
@@ -41,6 +42,9 @@ Json CalibrationJson(const confidence::TestCalibration& t, int dof) {
 std::string CompareJson(const CompareAnalysis& a) {
   const confidence::Comparison& c = a.comparison;
   Json report;
+  const ProgramVersion& program = ThisProgram();
+  report["program"] = {
+      {"name", program.name}, {"version", program.version}, {"commit", program.commit}};
   report["confidence"] = c.level;
   report["E"] = a.E;
   Json& series = report["series"];

@@ -10,6 +10,7 @@
 #include "report/json/material_json.hpp"
 #include "report/json/scatter_json.hpp"
 #include "report/text/confidence_text.hpp"
+#include "report/version/program_version.hpp"
 
 namespace enfit::report {
 
@@ -58,6 +59,9 @@ std::string JsonReport(const ReportAnalysis& analysis) {
   const ConfidenceReport* confidence = analysis.Confidence();
   const std::vector<std::string>& notes = analysis.notes;
   Json report;
+  const ProgramVersion& program = ThisProgram();
+  report["program"] = {
+      {"name", program.name}, {"version", program.version}, {"commit", program.commit}};
   const confidence::Analysis* a = confidence ? &confidence->analysis : nullptr;
   report["confidence"] = a ? Json(a->level) : Json(nullptr);
   if (a) report["threshold"] = a->threshold;
