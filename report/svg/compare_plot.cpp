@@ -87,7 +87,8 @@ std::string ComparePlot(const CompareAnalysis& a) {
       const double eps_a = d.table[k][1], N = d.table[k][2];
       if (!(eps_a > 0 && N > 0 && std::isfinite(eps_a) && std::isfinite(N))) continue;
       const double x = axes.X(2 * N), y = axes.Y(eps_a);
-      svg += "<g class=\"point\">" + SeriesMark(g, x, y, d.table[k].runout, d.table[k].runout ? "runout" : "point");
+      svg += "<g class=\"point\">" +
+             SeriesMark(g, x, y, d.table[k].runout, d.table[k].runout ? "runout" : "point");
       if (d.table[k].runout) {
         svg += Format(
             "<path d=\"M%.2f,%.2f h10 m-4,-3 l4,3 l-4,3\" fill=\"none\" stroke=\"%s\" "
