@@ -33,7 +33,9 @@ std::string RunoutMarker(double x, double y, const char* role) {
       role, x, y, x + 3.5, y);
 }
 
-enum class LegendMark { Line, Point, Runout, Area, Square, Triangle };
+// Extrapolated: a line solid within the tested lives and dotted beyond, as
+// every curve is drawn.
+enum class LegendMark { Line, Point, Runout, Area, Square, Triangle, Extrapolated };
 
 struct LegendEntry {
   std::string label;
@@ -76,6 +78,10 @@ std::string LegendSvg(const std::vector<LegendEntry>& entries, const LegendColum
         break;
       case LegendMark::Line:
         svg += Polyline({{x + 10, row - 4}, {x + 40, row - 4}}, e.colour.c_str(), e.width, e.dash);
+        break;
+      case LegendMark::Extrapolated:
+        svg += Polyline({{x + 10, row - 4}, {x + 25, row - 4}}, e.colour.c_str(), e.width, nullptr);
+        svg += Polyline({{x + 25, row - 4}, {x + 40, row - 4}}, e.colour.c_str(), e.width, e.dash);
         break;
       case LegendMark::Square:
         svg += ElasticMark(x + 25, row - 4, e.colour.c_str(), "legend-elastic");
@@ -382,7 +388,7 @@ std::string SvgPlot(const ResultSummary& winner, const StrainLifeCurve& curve,
   if ((testedLeft > kLeft || testedRight < kRight) &&
       (!medianEntry.empty() || !curveEntries.empty())) {
     legend.push_back(
-        {"dotted: beyond the tested lives", "#555555", 1.4, "1.5 3", LegendMark::Line});
+        {"dotted beyond the tested lives", kMedianColour, 2.2, "1.5 3", LegendMark::Extrapolated});
   }
 
   svg += "<g fill=\"#222222\" stroke=\"#ffffff\" stroke-width=\"0.8\">\n";

@@ -12,6 +12,7 @@
 
 #include "report/cli/command_values.hpp"
 #include "report/csv/csv_tables.hpp"
+#include "report/fitted_result.hpp"
 #include "report/html/html_report.hpp"
 #include "report/version/program_version.hpp"
 #include "support/process.hpp"
@@ -199,8 +200,8 @@ TEST_F(ReportFiles, CsvTablesAgreeWithTheJsonFile) {
     EXPECT_EQ(f[0], std::to_string(i - 1));
     bool found = false;
     for (std::size_t r = 2; r < table.size(); ++r) {
-      found = found || table[r].rfind(f[2] + ",yes,", 0) == 0 &&
-                           table[r].find("," + f[6] + ",") != std::string::npos;
+      found = found || (table[r].rfind(f[2] + ",yes,", 0) == 0 &&
+                        table[r].find("," + f[6] + ",") != std::string::npos);
     }
     EXPECT_TRUE(found) << "no life-table row with eps_a and ETA of " << tests[i];
     EXPECT_NEAR(std::stod(f[8]), -std::expm1(-std::exp(std::stod(f[7]))), 1e-12) << tests[i];
@@ -229,6 +230,36 @@ TEST_F(ReportFiles, UnwritableOutputsFailWithTheirName) {
   const RunResult csv = Report({"--csv", "plain-file"});
   EXPECT_EQ(csv.exitStatus, 1);
   EXPECT_NE(csv.err.find("plain-file"), std::string::npos) << csv.err;
+}
+
+}  // namespace
+
+namespace {
+
+// A failure far shorter than its amplitude's lives is flagged; the others
+// are not.
+TEST_F(ReportFiles, TestsTableFlagsAFailureFarOutsideTheScatter) {
+  std::string data = ReadFile(fs::path(ENFIT_EXAMPLES_DIR) / "steel-synthetic.dat");
+  data += "0.004\t40\n";
+  enfit::testing::WriteFile(dir.path() / "outlier.dat", data);
+  const auto table = enfit::report::ReadMeasurementData((dir.path() / "outlier.dat").string());
+  enfit::testing::WriteFile(
+      dir.path() / "outlier-fit.txt",
+      enfit::testing::FittedResultText(table, 202000, {0, 7600, -0.25, 9.2, -0.99, 3}));
+  const RunResult run = RunIn(dir.path(), ENFIT_REPORT_BINARY, "",
+                              {"outlier-fit.txt", "--data", "outlier.dat", "--confidence", "none",
+                               "--scatter", "weibull", "--csv", "t", "--html", "r.html"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const std::vector<std::string> tests = Lines(Read("t/tests.csv"));
+  ASSERT_EQ(tests.size(), 2u + 22u);
+  for (std::size_t i = 2; i < tests.size(); ++i) {
+    const bool last = i + 1 == tests.size();
+    EXPECT_EQ(
+        tests[i].size() >= 10 && tests[i].compare(tests[i].size() - 10, 10, "short_life") == 0,
+        last)
+        << tests[i];
+  }
+  EXPECT_NE(Read("r.html").find("<span class=\"flagged\">short_life</span>"), std::string::npos);
 }
 
 }  // namespace
