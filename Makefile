@@ -7,9 +7,14 @@ CMAKE_FLAGS ?=
 
 .PHONY: demo test build configure clean ci-extras deps
 
-# Installs whatever package the build needs and is missing (apt-get).
+# The packages of the checks beyond the build: the browser that renders the
+# HTML report headless and the PDF tools that read its print back.
+CHECK_PACKAGES = chromium poppler-utils
+
+# Installs whatever package the build and the checks need and is missing
+# (apt-get).
 deps:
-	tools/install-deps.sh
+	tools/install-deps.sh $(CHECK_PACKAGES)
 
 # The package check runs once per build folder, and again only when the list
 # of packages changes: a stamp records that everything was there.
@@ -33,8 +38,10 @@ build: configure
 # analysis), plots the fit with its confidence band to steel-synthetic.svg and
 # writes the report as JSON to steel-synthetic.json. Then the same for
 # examples/steel-cyclic.dat (E = 205000 MPa), a lab export with stress
-# amplitudes, with its cyclic curve plot and its material data card, which it
-# prints. At the end it lists the files it wrote.
+# amplitudes, with its cyclic curve plot, its material data card, which it
+# prints, its whole report as one HTML file with its print to PDF (with
+# chromium; make deps installs it) and its tables as CSV files. At the end it
+# lists the files it wrote.
 demo: configure
 	cmake --build $(BUILD) -j $(JOBS) --target enfit enfit-report
 	mkdir -p $(BUILD)/demo
@@ -46,7 +53,8 @@ demo: configure
 	@echo "The material data card of a lab export with stress amplitudes (examples/steel-cyclic.dat):"
 	cp examples/steel-cyclic.dat $(BUILD)/demo/
 	cd $(BUILD)/demo && ../app/enfit steel-cyclic.dat -E 205000 -n 150 -m both
-	cd $(BUILD)/demo && ../report/enfit-report steel-cyclic_GA_itMax150.txt steel-cyclic_DASA_itMax150.txt --data steel-cyclic.dat --svg steel-cyclic.svg --svg-cyclic steel-cyclic-curve.svg --json steel-cyclic.json --card steel-cyclic-card.txt
+	cd $(BUILD)/demo && ../report/enfit-report steel-cyclic_GA_itMax150.txt steel-cyclic_DASA_itMax150.txt --data steel-cyclic.dat --svg steel-cyclic.svg --svg-cyclic steel-cyclic-curve.svg --json steel-cyclic.json --card steel-cyclic-card.txt --html steel-cyclic.html --csv steel-cyclic-csv
+	tools/print-html.sh $(BUILD)/demo/steel-cyclic.html $(BUILD)/demo/steel-cyclic.pdf
 	cat $(BUILD)/demo/steel-cyclic-card.txt
 	@echo
 	@echo "The demo's outputs are in $(BUILD)/demo/:"
@@ -56,12 +64,18 @@ demo: configure
 	@echo "  plots (SVG)   steel-synthetic.svg  steel-cyclic.svg  steel-cyclic-curve.svg"
 	@echo "  JSON          steel-synthetic.json  steel-cyclic.json"
 	@echo "  data card     steel-cyclic-card.txt"
+	@echo "  HTML report   steel-cyclic.html  steel-cyclic.pdf (printed by chromium)"
+	@echo "  CSV tables    steel-cyclic-csv/"
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD)
+
+.PHONY: print-check-packages
+print-check-packages:
+	@echo $(CHECK_PACKAGES)
 
 # Further checks that .ci/run calls after `make test`; mk/*.mk add to CI_EXTRAS.
 CI_EXTRAS :=

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # check-architecture.sh SOURCE_DIR: the rules that keep the folders the
 # architecture, checked on the source tree (run by ctest as ArchitectureRules).
-#  - A view (report/text, report/svg, report/json) renders the analysis: it
-#    includes no confidence/ header, so every number it prints is a field of
-#    report/analysis.
+#  - A view (report/text, report/svg, report/json, report/html, report/csv)
+#    renders the analysis: it includes no confidence/ header, so every number
+#    it prints is a field of report/analysis.
 #  - The analysis includes no view, and the statistical engine no study.
 #  - NLopt tolerances are set in one place, the local-search wrapper; no other
 #    file sets them or calls the optimiser directly.
@@ -14,11 +14,12 @@ cd "$root" || exit 2
 status=0
 fail() { echo "architecture: $*"; status=1; }
 
-hits=$(grep -n '#include "confidence/' report/text report/svg report/json -r || true)
+views="report/text report/svg report/json report/html report/csv"
+hits=$(grep -n '#include "confidence/' $views -r || true)
 [ -z "$hits" ] || fail "a view includes a confidence header:"$'\n'"$hits"
-hits=$(grep -n '#include "report/\(text\|svg\|json\|cli\)/' report/analysis -r || true)
+hits=$(grep -n '#include "report/\(text\|svg\|json\|html\|csv\|cli\)/' report/analysis -r || true)
 [ -z "$hits" ] || fail "the analysis includes a view or the command layer:"$'\n'"$hits"
-hits=$(grep -n '#include "report/\(cli\)/' report/text report/svg report/json -r || true)
+hits=$(grep -n '#include "report/\(cli\)/' $views -r || true)
 [ -z "$hits" ] || fail "a view includes the command layer:"$'\n'"$hits"
 hits=$(grep -n '#include "confidence/studies/' confidence/engine -r || true)
 [ -z "$hits" ] || fail "the engine includes a study:"$'\n'"$hits"

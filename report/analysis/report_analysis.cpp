@@ -216,6 +216,7 @@ ReportAnalysis AnalyseReport(std::vector<ResultSummary> results, MeasurementData
   a.scatter = AnalyseScatter(a, a.notes);
   a.card = CardConstants(a);
   a.probabilityPanels = ProbabilityPanels(a);
+  a.tests = TestRows(a);
   return a;
 }
 

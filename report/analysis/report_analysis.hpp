@@ -14,6 +14,7 @@
 #include "report/analysis/result_summary.hpp"
 #include "report/analysis/scatter_models.hpp"
 #include "report/analysis/strain_life_curve.hpp"
+#include "report/analysis/test_rows.hpp"
 
 namespace enfit::report {
 
@@ -107,6 +108,8 @@ struct ReportAnalysis {
   // The tests on probability paper under each fitted scatter model, in the
   // models' order.
   std::vector<ProbabilityPanel> probabilityPanels;
+  // Every test in file order with its standardised life and flags (TestRows).
+  std::vector<TestRow> tests;
 
   const ResultSummary& Winner() const { return results[winner]; }
   const ConfidenceReport* Confidence() const { return confidence ? &*confidence : nullptr; }

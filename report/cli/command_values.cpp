@@ -44,4 +44,25 @@ void WriteOutput(const std::string& path, const char* what, const std::string& c
                       std::strerror(errno));
 }
 
+std::string CommandLineText(const std::string& program, const std::vector<std::string>& args) {
+  std::string line = program;
+  for (const std::string& word : args) {
+    bool plain = !word.empty();
+    for (char ch : word) {
+      const bool safe = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+                        (ch >= '0' && ch <= '9') ||
+                        std::string("_./=,:@%+-").find(ch) != std::string::npos;
+      plain = plain && safe;
+    }
+    if (plain) {
+      line += " " + word;
+      continue;
+    }
+    line += " '";
+    for (char ch : word) line += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    line += "'";
+  }
+  return line;
+}
+
 }  // namespace enfit::report

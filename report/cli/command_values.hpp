@@ -17,4 +17,9 @@ std::vector<double> ParseNumberList(const std::string& list, const std::string& 
 // (ReportError naming `what` and the path).
 void WriteOutput(const std::string& path, const char* what, const std::string& content);
 
+// The command as one line a shell reads back to the same words: the program
+// and its arguments, a word with anything but letters, digits and
+// _ . / = , : @ % + - single-quoted. The heading of the HTML report shows it.
+std::string CommandLineText(const std::string& program, const std::vector<std::string>& args);
+
 }  // namespace enfit::report

@@ -11,16 +11,18 @@
 #include "report/analysis/compare_report.hpp"
 #include "report/analysis/data_check.hpp"
 #include "report/cli/command_values.hpp"
+#include "report/html/html_report.hpp"
 #include "report/json/compare_json.hpp"
 #include "report/svg/compare_plot.hpp"
 #include "report/text/compare_text.hpp"
+#include "report/version/program_version.hpp"
 
 namespace enfit::report {
 
 std::string CompareUsageText() {
   return "Usage: enfit-report compare --series DATA RESULT_FILE... --series DATA RESULT_FILE...\n"
          "                            [--at 0.0015,0.001] [--calibrate 200] [--svg OUT.svg]\n"
-         "                            [--json OUT.json]\n"
+         "                            [--json OUT.json] [--html OUT.html]\n"
          "\n"
          "Compares two or more series fitted with one modulus E: whether they share one\n"
          "curve and scatter, one curve, one scatter (likelihood-ratio tests against\n"
@@ -35,6 +37,7 @@ std::string CompareUsageText() {
          "                      the large-sample chi-square ones)\n"
          "  --svg OUT.svg       also write a plot of the series and the pooled curve\n"
          "  --json OUT.json     also write everything the comparison prints as JSON\n"
+         "  --html OUT.html     also write the comparison and its plot as one HTML file\n"
          "  --help              show this text\n";
 }
 
@@ -82,6 +85,8 @@ CompareOptions ParseCompareCommandLine(const std::vector<std::string>& args) {
       options.svgFile = takeValue();
     } else if (arg == "--json") {
       options.jsonFile = takeValue();
+    } else if (arg == "--html") {
+      options.htmlFile = takeValue();
     } else if (arg.rfind("-", 0) == 0 && arg != "-") {
       throw ReportError("unknown option '" + args[i] + "' (see --help)");
     } else if (!inSeries) {
@@ -122,7 +127,7 @@ int RunCompare(const std::vector<std::string>& args, std::ostream& out, std::ost
       }
       const CompareAnalysis analysis =
           AnalyseComparison(std::move(series), options.amplitudes, 0.95, options.calibrationSeries);
-      text = CompareText(analysis);
+      text = VersionLine() + "\n\n" + CompareText(analysis);
       if (!options.svgFile.empty()) {
         WriteOutput(options.svgFile, "plot", ComparePlot(analysis));
         text += "\nPlot written to " + options.svgFile + "\n";
@@ -131,6 +136,12 @@ int RunCompare(const std::vector<std::string>& args, std::ostream& out, std::ost
         WriteOutput(options.jsonFile, "JSON file", CompareJson(analysis));
         text +=
             (options.svgFile.empty() ? "\n" : "") + ("JSON written to " + options.jsonFile + "\n");
+      }
+      if (!options.htmlFile.empty()) {
+        WriteOutput(options.htmlFile, "HTML report",
+                    CompareHtml(analysis, CommandLineText("enfit-report compare", args)));
+        text += (options.svgFile.empty() && options.jsonFile.empty() ? "\n" : "") +
+                ("HTML report written to " + options.htmlFile + "\n");
       }
     }
     errno = 0;

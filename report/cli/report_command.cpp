@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -20,6 +21,8 @@
 #include "report/analysis/result_summary.hpp"
 #include "report/cli/command_values.hpp"
 #include "report/cli/compare_command.hpp"
+#include "report/csv/csv_tables.hpp"
+#include "report/html/html_report.hpp"
 #include "report/json/json_report.hpp"
 #include "report/svg/cyclic_plot.hpp"
 #include "report/svg/probability_plot.hpp"
@@ -28,6 +31,7 @@
 #include "report/text/material_text.hpp"
 #include "report/text/report_text.hpp"
 #include "report/text/scatter_text.hpp"
+#include "report/version/program_version.hpp"
 
 namespace enfit::report {
 
@@ -147,9 +151,9 @@ std::string UsageText() {
          "                    [--min-plastic-strain 1e-4]\n"
          "                    [--scatter weibull|lognormal|both] [--svg-probability OUT.svg]\n"
          "                    [--fix NAME=VALUE[,NAME=VALUE]] [--columns MAP]\n"
-         "                    [--same-amplitude 1e-3]\n"
+         "                    [--same-amplitude 1e-3] [--html OUT.html] [--csv DIR]\n"
          "       enfit-report compare --series DATA RESULT_FILE... --series DATA RESULT_FILE...\n"
-         "                    [--at LIST] [--svg OUT.svg] [--json OUT.json]\n"
+         "                    [--at LIST] [--svg OUT.svg] [--json OUT.json] [--html OUT.html]\n"
          "\n"
          "Reports the E-N curve that a run of enfit fitted: the maximum-likelihood\n"
          "estimate (the optimum of the Cost refined from the final best of every\n"
@@ -209,6 +213,10 @@ std::string UsageText() {
          "                      one level of the life table, the shape test and the\n"
          "                      plots (default 1e-3; 0: only equal ones); the fit\n"
          "                      uses each test's own amplitude\n"
+         "  --html OUT.html     also write the whole report as one HTML file with its\n"
+         "                      plots, to read on screen or print to PDF\n"
+         "  --csv DIR           also write the tests, the life table, the design curves\n"
+         "                      and the card as CSV files into DIR (made if missing)\n"
          "  --help              show this text\n";
 }
 
@@ -251,6 +259,8 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
   std::string sameAmplitude;
   CLI::Option* sameAmplitudeOption =
       app.add_option("--same-amplitude", sameAmplitude)->multi_option_policy(last);
+  app.add_option("--html", options.htmlFile)->multi_option_policy(last);
+  app.add_option("--csv", options.csvFolder)->multi_option_policy(last);
   app.add_option("RESULT_FILE", options.resultFiles);
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());  // the order CLI11 takes
@@ -285,8 +295,9 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
   options.request.refine = !noRefine;
-  // The band is computed across the plot's strain range only when there is a plot.
-  options.request.plot = !options.svgFile.empty();
+  // The band is computed across the plot's strain range only when there is a
+  // plot: an SVG file, or the HTML report, which shows the same plot.
+  options.request.plot = !options.svgFile.empty() || !options.htmlFile.empty();
   if (designOption->count() > 0) {
     options.request.designs.clear();
     std::string::size_type start = 0;
@@ -403,7 +414,8 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     const ReportAnalysis analysis =
         AnalyseReport(std::move(results), std::move(data), options.request);
 
-    std::string text = ReportText(analysis) + ScatterText(analysis) + MaterialText(analysis);
+    std::string text = VersionLine() + "\n\n" + ReportText(analysis) + ScatterText(analysis) +
+                       MaterialText(analysis);
     if (!options.svgFile.empty()) {
       int plotted = 0;
       WriteOutput(options.svgFile, "plot", SvgPlot(analysis, &plotted));
@@ -435,6 +447,29 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
       const bool anyListed = listed || !options.cardFile.empty() || !options.cyclicSvgFile.empty();
       text += (anyListed ? "" : "\n") +
               ("Probability plot written to " + options.probabilitySvgFile + "\n");
+    }
+    const bool anyWritten = listed || !options.cardFile.empty() || !options.cyclicSvgFile.empty() ||
+                            !options.probabilitySvgFile.empty();
+    if (!options.htmlFile.empty()) {
+      WriteOutput(options.htmlFile, "HTML report",
+                  HtmlReport(analysis, CommandLineText("enfit-report", args)));
+      text += (anyWritten ? "" : "\n") + ("HTML report written to " + options.htmlFile + "\n");
+    }
+    if (!options.csvFolder.empty()) {
+      std::error_code error;
+      std::filesystem::create_directories(options.csvFolder, error);
+      if (error) {
+        throw ReportError("cannot make the CSV folder " + options.csvFolder + ": " +
+                          error.message());
+      }
+      std::string names;
+      for (const CsvFile& file : CsvTables(analysis)) {
+        WriteOutput((std::filesystem::path(options.csvFolder) / file.name).string(), "CSV file",
+                    file.text);
+        names += (names.empty() ? "" : ", ") + file.name;
+      }
+      text += (anyWritten || !options.htmlFile.empty() ? "" : "\n") +
+              ("CSV tables written to " + options.csvFolder + ": " + names + "\n");
     }
     Deliver(out, text);
     return 0;

@@ -18,6 +18,8 @@ struct ReportOptions {
   std::string cardFile;            // --card: the material data card; empty: none
   std::string cyclicSvgFile;       // --svg-cyclic: the cyclic curve's plot; empty: none
   std::string probabilitySvgFile;  // --svg-probability; empty: none
+  std::string htmlFile;            // --html: the whole report as one HTML file; empty: none
+  std::string csvFolder;           // --csv: the tables as CSV files in this folder; empty: none
   ReportRequest request;           // --p, --at, --confidence, --design, --calibrate, ...
   bool help = false;
 };

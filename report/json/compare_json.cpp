@@ -8,6 +8,7 @@
 #include "report/format.hpp"
 #include "report/json/p_value_json.hpp"
 #include "report/text/compare_text.hpp"
+#include "report/version/program_version.hpp"
 
 namespace enfit::report {
 
@@ -42,6 +43,9 @@ Json CalibrationJson(const confidence::TestCalibration& t, int dof) {
 std::string CompareJson(const CompareAnalysis& a) {
   const confidence::Comparison& c = a.comparison;
   Json report;
+  const ProgramVersion& program = ThisProgram();
+  report["program"] = {
+      {"name", program.name}, {"version", program.version}, {"commit", program.commit}};
   report["confidence"] = c.level;
   report["E"] = a.E;
   Json& series = report["series"];

@@ -11,6 +11,7 @@
 #include "report/json/p_value_json.hpp"
 #include "report/json/scatter_json.hpp"
 #include "report/text/confidence_text.hpp"
+#include "report/version/program_version.hpp"
 
 namespace enfit::report {
 
@@ -59,6 +60,9 @@ std::string JsonReport(const ReportAnalysis& analysis) {
   const ConfidenceReport* confidence = analysis.Confidence();
   const std::vector<std::string>& notes = analysis.notes;
   Json report;
+  const ProgramVersion& program = ThisProgram();
+  report["program"] = {
+      {"name", program.name}, {"version", program.version}, {"commit", program.commit}};
   const confidence::Analysis* a = confidence ? &confidence->analysis : nullptr;
   report["confidence"] = a ? Json(a->level) : Json(nullptr);
   if (a) report["threshold"] = a->threshold;

@@ -19,29 +19,6 @@ constexpr int kSamples = 240;
 // The strains shown when no test can be, across the untested lives.
 constexpr Decades kUntestedStrains{-3, -1};
 
-const char* const kColours[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e", "#8c564b"};
-constexpr std::size_t kColourCount = sizeof kColours / sizeof kColours[0];
-
-// A mark per series: circle, square, triangle, diamond, ... ; open for a
-// runout.
-std::string Mark(std::size_t g, double x, double y, const char* colour, bool open) {
-  const std::string fill = open ? "#ffffff" : colour;
-  const std::string style = Format("fill=\"%s\" stroke=\"%s\" stroke-width=\"1.2\"", fill.c_str(),
-                                   open ? colour : "#ffffff");
-  switch (g % 4) {
-    case 0:
-      return Format("<circle cx=\"%.2f\" cy=\"%.2f\" r=\"3.8\" %s/>", x, y, style.c_str());
-    case 1:
-      return Format("<rect x=\"%.2f\" y=\"%.2f\" width=\"7\" height=\"7\" %s/>", x - 3.5, y - 3.5,
-                    style.c_str());
-    case 2:
-      return Format("<path d=\"M%.2f,%.2f l4.5,8 h-9 z\" %s/>", x, y - 5, style.c_str());
-    default:
-      return Format("<path d=\"M%.2f,%.2f l4.5,4.5 l-4.5,4.5 l-4.5,-4.5 z\" %s/>", x, y - 4.5,
-                    style.c_str());
-  }
-}
-
 }  // namespace
 
 std::string ComparePlot(const CompareAnalysis& a) {
@@ -67,10 +44,20 @@ std::string ComparePlot(const CompareAnalysis& a) {
   for (std::size_t g = 0; g < a.series.size(); ++g) {
     title += (g == 0 ? " " : ", ") + a.series[g].name;
   }
-  std::string svg = Prologue(kPage.width, kPage.height, kDocumentFonts, 13);
-  svg += TitleAndBackground(kPage, title);
+  // The legend's column, right of the plot area, sets the page's width: a
+  // mark and a line per series, the pooled curve last.
+  std::vector<std::string> labels;
+  for (const ComparedSeries& s : a.series) {
+    labels.push_back(XmlEscaped(s.name + ", 50 % (" + std::to_string(s.data.n) + " tests)"));
+  }
+  labels.push_back("pooled, 50 %");
+  const LegendColumn column = LegendRightOf(kPage, labels, 13);
+  Page page = kPage;
+  page.width = std::max(kPage.width, column.PageWidth());
+  std::string svg = Prologue(page.width, page.height, kDocumentFonts, 13);
+  svg += TitleAndBackground(page, title);
   svg += "<defs>" + PlotAreaClip(kPage) + "</defs>\n";
-  svg += Heading(kPage, title);
+  svg += Heading(page, title);
   LogAxesStyle style;
   style.xTitle = "reversals to failure 2N";
   style.yTitle = "strain amplitude eps_a (-)";
@@ -90,18 +77,18 @@ std::string ComparePlot(const CompareAnalysis& a) {
   };
   svg += "<g clip-path=\"url(#plot-area)\">\n";
   for (std::size_t g = 0; g < a.series.size(); ++g) {
-    svg += Polyline(median(a.SeriesCurve(g)), kColours[g % kColourCount], 1.8, nullptr,
-                    "series-curve");
+    svg += Polyline(median(a.SeriesCurve(g)), SeriesColour(g), 1.8, nullptr, "series-curve");
   }
   svg += Polyline(median(a.PooledCurve()), "#222222", 2.0, "8 4", "pooled-curve");
   for (std::size_t g = 0; g < a.series.size(); ++g) {
     const MeasurementData& d = a.series[g].data;
-    const char* colour = kColours[g % kColourCount];
+    const char* colour = SeriesColour(g);
     for (int k = 1; k <= d.n; ++k) {
       const double eps_a = d.table[k][1], N = d.table[k][2];
       if (!(eps_a > 0 && N > 0 && std::isfinite(eps_a) && std::isfinite(N))) continue;
       const double x = axes.X(2 * N), y = axes.Y(eps_a);
-      svg += "<g class=\"point\">" + Mark(g, x, y, colour, d.table[k].runout);
+      svg += "<g class=\"point\">" +
+             SeriesMark(g, x, y, d.table[k].runout, d.table[k].runout ? "runout" : "point");
       if (d.table[k].runout) {
         svg += Format(
             "<path d=\"M%.2f,%.2f h10 m-4,-3 l4,3 l-4,3\" fill=\"none\" stroke=\"%s\" "
@@ -113,27 +100,22 @@ std::string ComparePlot(const CompareAnalysis& a) {
   }
   svg += "</g>\n";
 
-  // Legend: a mark and a line per series, the pooled curve last.
-  const Legend legend{kPage.right - 250, kPage.top + 10};
+  const Legend legend{column.x, kPage.top};
   const double lx = legend.x;
-  const std::size_t rows = a.series.size() + 1;
-  svg += legend.Box("240", Format("%.2f", Legend::Height(rows)));
+  const std::size_t rows = labels.size();
+  svg += legend.Box(Format("%.2f", column.width), Format("%.2f", Legend::Height(rows)));
   for (std::size_t g = 0; g < rows; ++g) {
     const double y = legend.Row(g);
     const bool pooled = g == a.series.size();
-    const char* colour = pooled ? "#222222" : kColours[g % kColourCount];
-    svg += Polyline({{lx + 10, y - 4}, {lx + 40, y - 4}}, colour, pooled ? 2.0 : 1.8,
-                    pooled ? "8 4" : nullptr, "legend-line");
-    if (!pooled) svg += Mark(g, lx + 25, y - 4, colour, false) + "\n";
-    const std::string label =
-        pooled ? "pooled, 50 %"
-               : a.series[g].name + ", 50 % (" + std::to_string(a.series[g].data.n) + " tests)";
-    svg += LegendLabel(lx + 50, y, XmlEscaped(label));
+    svg += Polyline({{lx + 10, y - 4}, {lx + 40, y - 4}}, pooled ? "#222222" : SeriesColour(g),
+                    pooled ? 2.0 : 1.8, pooled ? "8 4" : nullptr, "legend-line");
+    if (!pooled) svg += SeriesMark(g, lx + 25, y - 4, false, "legend-point");
+    svg += LegendLabel(lx + 50, y, labels[g]);
   }
-  svg += Format(
-      "<text x=\"%.2f\" y=\"%.2f\" fill=\"#222222\" font-size=\"12\">Median curves (probability "
-      "of failure 50 %%); open marks with an arrow are runouts.</text>\n",
-      kPage.left, kPage.bottom + 75);
+  svg += TextLines(LinesWithin("Median curves (probability of failure 50 %); open marks with an "
+                               "arrow are runouts.",
+                               page.width - kPage.left - 10, 12),
+                   kPage.left, kPage.bottom + 75, 16, 12);
   svg += "</svg>\n";
   return svg;
 }

@@ -50,9 +50,17 @@ std::string CyclicSvgPlot(const ReportAnalysis& a) {
   const LinearAxes axes{kPage, 0, xHigh * 1.1, 0, yHigh * 1.1};
 
   const std::string title = "Cyclic stress-strain curve of " + data.path;
-  std::string svg = Prologue(kPage.width, kPage.height, kDocumentFonts, 13);
-  svg += TitleAndBackground(kPage, title);
-  svg += Heading(kPage, title);
+  // The legend's column, right of the plot area, sets the page's width.
+  const std::string labels[] = {
+      "measured, in the fit",
+      Format("measured, eps_pa not above %g", cyclic != nullptr ? cyclic->minPlasticStrain : 0.0),
+      "eps_a = sigma_a/E + (sigma_a/K')^(1/n')"};
+  const LegendColumn column = LegendRightOf(kPage, {labels[0], labels[1], labels[2]}, 13);
+  Page page = kPage;
+  page.width = std::max(kPage.width, column.PageWidth());
+  std::string svg = Prologue(page.width, page.height, kDocumentFonts, 13);
+  svg += TitleAndBackground(page, title);
+  svg += Heading(page, title);
   svg += AxesSvg(axes);
   svg += "<defs>" + PlotAreaClip(kPage) + "</defs>\n";
   if (cyclic != nullptr && cyclic->fitted) {
@@ -76,22 +84,20 @@ std::string CyclicSvgPlot(const ReportAnalysis& a) {
         used ? "#222222" : "#ffffff");
   }
   // Legend and caption: three rows, the mark at x + 15 and the label at x + 35.
-  const Legend legend{kPage.left + 20, kPage.top + 10};
+  const Legend legend{column.x, kPage.top};
   const double lx = legend.x;
-  svg += legend.Box("330", "70");
+  svg += legend.Box(Format("%.2f", column.width), "70");
   svg += Format("<circle cx=\"%.2f\" cy=\"%.2f\" r=\"3.5\" fill=\"#222222\"/>", lx + 15,
                 legend.Row(0) - 4);
-  svg += LegendLabel(lx + 35, legend.Row(0), "measured, in the fit");
+  svg += LegendLabel(lx + 35, legend.Row(0), labels[0]);
   svg += Format("<circle cx=\"%.2f\" cy=\"%.2f\" r=\"3.5\" fill=\"#ffffff\" stroke=\"#222222\"/>",
                 lx + 15, legend.Row(1) - 4);
-  svg += LegendLabel(
-      lx + 35, legend.Row(1),
-      Format("measured, eps_pa not above %g", cyclic != nullptr ? cyclic->minPlasticStrain : 0.0));
+  svg += LegendLabel(lx + 35, legend.Row(1), labels[1]);
   svg += Format(
       "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#b22222\" "
       "stroke-width=\"2.0\"/>",
       lx + 5, legend.Row(2) - 4, lx + 25, legend.Row(2) - 4);
-  svg += LegendLabel(lx + 35, legend.Row(2), "eps_a = sigma_a/E + (sigma_a/K')^(1/n')");
+  svg += LegendLabel(lx + 35, legend.Row(2), XmlEscaped(labels[2]));
   if (cyclic != nullptr && cyclic->fitted) {
     svg += Format(
         "<text x=\"%.2f\" y=\"%.2f\" font-size=\"12\" fill=\"#222222\">K' = %g, n' = %g, E = %g; "

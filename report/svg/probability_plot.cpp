@@ -16,27 +16,9 @@ namespace {
 
 constexpr double kPanelWidth = 430, kHeight = 540;
 constexpr double kMarginLeft = 70, kMarginRight = 20, kTop = 50, kBottom = 420;
-const char* const kColours[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd",
-                                "#ff7f0e", "#8c564b", "#e377c2", "#17becf"};
-constexpr std::size_t kColourCount = sizeof kColours / sizeof kColours[0];
-
-// A mark per amplitude: colour and shape cycle; open for a runout.
+// A mark per amplitude (SeriesMark): colour and shape; open for a runout.
 std::string Mark(std::size_t g, double x, double y, bool open) {
-  const char* colour = kColours[g % kColourCount];
-  const std::string style =
-      Format("fill=\"%s\" stroke=\"%s\" stroke-width=\"1.2\"", open ? "#ffffff" : colour, colour);
-  const char* role = open ? "runout" : "point";
-  switch ((g / kColourCount + g) % 3) {
-    case 0:
-      return Format("<circle class=\"%s\" cx=\"%.2f\" cy=\"%.2f\" r=\"3.8\" %s/>\n", role, x, y,
-                    style.c_str());
-    case 1:
-      return Format("<rect class=\"%s\" x=\"%.2f\" y=\"%.2f\" width=\"7\" height=\"7\" %s/>\n",
-                    role, x - 3.5, y - 3.5, style.c_str());
-    default:
-      return Format("<path class=\"%s\" d=\"M%.2f,%.2f l4.5,8 h-9 z\" %s/>\n", role, x, y - 5,
-                    style.c_str());
-  }
+  return SeriesMark(g, x, y, open, open ? "runout" : "point");
 }
 
 std::string PanelSvg(const ProbabilityPanel& panel, double left) {
@@ -115,8 +97,8 @@ std::string PanelSvg(const ProbabilityPanel& panel, double left) {
 std::string ProbabilitySvg(const ReportAnalysis& a) {
   const std::vector<ProbabilityPanel>& panels = a.probabilityPanels;
   const double width = kPanelWidth * static_cast<double>(std::max<std::size_t>(1, panels.size()));
-  std::string svg = Prologue(width, kHeight, "sans-serif", 12);
-  svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+  double height = kHeight;  // more when the legend needs more rows
+  std::string svg;
   for (std::size_t i = 0; i < panels.size(); ++i) {
     svg += PanelSvg(panels[i], kPanelWidth * static_cast<double>(i));
   }
@@ -136,14 +118,16 @@ std::string ProbabilitySvg(const ReportAnalysis& a) {
       x += 80;
     }
     y += 22;
-    svg += Format(
-        "<text x=\"%.2f\" y=\"%.2f\">open marks: runouts, at the position of the failure "
-        "below them; line: the model;</text>\n"
-        "<text x=\"%.2f\" y=\"%.2f\">grey: pointwise 95 %% band of the plotting positions "
-        "under the model</text>\n",
-        kMarginLeft - 50, y, kMarginLeft - 50, y + 16);
+    // The key, wrapped within the page.
+    const std::vector<std::string> key = LinesWithin(
+        "open marks: runouts, at the position of the failure below them; line: the model; grey: "
+        "pointwise 95 % band of the plotting positions under the model",
+        width - (kMarginLeft - 50) - 10, 12);
+    svg += TextLines(key, kMarginLeft - 50, y, 16, 12);
+    height = std::max(height, y + 16 * static_cast<double>(key.size()));
   }
-  return svg + "</svg>\n";
+  return Prologue(width, height, "sans-serif", 12) +
+         "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n" + svg + "</svg>\n";
 }
 
 }  // namespace enfit::report

@@ -247,13 +247,100 @@ std::string HorizontalGridLine(const Page& page, double y, double value, const c
 
 std::string Legend::Box(const std::string& width, const std::string& height) const {
   return Format(
-      "<rect x=\"%.2f\" y=\"%.2f\" width=\"%s\" height=\"%s\" fill=\"#ffffff\" "
+      "<rect class=\"legend\" x=\"%.2f\" y=\"%.2f\" width=\"%s\" height=\"%s\" fill=\"#ffffff\" "
       "stroke=\"#999999\"/>\n",
       x, y, width.c_str(), height.c_str());
 }
 
 std::string LegendLabel(double x, double y, const std::string& markup) {
   return Format("<text x=\"%.2f\" y=\"%.2f\" fill=\"#222222\">%s</text>\n", x, y, markup.c_str());
+}
+
+double TextWidth(const std::string& markup, double fontSize) {
+  std::size_t characters = 0;
+  bool entity = false;
+  for (char ch : markup) {
+    const unsigned char u = static_cast<unsigned char>(ch);
+    if (ch == '&') entity = true;
+    if (entity) {
+      if (ch == ';') {
+        entity = false;
+        ++characters;
+      }
+      continue;
+    }
+    if ((u & 0xc0) != 0x80) ++characters;  // a UTF-8 character counts once
+  }
+  return 0.62 * fontSize * static_cast<double>(characters);
+}
+
+std::vector<std::string> LinesWithin(const std::string& sentence, double width, double fontSize) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t start = 0;
+  while (start <= sentence.size()) {
+    std::size_t end = sentence.find(' ', start);
+    if (end == std::string::npos) end = sentence.size();
+    const std::string word = sentence.substr(start, end - start);
+    if (!line.empty() && TextWidth(line + " " + word, fontSize) > width) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line += (line.empty() ? "" : " ") + word;
+    }
+    start = end + 1;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+std::string TextLines(const std::vector<std::string>& lines, double x, double y, double step,
+                      double fontSize) {
+  std::string svg;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    svg += Format("<text x=\"%.2f\" y=\"%.2f\" font-size=\"%g\" fill=\"#222222\">%s</text>\n", x,
+                  y + step * static_cast<double>(i), fontSize, lines[i].c_str());
+  }
+  return svg;
+}
+
+namespace {
+
+const char* const kSeriesColours[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e",
+                                      "#8c564b", "#e377c2", "#17becf", "#7f7f7f", "#bcbd22"};
+constexpr std::size_t kSeriesColourCount = sizeof kSeriesColours / sizeof kSeriesColours[0];
+
+}  // namespace
+
+const char* SeriesColour(std::size_t g) { return kSeriesColours[g % kSeriesColourCount]; }
+
+std::string SeriesMark(std::size_t g, double x, double y, bool open, const char* role) {
+  const char* colour = SeriesColour(g);
+  const std::string style =
+      Format("fill=\"%s\" stroke=\"%s\" stroke-width=\"1.2\"", open ? "#ffffff" : colour, colour);
+  // Each round of the colours moves the marks on by three, so colour and
+  // mark repeat together only after 40.
+  switch ((g + 3 * (g / kSeriesColourCount)) % 4) {
+    case 0:
+      return Format("<circle class=\"%s\" cx=\"%.2f\" cy=\"%.2f\" r=\"3.8\" %s/>\n", role, x, y,
+                    style.c_str());
+    case 1:
+      return Format("<rect class=\"%s\" x=\"%.2f\" y=\"%.2f\" width=\"7\" height=\"7\" %s/>\n",
+                    role, x - 3.5, y - 3.5, style.c_str());
+    case 2:
+      return Format("<path class=\"%s\" d=\"M%.2f,%.2f l4.5,8 h-9 z\" %s/>\n", role, x, y - 5,
+                    style.c_str());
+    default:
+      return Format("<path class=\"%s\" d=\"M%.2f,%.2f l4.5,4.5 l-4.5,4.5 l-4.5,-4.5 z\" %s/>\n",
+                    role, x, y - 4.5, style.c_str());
+  }
+}
+
+LegendColumn LegendRightOf(const Page& page, const std::vector<std::string>& labels,
+                           double fontSize) {
+  double widest = 0;
+  for (const std::string& label : labels) widest = std::max(widest, TextWidth(label, fontSize));
+  return {page.right + 20, 50 + widest + 12};
 }
 
 }  // namespace enfit::report

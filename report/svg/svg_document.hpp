@@ -125,4 +125,32 @@ struct Legend {
 // comes from the data).
 std::string LegendLabel(double x, double y, const std::string& markup);
 
+// The width a text takes at this font size, estimated on the wide side
+// (0.62 em a character, an entity one character), so that text laid out by
+// it stays within the page in any of the plots' fonts.
+double TextWidth(const std::string& markup, double fontSize);
+
+// A sentence broken at spaces into lines of at most `width` pixels.
+std::vector<std::string> LinesWithin(const std::string& sentence, double width, double fontSize);
+
+// Lines of text from (x, y) down, `step` apart, in the font size given;
+// markup is XML already.
+std::string TextLines(const std::vector<std::string>& lines, double x, double y, double step,
+                      double fontSize);
+
+// The style of amplitude or series g: a colour and a mark (circle, square,
+// triangle, diamond) paired so that the first 40 pairs all differ; the mark
+// open for a runout. role is the mark's class.
+const char* SeriesColour(std::size_t g);
+std::string SeriesMark(std::size_t g, double x, double y, bool open, const char* role);
+
+// Where a plot's legend goes: a column right of the plot area, outside the
+// data, as wide as its longest label (mark 50 px, label, 12 px margin).
+struct LegendColumn {
+  double x = 0, width = 0;
+  double PageWidth() const { return x + width + 10; }
+};
+LegendColumn LegendRightOf(const Page& page, const std::vector<std::string>& labels,
+                           double fontSize);
+
 }  // namespace enfit::report

@@ -33,7 +33,9 @@ std::string RunoutMarker(double x, double y, const char* role) {
       role, x, y, x + 3.5, y);
 }
 
-enum class LegendMark { Line, Point, Runout, Area };
+// Extrapolated: a line solid within the tested lives and dotted beyond, as
+// every curve is drawn.
+enum class LegendMark { Line, Point, Runout, Area, Square, Triangle, Extrapolated };
 
 struct LegendEntry {
   std::string label;
@@ -43,12 +45,24 @@ struct LegendEntry {
   LegendMark mark;
 };
 
-std::string LegendSvg(const std::vector<LegendEntry>& entries) {
-  const double width = 230;
-  const Legend legend{kRight - width - 10, kTop + 10};
+// The marks of the elastic and the plastic part, in the plot and the legend.
+std::string ElasticMark(double x, double y, const char* colour, const char* role) {
+  return Format("<rect class=\"%s\" x=\"%.2f\" y=\"%.2f\" width=\"6\" height=\"6\" fill=\"%s\"/>\n",
+                role, x - 3, y - 3, colour);
+}
+std::string PlasticMark(double x, double y, const char* colour, const char* role) {
+  return Format("<path class=\"%s\" d=\"M%.2f,%.2f l3.5,6 h-7 z\" fill=\"%s\"/>\n", role, x, y - 4,
+                colour);
+}
+
+constexpr double kLegendFont = 13;
+
+// The legend in a column right of the plot area, where it covers nothing.
+std::string LegendSvg(const std::vector<LegendEntry>& entries, const LegendColumn& column) {
+  const Legend legend{column.x, kTop};
   const double x = legend.x;
   std::string svg =
-      legend.Box(Format("%.2f", width), Format("%.2f", Legend::Height(entries.size())));
+      legend.Box(Format("%.2f", column.width), Format("%.2f", Legend::Height(entries.size())));
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const LegendEntry& e = entries[i];
     const double row = legend.Row(i);
@@ -64,6 +78,16 @@ std::string LegendSvg(const std::vector<LegendEntry>& entries) {
         break;
       case LegendMark::Line:
         svg += Polyline({{x + 10, row - 4}, {x + 40, row - 4}}, e.colour.c_str(), e.width, e.dash);
+        break;
+      case LegendMark::Extrapolated:
+        svg += Polyline({{x + 10, row - 4}, {x + 25, row - 4}}, e.colour.c_str(), e.width, nullptr);
+        svg += Polyline({{x + 25, row - 4}, {x + 40, row - 4}}, e.colour.c_str(), e.width, e.dash);
+        break;
+      case LegendMark::Square:
+        svg += ElasticMark(x + 25, row - 4, e.colour.c_str(), "legend-elastic");
+        break;
+      case LegendMark::Triangle:
+        svg += PlasticMark(x + 25, row - 4, e.colour.c_str(), "legend-plastic");
         break;
       case LegendMark::Area:
         svg += Format(
@@ -176,23 +200,18 @@ std::string StrainPartsSvg(const LogAxes& axes, const StrainParts& parts,
   for (std::size_t i = 0; i < parts.reversals.size(); ++i) {
     const double x = axes.X(parts.reversals[i]);
     if (parts.elastic[i] > 0) {
-      svg += Format(
-          "<rect class=\"elastic-point\" x=\"%.2f\" y=\"%.2f\" width=\"6\" height=\"6\" "
-          "fill=\"%s\"/>\n",
-          x - 3, axes.Y(parts.elastic[i]) - 3, kElastic);
+      svg += ElasticMark(x, axes.Y(parts.elastic[i]), kElastic, "elastic-point");
       ++elastic;
     }
     if (parts.plastic[i] > 0) {
-      const double y = axes.Y(parts.plastic[i]);
-      svg += Format("<path class=\"plastic-point\" d=\"M%.2f,%.2f l3.5,6 h-7 z\" fill=\"%s\"/>\n",
-                    x, y - 4, kPlastic);
+      svg += PlasticMark(x, axes.Y(parts.plastic[i]), kPlastic, "plastic-point");
       ++plastic;
     }
   }
   legend.push_back({"elastic part sigma_a/E (" + PointsText(elastic) + ")", kElastic, 0, nullptr,
-                    LegendMark::Point});
+                    LegendMark::Square});
   legend.push_back({"plastic part eps_pa (" + PointsText(plastic) + ")", kPlastic, 0, nullptr,
-                    LegendMark::Point});
+                    LegendMark::Triangle});
   return svg;
 }
 
@@ -262,15 +281,15 @@ std::string SvgPlot(const ResultSummary& winner, const StrainLifeCurve& curve,
   const std::string title = "E-N curve of " + data.path + ", " +
                             (caption.empty() ? OptimiserName(winner.optimiser) + std::string(" fit")
                                              : std::string("maximum-likelihood estimate"));
-  std::string svg = Prologue(kPage.width, kPage.height, kDocumentFonts, 13);
-  svg += TitleAndBackground(kPage, title);
-  svg += "<defs>" + PlotAreaClip(kPage) + "\n";
-  svg += "<clipPath id=\"tested-lives\">" +
-         Rect(testedLeft, kTop, testedRight - testedLeft, kBottom - kTop) + "</clipPath>\n";
-  svg += "<clipPath id=\"beyond-tested-lives\">" +
-         Rect(kLeft, kTop, testedLeft - kLeft, kBottom - kTop) +
-         Rect(testedRight, kTop, kRight - testedRight, kBottom - kTop) + "</clipPath></defs>\n";
-  svg += Heading(kPage, title);
+  // The page's size follows from the legend and the footer: the prologue,
+  // the background and the heading come last, in front.
+  std::string defs = "<defs>" + PlotAreaClip(kPage) + "\n";
+  defs += "<clipPath id=\"tested-lives\">" +
+          Rect(testedLeft, kTop, testedRight - testedLeft, kBottom - kTop) + "</clipPath>\n";
+  defs += "<clipPath id=\"beyond-tested-lives\">" +
+          Rect(kLeft, kTop, testedLeft - kLeft, kBottom - kTop) +
+          Rect(testedRight, kTop, kRight - testedRight, kBottom - kTop) + "</clipPath></defs>\n";
+  std::string svg;
   LogAxesStyle style;
   style.xTitle = "reversals to failure 2N (reversals; 1 cycle = 2 reversals)";
   style.yTitle = "strain amplitude eps_a (-)";
@@ -363,6 +382,12 @@ std::string SvgPlot(const ResultSummary& winner, const StrainLifeCurve& curve,
   for (auto* group : {&medianEntry, &bandEntries, &curveEntries, &termEntries}) {
     legend.insert(legend.end(), group->begin(), group->end());
   }
+  // The dotted style of the lines beyond the tested lives, when any shows.
+  if ((testedLeft > kLeft || testedRight < kRight) &&
+      (!medianEntry.empty() || !curveEntries.empty())) {
+    legend.push_back(
+        {"dotted beyond the tested lives", kMedianColour, 2.2, "1.5 3", LegendMark::Extrapolated});
+  }
 
   svg += "<g fill=\"#222222\" stroke=\"#ffffff\" stroke-width=\"0.8\">\n";
   for (const PlottedPoint& p : points) {
@@ -394,34 +419,38 @@ std::string SvgPlot(const ResultSummary& winner, const StrainLifeCurve& curve,
         "fill=\"#222222\">&#215;%d</text>\n",
         axes.X(p->reversals) + 17, axes.Y(p->strain) + 4, count);
   }
-  svg += LegendSvg(legend);
+  std::vector<std::string> labels;
+  for (const LegendEntry& e : legend) labels.push_back(XmlEscaped(e.label));
+  const LegendColumn column = LegendRightOf(kPage, labels, kLegendFont);
+  svg += LegendSvg(legend, column);
+  Page page = kPage;
+  page.width = std::max(kPage.width, column.PageWidth());
 
   std::string probabilitiesText;
   for (double p : probabilities) {
     probabilitiesText += (probabilitiesText.empty() ? "" : ", ") + PercentText(p) + " %";
   }
-  svg += Format(
-      "<g fill=\"#222222\" font-size=\"12\">\n"
-      "<text x=\"%.2f\" y=\"%.2f\">sig_f = %g, b = %g, eps_f = %g, c = %g, "
-      "%s = %g, E = %g</text>\n",
-      kLeft, kBottom + 80, curve.sig_f, curve.b, curve.eps_f, curve.c,
-      confidence::ShapeName(curve.scatter), curve.Shape(), curve.E);
-  if (caption.empty()) {
-    svg += Format(
-        "<text x=\"%.2f\" y=\"%.2f\">%s, repetition %d of %d, itMax %d, Cost %s; "
-        "lives at probability of failure %s</text>\n",
-        kLeft, kBottom + 98, OptimiserName(winner.optimiser), winner.bestRep, winner.repetitions,
-        winner.itMax, XmlEscaped(winner.bestCostText).c_str(), probabilitiesText.c_str());
-  } else {
-    svg += Format("<text x=\"%.2f\" y=\"%.2f\">%s; lives at probability of failure %s</text>\n",
-                  kLeft, kBottom + 98, XmlEscaped(caption).c_str(), probabilitiesText.c_str());
+  // The footer, each sentence wrapped within the page.
+  const std::string sentences[] = {
+      Format("sig_f = %g, b = %g, eps_f = %g, c = %g, %s = %g, E = %g", curve.sig_f, curve.b,
+             curve.eps_f, curve.c, confidence::ShapeName(curve.scatter), curve.Shape(), curve.E),
+      caption.empty()
+          ? Format("%s, repetition %d of %d, itMax %d, Cost %s; lives at probability of failure %s",
+                   OptimiserName(winner.optimiser), winner.bestRep, winner.repetitions,
+                   winner.itMax, XmlEscaped(winner.bestCostText).c_str(), probabilitiesText.c_str())
+          : Format("%s; lives at probability of failure %s", XmlEscaped(caption).c_str(),
+                   probabilitiesText.c_str()),
+      "Lives across are reversals 2N; the report's life table gives lives N in cycles."};
+  std::vector<std::string> footer;
+  for (const std::string& sentence : sentences) {
+    for (const std::string& line : LinesWithin(sentence, page.width - kLeft - 10, 12)) {
+      footer.push_back(line);
+    }
   }
-  svg += Format(
-      "<text x=\"%.2f\" y=\"%.2f\">Lives across are reversals 2N; the report's life table "
-      "gives lives N in cycles.</text>\n</g>\n",
-      kLeft, kBottom + 116);
-  svg += "</svg>\n";
-  return svg;
+  svg += TextLines(footer, kLeft, kBottom + 80, 18, 12);
+  page.height = std::max(kPage.height, kBottom + 80 + 18 * static_cast<double>(footer.size()));
+  return Prologue(page.width, page.height, kDocumentFonts, 13) + TitleAndBackground(page, title) +
+         defs + Heading(page, title) + svg + "</svg>\n";
 }
 
 }  // namespace enfit::report

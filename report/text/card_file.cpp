@@ -2,6 +2,7 @@
 
 #include "report/analysis/report_analysis.hpp"
 #include "report/format.hpp"
+#include "report/version/program_version.hpp"
 
 namespace enfit::report {
 
@@ -19,6 +20,10 @@ std::string CardFileText(const ReportAnalysis& a) {
   }
   text += Format("tests = %d\nrunouts = %d\n", a.data.n, a.data.Runouts());
   text += "data_sha256 = " + a.data.sha256 + "\n";
+  // Which program and source wrote the card, as in every output.
+  const ProgramVersion& program = ThisProgram();
+  text += "program = " + program.name + "\nversion = " + program.version +
+          "\ncommit = " + program.commit + "\n";
   // The slips the report warns of go with the card to whoever uses it.
   if (a.material) {
     const std::vector<ReportWarning>& warnings = a.material->warnings;

@@ -197,9 +197,8 @@ std::string TransitionText(const TransitionLife& t) {
   return text + ",\n  not determined by these data\n";
 }
 
-// The held constants against the free fit: the values, the free estimates,
-// and the likelihood-ratio test, with a warning where the data contradict
-// the values.
+}  // namespace
+
 std::string FixedTestText(const ReportAnalysis& a) {
   const confidence::HeldConstantsTest& t = a.fixedTest->test;
   const Estimate& free = a.fixedTest->free;
@@ -240,6 +239,8 @@ std::string FixedTestText(const ReportAnalysis& a) {
       "  held: its parameter vectors are those with the fixed values.\n";
   return text;
 }
+
+namespace {
 
 // The optimiser's own result beside the estimate: which file won, its Cost,
 // how far above the optimum it stopped, and its parameters. With constants

@@ -23,4 +23,9 @@ std::string MeasuredLivesText(const AmplitudeRow& row);
 // that says it failed.
 std::string ReportText(const ReportAnalysis& analysis);
 
+// The section on the held constants (--fix) against the free fit: the values,
+// the free estimates and the likelihood-ratio test, with a warning where the
+// data contradict the values. Needs analysis.fixedTest.
+std::string FixedTestText(const ReportAnalysis& analysis);
+
 }  // namespace enfit::report

@@ -52,11 +52,11 @@ TEST_F(CyclicFolder, WritesTheCardTheJsonKeysAndTheCyclicPlot) {
   const std::string card = ReadFile(dir.path() / "card.txt");
   EXPECT_EQ(Keys(card),
             (std::vector<std::string>{
-                "E",       "K",          "K_lower",     "K_upper",     "n",          "n_lower",
-                "n_upper", "sig_f",      "sig_f_lower", "sig_f_upper", "b",          "b_lower",
-                "b_upper", "eps_f",      "eps_f_lower", "eps_f_upper", "c",          "c_lower",
-                "c_upper", "BETA",       "BETA_lower",  "BETA_upper",  "confidence", "tests",
-                "runouts", "data_sha256"}));
+                "E",       "K",           "K_lower",     "K_upper",     "n",          "n_lower",
+                "n_upper", "sig_f",       "sig_f_lower", "sig_f_upper", "b",          "b_lower",
+                "b_upper", "eps_f",       "eps_f_lower", "eps_f_upper", "c",          "c_lower",
+                "c_upper", "BETA",        "BETA_lower",  "BETA_upper",  "confidence", "tests",
+                "runouts", "data_sha256", "program",     "version",     "commit"}));
   EXPECT_NE(card.find("\ntests = 30\nrunouts = 2\n"), std::string::npos) << card;
 
   const auto json = nlohmann::json::parse(ReadFile(dir.path() / "out.json"));
@@ -113,7 +113,7 @@ TEST_F(CyclicFolder, WithoutStressAmplitudesTheCardHasTheStrainLifeConstants) {
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(Keys(ReadFile(dir.path() / "card.txt")),
             (std::vector<std::string>{"E", "sig_f", "b", "eps_f", "c", "BETA", "tests", "runouts",
-                                      "data_sha256"}));
+                                      "data_sha256", "program", "version", "commit"}));
   const auto json = nlohmann::json::parse(ReadFile(dir.path() / "out.json"));
   EXPECT_FALSE(json.contains("cyclic_curve"));
   EXPECT_FALSE(json.contains("compatibility"));
