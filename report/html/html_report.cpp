@@ -283,7 +283,7 @@ std::string WarningsSection(const ReportAnalysis& a) {
       items.push_back("<b>Warning</b> (" + HtmlEscaped(w.code) + "): " + HtmlEscaped(w.message));
     }
   }
-  if (a.fixedTest && a.fixedTest->test.pValue < FixedTest::kContradicted) {
+  if (a.fixedTest && a.fixedTest->test.pValue.value < FixedTest::kContradicted) {
     items.push_back(
         "<b>Warning</b>: the data contradict the fixed values (see Held constants): every "
         "statement rests on values these tests do not support.");
@@ -452,10 +452,9 @@ std::string DesignSection(const ReportAnalysis& a) {
   }
   std::string html;
   for (const confidence::DesignCurve& d : confidence->analysis.designs) {
-    const std::string basis = BasisName(d);
     Table t;
-    t.caption = DesignName(d.R, d.C) + (basis.empty() ? "" : " (" + basis + ")") +
-                Format(": the lower %s confidence bound of the life at probability of failure %s",
+    t.caption = DesignName(d.R, d.C) +
+                Format(": the pointwise lower %s confidence bound of the life at probability of failure %s",
                        LevelText(d.C).c_str(), (PercentText(d.p) + " %").c_str());
     t.head = {"eps_a (-)", "N (cycles)"};
     t.numeric = {true, true};
