@@ -453,9 +453,10 @@ std::string DesignSection(const ReportAnalysis& a) {
   std::string html;
   for (const confidence::DesignCurve& d : confidence->analysis.designs) {
     Table t;
-    t.caption = DesignName(d.R, d.C) +
-                Format(": the pointwise lower %s confidence bound of the life at probability of failure %s",
-                       LevelText(d.C).c_str(), (PercentText(d.p) + " %").c_str());
+    t.caption =
+        DesignName(d.R, d.C) +
+        Format(": the pointwise lower %s confidence bound of the life at probability of failure %s",
+               LevelText(d.C).c_str(), (PercentText(d.p) + " %").c_str());
     t.head = {"eps_a (-)", "N (cycles)"};
     t.numeric = {true, true};
     for (std::size_t k = 0; k < d.amplitudes.size(); ++k) {
