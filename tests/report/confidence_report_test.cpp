@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -33,6 +34,45 @@ class ConfidenceReport : public DemoFolder {
     return enfit::Cost(data.table, data.n, 202000, p);
   }
 };
+
+// Lives that at each amplitude lie within 0.1 % of each other: the likelihood
+// keeps rising with the Weibull shape, so the estimate runs to the limit of
+// the analysis's range. The report states that limit as no estimate, says
+// the scatter is too small to measure, and gives the one-sided bound the data
+// support.
+TEST_F(ConfidenceReport, ScatterTooSmallToMeasureGivesAOneSidedBound) {
+  std::string data;
+  for (double N : {200.0, 1000.0, 5000.0, 25000.0, 125000.0}) {
+    const double eps_a = 1000.0 / 202000 * std::pow(2 * N, -0.1) + 0.5 * std::pow(2 * N, -0.6);
+    for (double factor : {0.999, 1.0, 1.001}) {
+      char line[64];
+      std::snprintf(line, sizeof line, "%.10g %.10g\n", eps_a, N * factor);
+      data += line;
+    }
+  }
+  WriteFile(dir.path() / "tight.dat", data);
+  const std::string fit =
+      FittedTo("tight.dat", "tight-fit.txt", 202000, {0, 1000, -0.1, 0.5, -0.5, 10});
+  const RunResult r =
+      DemoFolder::Report({fit, "--data", "tight.dat", "--calibrate", "0", "--json", "tight.json"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const Json j = ReadJson("tight.json");
+  EXPECT_EQ(j["search_box"]["upper"][4].get<double>(), 1000);
+  EXPECT_EQ(j["estimate"]["parameters"][4].get<double>(), 1000) << r.out;
+  EXPECT_TRUE(j["refined"]["scatter_too_small_to_measure"].get<bool>());
+  EXPECT_NE(r.out.find("the Weibull shape BETA is at the limit of the range the analysis searches"),
+            std::string::npos)
+      << r.out;
+  // The lower end is a statement; the upper one is the range's edge.
+  const Json& shape = j["intervals"][4];
+  EXPECT_FALSE(shape["lower_at_bound"].get<bool>()) << shape;
+  EXPECT_TRUE(shape["upper_at_bound"].get<bool>()) << shape;
+  char statement[128];
+  std::snprintf(statement, sizeof statement,
+                "  BETA > %.3g with 95 %% confidence; the scatter is too small to measure\n",
+                shape["lower"].get<double>());
+  EXPECT_NE(r.out.find(statement), std::string::npos) << r.out;
+}
 
 TEST_F(ConfidenceReport, TwoRunsGiveIdenticalTextJsonAndPlot) {
   const RunResult first = Report({"--svg", "one.svg", "--json", "one.json"});
