@@ -36,7 +36,7 @@ void RunSeries(void* context, int index) {
   try {
     const MeasurementTable series = SimulatedSeries(
         *in.table, in.n, in.E, in.estimate, static_cast<unsigned long long>(index) + 1, in.scatter);
-    const SearchBounds bounds = SearchBounds::For(in.scatter, in.fixed);
+    const SearchBounds bounds = SearchBounds::For(in.scatter, in.fixed, in.limits);
     const SmoothCost cost(series, in.n, in.E, in.scatter, bounds);
     const Working truth = ToWorking(in.estimate, bounds);
     const double atTruth = cost.Value(truth, nullptr);

@@ -42,6 +42,7 @@ struct CalibrationInput {
   int threads = 2;  // counts the calling thread; the answer does not depend on it
   Scatter scatter = Scatter::Weibull;  // of the simulated lives; estimate's position 5 is its shape
   FixedConstants fixed;                // held in every refit, as in the estimate
+  RangeLimits limits;                  // the engineer's ranges, as in the estimate
 };
 
 struct Calibration {

@@ -200,9 +200,12 @@ AnalysisInput LognormalInput(const AnalysisInput& weibull, const Vector& weibull
 }
 
 Optimum Refine(const AnalysisInput& given) {
-  const SearchBounds bounds = SearchBounds::For(given.scatter, given.fixed);
+  const SearchBounds bounds = SearchBounds::For(given.scatter, given.fixed, given.limits);
   const SmoothCost cost(*given.table, given.n, given.E, given.scatter, bounds);
-  const AnalysisInput input = bounds.AnyHeld() ? HeldInput(given, bounds, cost) : given;
+  // The repetitions searched the optimisers' box, free: their vectors are
+  // moved into a narrower box first.
+  const AnalysisInput input =
+      bounds.AnyHeld() || !given.limits.empty() ? HeldInput(given, bounds, cost) : given;
   CheckCost evaluator(input, cost, bounds);
   WorkerPool pool(input.threads);
   Optimum optimum;
@@ -276,6 +279,7 @@ CalibrationInput CalibrationInputOf(const AnalysisInput& input, const SearchBoun
   calibrationInput.threads = input.threads;
   calibrationInput.scatter = input.scatter;
   calibrationInput.fixed = input.fixed;
+  calibrationInput.limits = input.limits;
   std::vector<double> tested;
   for (int k = 1; k <= input.n; ++k) {
     const double eps_a = (*input.table)[k][1];
@@ -653,7 +657,7 @@ void Collect(const AnalysisInput& input, const SearchBounds& bounds, const EndPl
 }  // namespace
 
 Analysis Analyse(const AnalysisInput& input, const Optimum* given) {
-  const SearchBounds bounds = SearchBounds::For(input.scatter, input.fixed);
+  const SearchBounds bounds = SearchBounds::For(input.scatter, input.fixed, input.limits);
   const SmoothCost cost(*input.table, input.n, input.E, input.scatter, bounds);
   CheckCost evaluator(input, cost, bounds);
   WorkerPool pool(input.threads);

@@ -52,6 +52,9 @@ struct AnalysisInput {
   // model with the rest fitted, and the starts (fits of the free model) are
   // moved onto the held values.
   FixedConstants fixed;
+  // Ranges narrower than the analysis's own (--bounds): the estimate and
+  // every statement lie within them.
+  RangeLimits limits;
 };
 
 // The input of the lognormal analysis from the Weibull one: the starts are

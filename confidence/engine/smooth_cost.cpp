@@ -114,8 +114,62 @@ std::string FixedConstantsProblem(const FixedConstants& fixed, Scatter scatter) 
   return "";
 }
 
+std::string RangeLimitsProblem(const RangeLimits& limits, Scatter scatter,
+                               const FixedConstants& fixed) {
+  const SearchBounds box = SearchBounds::For(scatter);
+  auto nameOf = [scatter](int position) {
+    static const char* const names[] = {"", "sig_f", "b", "eps_f", "c"};
+    return std::string(position == kParameterCount ? ShapeName(scatter) : names[position]);
+  };
+  for (std::size_t i = 0; i < limits.size(); ++i) {
+    const RangeLimit& l = limits[i];
+    const std::string name = nameOf(l.position);
+    for (std::size_t j = 0; j < i; ++j) {
+      if (limits[j].position == l.position) return name + " is bounded twice";
+    }
+    const std::string range = Number(l.lower) + " .. " + Number(l.upper);
+    if (!(l.lower < l.upper)) {
+      return name + " " + range +
+             (l.lower == l.upper ? " is a single value: hold it with --fix instead"
+                                 : " is inverted: the lower end comes first");
+    }
+    if (l.lower < box.lower[l.position] || l.upper > box.upper[l.position]) {
+      return name + " " + range + " reaches beyond the range the analysis searches, " +
+             Number(box.lower[l.position]) + " .. " + Number(box.upper[l.position]);
+    }
+  }
+  for (const FixedConstant& f : fixed) {
+    const int position = PositionOf(f.constant);
+    for (const RangeLimit& l : limits) {
+      if (l.position == position && (f.value < l.lower || f.value > l.upper)) {
+        return nameOf(position) + " = " + Number(f.value) + " is held outside its range " +
+               Number(l.lower) + " .. " + Number(l.upper);
+      }
+    }
+  }
+  const SearchBounds narrowed = SearchBounds::For(scatter, fixed, limits);
+  for (int i = 1; i <= kParameterCount; ++i) {
+    if (narrowed.lower[i] > narrowed.upper[i]) {
+      return "no value of " + nameOf(i) +
+             " is left: with c' held, c = c' - b leaves b no room "
+             "within the ranges given";
+    }
+  }
+  return "";
+}
+
 SearchBounds SearchBounds::For(Scatter scatter, const FixedConstants& fixed) {
+  return For(scatter, fixed, {});
+}
+
+SearchBounds SearchBounds::For(Scatter scatter, const FixedConstants& fixed,
+                               const RangeLimits& limits) {
   SearchBounds bounds = For(scatter);
+  for (const RangeLimit& limit : limits) {
+    if (limit.position == kParameterCount && limit.scatter != scatter) continue;
+    bounds.lower[limit.position] = std::max(bounds.lower[limit.position], limit.lower);
+    bounds.upper[limit.position] = std::min(bounds.upper[limit.position], limit.upper);
+  }
   for (const FixedConstant& f : fixed) {
     const int position = PositionOf(f.constant);
     if (position > 0) {

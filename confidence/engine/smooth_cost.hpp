@@ -73,6 +73,24 @@ const char* ConstantName(Constant constant, Scatter scatter);
 // when they can.
 std::string FixedConstantsProblem(const FixedConstants& fixed, Scatter scatter);
 
+// A range of one parameter narrower than the analysis's own, set by the
+// engineer (--bounds) to keep the estimate and every statement within values
+// known from elsewhere: position 1..5 as in a parameter vector; a range of
+// the shape (position 5) belongs to the scatter it names and leaves the
+// other scatter's model alone.
+struct RangeLimit {
+  int position = 0;
+  double lower = 0;
+  double upper = 0;
+  Scatter scatter = Scatter::Weibull;  // whose shape, for position 5
+};
+using RangeLimits = std::vector<RangeLimit>;
+// Why the ranges cannot narrow the analysis's box for the stated scatter
+// (a range inverted or empty, beyond the analysis's own, given twice, or
+// excluding a held value), in one line; empty when they can.
+std::string RangeLimitsProblem(const RangeLimits& limits, Scatter scatter,
+                               const FixedConstants& fixed);
+
 // The box the analysis searches, 1-based like a parameter vector. A constant held
 // fixed has its lower and upper bound at the value. With the ductility
 // exponent c' = b + c held, working coordinate 4 is c' rather than c (so the
@@ -86,6 +104,8 @@ struct SearchBounds {
   static SearchBounds For(Scatter scatter);
   // The same with the constants held; they must pass FixedConstantsProblem.
   static SearchBounds For(Scatter scatter, const FixedConstants& fixed);
+  // Narrowed by the engineer's ranges first, then with the constants held.
+  static SearchBounds For(Scatter scatter, const FixedConstants& fixed, const RangeLimits& limits);
   bool HoldsDuctilityExponent() const { return !std::isnan(ductilityExponent); }
   // Parameter position 1..5 held at one value.
   bool Held(int position) const { return lower[position] == upper[position]; }

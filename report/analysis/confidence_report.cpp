@@ -51,6 +51,8 @@ confidence::AnalysisInput AnalysisInputFor(const ReportAnalysis& a, confidence::
   input.designAmplitudes = DesignAmplitudes(a, input.bandAmplitudes);
   input.calibrationSeries = request.calibrationSeries;
   if (stated) input.fixed = request.fixed;
+  // The engineer's ranges bound every model (a shape's range only its own).
+  input.limits = request.limits;
   return input;
 }
 

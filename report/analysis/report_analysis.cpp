@@ -146,7 +146,8 @@ ReportAnalysis AnalyseReport(std::vector<ResultSummary> results, MeasurementData
   a.winner = static_cast<std::size_t>(&ChooseWinner(a.results) - a.results.data());
   a.data = std::move(data);
   a.request = request;
-  const confidence::AnalysisInput base = AnalysisInputOf(a.results, a.Winner(), a.data);
+  confidence::AnalysisInput base = AnalysisInputOf(a.results, a.Winner(), a.data);
+  base.limits = request.limits;
   a.starts = static_cast<int>(base.starts.size());
   a.estimate = {a.Winner().parameters, a.Winner().bestCost, false};
   if (request.refine) {
@@ -198,7 +199,8 @@ ReportAnalysis AnalyseReport(std::vector<ResultSummary> results, MeasurementData
     a.fixedTest = std::move(test);
   }
   a.analysisBox = a.estimate.refined;
-  a.box = a.analysisBox ? confidence::SearchBounds::For(a.stated, request.fixed) : OptimiserBox();
+  a.box = a.analysisBox ? confidence::SearchBounds::For(a.stated, request.fixed, request.limits)
+                        : OptimiserBox();
   ResultSummary stated = a.Winner();
   stated.parameters = a.estimate.parameters;
   a.curve = CurveOf(stated, a.stated);

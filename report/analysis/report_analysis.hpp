@@ -46,6 +46,9 @@ struct ReportRequest {
   // of the model with the rest fitted. They must pass FixedConstantsProblem
   // for the stated scatter; the estimate is then always refined.
   confidence::FixedConstants fixed;
+  // Ranges narrower than the analysis's own (--bounds); they must pass
+  // RangeLimitsProblem for the stated scatter and the held constants.
+  confidence::RangeLimits limits;
 };
 
 // The parameter vector every statement of the report comes from.

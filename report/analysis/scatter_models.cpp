@@ -62,8 +62,9 @@ ScatterModels AnalyseScatter(const ReportAnalysis& a, std::vector<std::string>& 
     weibull.parameters = a.weibull.parameters;
     weibull.cost = a.weibull.cost;
     weibull.amplitudes = amplitudes;
-    weibull.bounds =
-        a.weibull.refined ? confidence::SearchBounds::For(Scatter::Weibull) : OptimiserBox();
+    weibull.bounds = a.weibull.refined
+                         ? confidence::SearchBounds::For(Scatter::Weibull, {}, a.request.limits)
+                         : OptimiserBox();
     for (int i = 1; i <= confidence::kParameterCount; ++i) {
       const confidence::SearchBounds& bounds = weibull.bounds;
       if (weibull.parameters[i] == bounds.lower[i] || weibull.parameters[i] == bounds.upper[i]) {
@@ -78,7 +79,7 @@ ScatterModels AnalyseScatter(const ReportAnalysis& a, std::vector<std::string>& 
 
   ScatterModel lognormal;
   lognormal.scatter = Scatter::Lognormal;
-  lognormal.bounds = confidence::SearchBounds::For(Scatter::Lognormal);
+  lognormal.bounds = confidence::SearchBounds::For(Scatter::Lognormal, {}, a.request.limits);
   lognormal.amplitudes = amplitudes;
   if (a.stated == Scatter::Lognormal && !a.fixedTest) {
     // The report's own estimate and analysis.

@@ -142,6 +142,58 @@ confidence::FixedConstants ParseFixedConstants(const std::string& list,
   return fixed;
 }
 
+confidence::RangeLimits ParseRangeLimits(const std::string& list, confidence::Scatter stated,
+                                         const confidence::FixedConstants& fixed) {
+  const struct {
+    const char* name;
+    int position;
+  } names[] = {{"sig_f", 1},  {"sig_f'", 1}, {"b", 2},    {"eps_f", 3},
+               {"eps_f'", 3}, {"c", 4},      {"BETA", 5}, {"SIGMA", 5}};
+  const std::string known = std::string("sig_f, b, eps_f, c, ") + confidence::ShapeName(stated);
+  confidence::RangeLimits limits;
+  std::string::size_type start = 0;
+  for (;;) {
+    const std::string::size_type comma = list.find(',', start);
+    const std::string item =
+        list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const std::string::size_type equals = item.find('=');
+    const std::string::size_type colon = item.find(':', equals == std::string::npos ? 0 : equals);
+    if (equals == std::string::npos || colon == std::string::npos) {
+      throw ReportError("'" + item + "' in --bounds is not NAME=LOW:HIGH (names: " + known + ")");
+    }
+    const std::string name = item.substr(0, equals);
+    confidence::RangeLimit limit;
+    for (const auto& n : names) {
+      if (name == n.name) limit.position = n.position;
+    }
+    if (limit.position == 0) {
+      throw ReportError("'" + name + "' in --bounds is not a parameter of the fit (" + known +
+                        (name == "c'" ? "; c' = b + c is bounded through b and c" : "") + ")");
+    }
+    if (limit.position == confidence::kParameterCount && name != confidence::ShapeName(stated)) {
+      throw ReportError("--bounds " + name + " belongs to the " +
+                        (name == "BETA" ? "Weibull" : "lognormal") + " scatter, but the report " +
+                        "states the " + confidence::ScatterName(stated) + " one" +
+                        (name == "SIGMA" ? " (add --scatter lognormal)" : ""));
+    }
+    limit.scatter = stated;
+    auto number = [&](const std::string& text) {
+      return ParseNumberList(
+                 text, "--bounds", name, [](double x) { return std::isfinite(x); },
+                 "a finite number")
+          .front();
+    };
+    limit.lower = number(item.substr(equals + 1, colon - equals - 1));
+    limit.upper = number(item.substr(colon + 1));
+    limits.push_back(limit);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  const std::string problem = confidence::RangeLimitsProblem(limits, stated, fixed);
+  if (!problem.empty()) throw ReportError("--bounds: " + problem);
+  return limits;
+}
+
 std::string UsageText() {
   return "Usage: enfit-report RESULT_FILE... --data MEASUREMENT_FILE [--svg OUT.svg]\n"
          "                    [--p 0.1,0.5,0.9] [--at 0.0015,0.001]\n"
@@ -152,6 +204,7 @@ std::string UsageText() {
          "                    [--scatter weibull|lognormal|both] [--svg-probability OUT.svg]\n"
          "                    [--fix NAME=VALUE[,NAME=VALUE]] [--columns MAP]\n"
          "                    [--same-amplitude 1e-3] [--html OUT.html] [--csv DIR]\n"
+         "                    [--bounds NAME=LOW:HIGH[,NAME=LOW:HIGH]]\n"
          "       enfit-report compare --series DATA RESULT_FILE... --series DATA RESULT_FILE...\n"
          "                    [--at LIST] [--svg OUT.svg] [--json OUT.json] [--html OUT.html]\n"
          "\n"
@@ -204,6 +257,10 @@ std::string UsageText() {
          "                      BETA or SIGMA: the rest is fitted, every statement is of\n"
          "                      that model, and a likelihood-ratio test says whether\n"
          "                      the data contradict the values\n"
+         "  --bounds LIST       narrow the range the analysis searches, comma-separated\n"
+         "                      NAME=LOW:HIGH with the names sig_f, b, eps_f, c, BETA\n"
+         "                      or SIGMA: the estimate and every statement lie within\n"
+         "                      them (the report states the range it used)\n"
          "  --columns MAP       which column of the measurement file holds what, by\n"
          "                      1-based number or by title, comma-separated QUANTITY=\n"
          "                      COLUMN: strain=3,life=5,stress=\"Sa (MPa)\",runout=Status\n"
@@ -254,6 +311,8 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
   app.add_option("--svg-probability", options.probabilitySvgFile)->multi_option_policy(last);
   std::string fix;
   CLI::Option* fixOption = app.add_option("--fix", fix)->multi_option_policy(last);
+  std::string bounds;
+  CLI::Option* boundsOption = app.add_option("--bounds", bounds)->multi_option_policy(last);
   std::string columns;
   CLI::Option* columnsOption = app.add_option("--columns", columns)->multi_option_policy(last);
   std::string sameAmplitude;
@@ -348,6 +407,16 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
                                                                  : confidence::Scatter::Weibull);
     if (!options.request.refine) {
       throw ReportError("--fix refits the other constants; it cannot go with --no-refine");
+    }
+  }
+  if (boundsOption->count() > 0) {
+    options.request.limits = ParseRangeLimits(bounds,
+                                              options.request.scatter == ScatterChoice::Lognormal
+                                                  ? confidence::Scatter::Lognormal
+                                                  : confidence::Scatter::Weibull,
+                                              options.request.fixed);
+    if (!options.request.refine) {
+      throw ReportError("--bounds narrows the refined estimate; it cannot go with --no-refine");
     }
   }
   if (columnsOption->count() > 0) {

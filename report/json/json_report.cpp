@@ -109,6 +109,7 @@ std::string JsonReport(const ReportAnalysis& analysis) {
 
   Json& box = report["search_box"];
   box["searched_by"] = analysis.analysisBox ? "analysis" : "optimisers";
+  box["narrowed"] = !analysis.request.limits.empty();
   box["lower"] = ParameterArray(analysis.box.lower);
   box["upper"] = ParameterArray(analysis.box.upper);
   if (analysis.box.HoldsDuctilityExponent())

@@ -170,10 +170,13 @@ std::string SearchedRangeText(const ReportAnalysis& a) {
   if (a.box.HoldsDuctilityExponent()) {
     ranges += Format(", c' held at %g", a.box.ductilityExponent);
   }
-  return Wrapped(ranges,
-                 a.analysisBox ? "  Range searched (the analysis's own, set by the model): "
-                               : "  Range searched (the optimisers'): ",
-                 "    ");
+  const char* whose = "  Range searched (the optimisers'): ";
+  if (a.analysisBox) {
+    whose = a.request.limits.empty()
+                ? "  Range searched (the analysis's own, set by the model): "
+                : "  Range searched (the analysis's, narrowed with --bounds): ";
+  }
+  return Wrapped(ranges, whose, "    ");
 }
 
 std::string TransitionText(const TransitionLife& t) {

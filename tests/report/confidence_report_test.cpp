@@ -74,6 +74,37 @@ TEST_F(ConfidenceReport, ScatterTooSmallToMeasureGivesAOneSidedBound) {
   EXPECT_NE(r.out.find(statement), std::string::npos) << r.out;
 }
 
+// A range from elsewhere narrows the analysis: the estimate, every interval
+// end and every life bound's vector lie within it, an end on its edge is
+// marked, and the report states the range it used.
+TEST_F(ConfidenceReport, RangesGivenNarrowEveryStatement) {
+  const RunResult r =
+      Report({"--bounds", "b=-0.2:-0.05,BETA=1:8", "--calibrate", "0", "--json", "narrow.json"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const Json j = ReadJson("narrow.json");
+  EXPECT_TRUE(j["search_box"]["narrowed"].get<bool>());
+  EXPECT_EQ(j["search_box"]["lower"][1].get<double>(), -0.2);
+  EXPECT_EQ(j["search_box"]["upper"][4].get<double>(), 8);
+  // The free estimate's b, about -0.25, lies outside: the estimate is on the edge.
+  EXPECT_EQ(j["estimate"]["parameters"][1].get<double>(), -0.2);
+  const Json& b = j["intervals"][1];
+  EXPECT_TRUE(b["lower_at_bound"].get<bool>()) << b;
+  EXPECT_LE(b["upper"].get<double>(), -0.05) << b;
+  for (const Json& row : j["lives"]) {
+    for (const Json& q : row["quantiles"]) {
+      for (const char* side : {"lower_at", "upper_at"}) {
+        if (q[side].is_null()) continue;
+        EXPECT_GE(q[side][1].get<double>(), -0.2) << q;
+        EXPECT_LE(q[side][4].get<double>(), 8) << q;
+      }
+    }
+  }
+  EXPECT_NE(r.out.find("Range searched (the analysis's, narrowed with --bounds): sig_f 100 .. "
+                       "10000, b -0.2 .."),
+            std::string::npos)
+      << r.out;
+}
+
 TEST_F(ConfidenceReport, TwoRunsGiveIdenticalTextJsonAndPlot) {
   const RunResult first = Report({"--svg", "one.svg", "--json", "one.json"});
   const RunResult second = Report({"--svg", "two.svg", "--json", "two.json"});
