@@ -24,6 +24,11 @@ inline const std::vector<CoverageLayout>& CoverageLayouts() {
   const Curve steel{202000, 7000, -0.245, 6.0, -0.9, 5.0};
   Curve wide = steel;
   wide.BETA = 1.5;
+  Curve tight = steel;
+  tight.BETA = 20;
+  // The lognormal twin of BETA 5: the same standard deviation of ln N.
+  Curve lognormal = steel;
+  lognormal.SIGMA = 0.257;
   static const std::vector<CoverageLayout> layouts = {
       {"example-21",
        "21 tests, 7 amplitudes x 3 (the layout of examples/steel-synthetic.dat)",
@@ -48,6 +53,24 @@ inline const std::vector<CoverageLayout>& CoverageLayouts() {
        "15 tests, 5 amplitudes x 3, wide scatter (BETA = 1.5)",
        wide,
        {0.02, 0.008, 0.004, 0.003, 0.002},
+       3,
+       0},
+      {"lognormal-12",
+       "12 tests, 4 amplitudes x 3, lognormal scatter (SIGMA = 0.257 in ln N)",
+       lognormal,
+       {0.02, 0.008, 0.004, 0.002},
+       3,
+       0},
+      {"lognormal-21",
+       "21 tests, 7 amplitudes x 3, lognormal scatter (SIGMA = 0.257 in ln N)",
+       lognormal,
+       {0.02, 0.01, 0.008, 0.006, 0.004, 0.003, 0.002},
+       3,
+       0},
+      {"tight-21",
+       "21 tests, 7 amplitudes x 3, tight scatter (BETA = 20)",
+       tight,
+       {0.02, 0.01, 0.008, 0.006, 0.004, 0.003, 0.002},
        3,
        0},
   };

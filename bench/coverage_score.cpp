@@ -14,7 +14,13 @@
 // two-sided life bound (`lives[].quantiles[]` lower, upper) and every point of
 // every one-sided design curve (`design_curves`, where the report has them) at
 // the life table's amplitudes. The true life at probability p is
-// ETA(eps_a) * (-ln(1-p))^(1/BETA), ETA solved from the true curve.
+// ETA(eps_a) * (-ln(1-p))^(1/BETA), or ETA(eps_a) exp(SIGMA z_p) for a
+// lognormal truth, ETA solved from the true curve; a lognormal truth's
+// parameters are scored in the report's lognormal model. A "#shape" line
+// gives the stated model's fitted shape, and the tally splits the design
+// lives' coverage by thirds of it.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -69,10 +75,30 @@ int Score(const enfit::bench::CoverageLayout& layout, const char* path) {
   const bool analysed = IsNumber(report, "confidence");
   const std::string level = analysed ? Number(report["confidence"].get<double>()) : "-";
 
-  const double trueParameters[] = {truth.sig_f, truth.b, truth.eps_f, truth.c, truth.BETA};
-  const json intervals = report.value("intervals", json::array());
+  // The fitted shape of the stated model, for the split by thirds.
+  const json estimate = report.value("estimate", json::object()).value("parameters", json());
+  if (estimate.is_array() && estimate.size() == 5 && estimate[4].is_number()) {
+    Line("#shape", "-", Number(estimate[4].get<double>()).c_str());
+  }
+  // A lognormal truth: the parameters are scored in the lognormal model's
+  // section (the Weibull model's curve is another curve); the lives are
+  // scored as stated, whatever model states them.
+  const bool lognormal = truth.Lognormal();
+  const double trueParameters[] = {truth.sig_f, truth.b, truth.eps_f, truth.c,
+                                   lognormal ? truth.SIGMA : truth.BETA};
+  json intervals = report.value("intervals", json::array());
+  if (lognormal) {
+    intervals = json::array();
+    for (const json& model : report.value("models", json::array())) {
+      if (model.value("name", "") == "lognormal" && model.contains("confidence")) {
+        intervals = model["confidence"].value("intervals", json::array());
+      }
+    }
+  }
   for (int i = 0; i < 5; ++i) {
-    const std::string statement = std::string(kParameterNames[i]) + " in its interval";
+    const std::string name = lognormal && i == 4 ? "SIGMA" : kParameterNames[i];
+    const std::string statement =
+        name + (lognormal ? " (lognormal model)" : "") + " in its interval";
     const json interval = intervals.size() == 5 ? intervals[i] : json();
     Line(statement, level,
          analysed ? Outcome(interval, "lower", "upper", trueParameters[i]) : "missing");
@@ -112,14 +138,52 @@ struct Counts {
   int Stated() const { return in + low + high; }
 };
 
+std::string Percent(int part, int whole) {
+  return whole > 0 ? Number(std::round(1000.0 * part / whole) / 10) : "-";
+}
+
 struct Column {
   std::string label;
   std::map<std::string, Counts> statements;
   std::map<std::string, int> series;  // "#series" lines: how each series ended
+  // Per design life statement, the fitted shape of each series and whether
+  // the statement held there, for the split by thirds of the shape.
+  std::map<std::string, std::vector<std::pair<double, bool>>> byShape;
+  std::vector<double> shapes;
 };
 
-std::string Percent(int part, int whole) {
-  return whole > 0 ? Number(std::round(1000.0 * part / whole) / 10) : "-";
+// Coverage of the design lives within each third of the fitted shape: a
+// small series' shape comes out high, and its design lives then miss most.
+void PrintThirds(const std::vector<Column>& columns, const std::vector<std::string>& order) {
+  for (const Column& column : columns) {
+    if (column.shapes.size() < 3) continue;
+    std::vector<double> sorted = column.shapes;
+    std::sort(sorted.begin(), sorted.end());
+    const double cut1 = sorted[sorted.size() / 3], cut2 = sorted[2 * sorted.size() / 3];
+    std::printf("%s, design lives by thirds of the fitted shape (below %s, to %s, above):\n",
+                column.label.c_str(), Number(cut1).c_str(), Number(cut2).c_str());
+    std::map<std::string, std::array<Counts, 3>> pooled;
+    std::vector<std::string> names;
+    for (const std::string& statement : order) {
+      const auto found = column.byShape.find(statement);
+      if (found == column.byShape.end()) continue;
+      const std::string name = statement.substr(0, statement.find(':'));
+      if (pooled.count(name) == 0) names.push_back(name);
+      std::array<Counts, 3>& thirds = pooled[name];
+      for (const auto& [shape, held] : found->second) {
+        Counts& counts = thirds[shape < cut1 ? 0 : shape < cut2 ? 1 : 2];
+        (held ? counts.in : counts.low) += 1;
+      }
+    }
+    for (const std::string& name : names) {
+      std::printf("  %-10s", name.c_str());
+      for (const Counts& counts : pooled[name]) {
+        std::printf("  %6s %% of %5d", Percent(counts.in, counts.Stated()).c_str(),
+                    counts.Stated());
+      }
+      std::printf("\n");
+    }
+  }
 }
 
 // The kind of a statement, for the pooled rows.
@@ -149,6 +213,7 @@ int Tally(int argc, char** argv) {
       return 1;
     }
     std::string line;
+    double shape = NAN;  // of the series being read
     while (std::getline(file, line)) {
       std::istringstream fields(line);
       std::string statement, level, outcome;
@@ -157,7 +222,17 @@ int Tally(int argc, char** argv) {
         continue;
       if (statement == "#series") {
         ++column.series[outcome];
+        shape = NAN;
         continue;
+      }
+      if (statement == "#shape") {
+        shape = std::stod(outcome);
+        column.shapes.push_back(shape);
+        continue;
+      }
+      if (statement.find(':') != std::string::npos && !std::isnan(shape) &&
+          (outcome == "in" || outcome == "low")) {
+        column.byShape[statement].push_back({shape, outcome == "in"});
       }
       if (nominal.count(statement) == 0) order.push_back(statement), nominal[statement] = NAN;
       if (level != "-") nominal[statement] = std::stod(level);
@@ -225,6 +300,7 @@ int Tally(int argc, char** argv) {
     }
     std::printf("\n");
   }
+  PrintThirds(columns, order);
   for (std::size_t c = 0; c < columns.size(); ++c) {
     std::printf("%s: %d of %d statements within 2.5 points of their level; %d not computed;",
                 columns[c].label.c_str(), within[c], judged[c], missing[c]);

@@ -5,6 +5,7 @@
 // The same seed gives the same draws on every machine: they come from a
 // 64-bit Mersenne twister and are turned into numbers here, not by the
 // library's distributions, whose algorithms differ between implementations.
+#include <boost/math/distributions/normal.hpp>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,9 +28,13 @@ class Draws {
   std::mt19937_64 engine_;
 };
 
-// eps_a = (sig_f/E)*(2*ETA)^b + eps_f*(2*ETA)^(b+c), Weibull shape BETA.
+// eps_a = (sig_f/E)*(2*ETA)^b + eps_f*(2*ETA)^(b+c), Weibull shape BETA; or,
+// with SIGMA > 0, ln N normal with mean ln ETA and standard deviation SIGMA
+// (the curve then gives the median life).
 struct Curve {
   double E, sig_f, b, eps_f, c, BETA;
+  double SIGMA = 0;
+  bool Lognormal() const { return SIGMA > 0; }
   double StrainAt(double cycles) const {
     const double reversals = 2 * cycles;
     return sig_f / E * std::pow(reversals, b) + eps_f * std::pow(reversals, b + c);
@@ -47,12 +52,22 @@ struct Curve {
     }
     return std::exp(0.5 * (low + high));
   }
-  // The life at probability of failure p: ETA * (-ln(1-p))^(1/BETA).
+  // The life at probability of failure p: ETA * (-ln(1-p))^(1/BETA), or
+  // ETA * exp(SIGMA z_p).
   double LifeAt(double eps_a, double p) const {
+    if (Lognormal()) {
+      return ScaleAt(eps_a) *
+             std::exp(SIGMA * boost::math::quantile(boost::math::normal_distribution<>(), p));
+    }
     return ScaleAt(eps_a) * std::pow(-std::log(1 - p), 1 / BETA);
   }
-  // One Weibull life at scale ETA, by inversion of a uniform draw.
+  // One life at scale ETA: Weibull by inversion of a uniform draw, lognormal
+  // from two uniform draws by the Box-Muller transform.
   double DrawLife(Draws& draw, double ETA) const {
+    if (Lognormal()) {
+      const double u = draw.Unit(), v = draw.Unit();
+      return ETA * std::exp(SIGMA * std::sqrt(-2 * std::log(u)) * std::cos(2 * M_PI * v));
+    }
     return ETA * std::pow(-std::log(draw.Unit()), 1 / BETA);
   }
 };

@@ -46,9 +46,13 @@ confidence::AnalysisInput AnalysisInputFor(const ReportAnalysis& a, confidence::
     if (row.onCurve) input.amplitudes.push_back(row.strainAmplitude);
   }
   input.probabilities = request.probabilities;
-  if (stated && request.plot) input.bandAmplitudes = BandStrainAmplitudes(a.curve, a.data);
+  const std::vector<double> band =
+      request.plot ? BandStrainAmplitudes(a.curve, a.data) : std::vector<double>();
+  if (stated) input.bandAmplitudes = band;
   input.designs = request.designs;
-  input.designAmplitudes = DesignAmplitudes(a, input.bandAmplitudes);
+  // Every model's design curves at the plotted band's amplitudes too, so that
+  // the plotted design curve can be the smaller of two models' at each point.
+  input.designAmplitudes = DesignAmplitudes(a, band);
   input.calibrationSeries = request.calibrationSeries;
   if (stated) input.fixed = request.fixed;
   // The engineer's ranges bound every model (a shape's range only its own).

@@ -5,6 +5,7 @@
 
 #include "confidence/engine/confidence_analysis.hpp"
 #include "report/analysis/life_table.hpp"
+#include "report/analysis/model_choice.hpp"
 #include "report/analysis/result_summary.hpp"
 
 namespace enfit::report {
@@ -24,6 +25,9 @@ struct ConfidenceReport {
   std::vector<double> probabilities;
   int starts = 0;  // repetitions whose final best started a local search
   confidence::Scatter scatter = confidence::Scatter::Weibull;
+  // How the life bounds and design curves were chosen between the two
+  // scatter models; none when they are the stated model's alone.
+  std::optional<ModelChoice> modelChoice;
 
   // Bounds of the lives at eps_a (one interval per probability), or null when
   // the table's row at eps_a has none (an amplitude that is not positive).

@@ -46,4 +46,36 @@ std::string HeldValuesText(const confidence::FixedConstants& fixed, confidence::
   return held;
 }
 
+std::string ModelChoiceText(const ModelChoice& choice) {
+  const std::string difference =
+      Format("AIC(weibull) - AIC(lognormal) = %.4g", choice.aicDifference);
+  if (choice.rule == ModelChoice::Rule::SmallerOfTwo) {
+    return Format(
+        "the data do not clearly prefer a scatter model (%s; clearly at %g or more), and the two "
+        "models' lower tails differ: each design life is the smaller of the Weibull and the "
+        "lognormal model's, each end of a life bound the wider of the two, so that it holds "
+        "under either model; L marks an end that is the lognormal model's",
+        difference.c_str(), kAicClearlyPrefers);
+  }
+  if (choice.preferred == confidence::Scatter::Lognormal) {
+    return Format(
+        "the data clearly prefer the lognormal model (%s, %g or more): the life bounds and design "
+        "curves are its own (L), the lives of the table the Weibull estimate's; --scatter "
+        "lognormal states that model throughout",
+        difference.c_str(), kAicClearlyPrefers);
+  }
+  return Format(
+      "the data clearly prefer the Weibull model (%s, %g or more): the life bounds and design "
+      "curves are its own",
+      difference.c_str(), kAicClearlyPrefers);
+}
+
+std::string ModelMark(const ModelChoice* choice, confidence::Scatter from) {
+  return choice && from == confidence::Scatter::Lognormal ? " L" : "";
+}
+
+const char* ModelRuleName(ModelChoice::Rule rule) {
+  return rule == ModelChoice::Rule::SmallerOfTwo ? "smaller_of_two" : "clearly_preferred";
+}
+
 }  // namespace enfit::report

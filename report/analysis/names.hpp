@@ -4,6 +4,7 @@
 #include "confidence/engine/confidence_analysis.hpp"
 #include "confidence/engine/smooth_cost.hpp"
 #include "confidence/studies/simulated_p_value.hpp"
+#include "report/analysis/model_choice.hpp"
 
 // The names and wordings the report gives things, shared by the analysis's
 // notes and every view, so that a statement reads the same everywhere.
@@ -33,5 +34,14 @@ std::string PValueText(const confidence::PValue& p);
 
 // The constants held with --fix as the report lists them: "BETA = 4, c' = -0.6".
 std::string HeldValuesText(const confidence::FixedConstants& fixed, confidence::Scatter scatter);
+
+// How the life bounds and design curves were chosen between the scatter
+// models, in one sentence, for the text views; its mark for an end taken
+// from the lognormal model is ModelMark.
+std::string ModelChoiceText(const ModelChoice& choice);
+// " L" for an end the lognormal model gave under a choice, "" otherwise.
+std::string ModelMark(const ModelChoice* choice, confidence::Scatter from);
+// The JSON name of the choice's rule: "smaller_of_two" or "clearly_preferred".
+const char* ModelRuleName(ModelChoice::Rule rule);
 
 }  // namespace enfit::report

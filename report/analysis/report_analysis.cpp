@@ -216,6 +216,9 @@ ReportAnalysis AnalyseReport(std::vector<ResultSummary> results, MeasurementData
   AddMaterialAnalysis(a);
   for (ReportWarning& warning : FitWarnings(a)) a.material->warnings.push_back(std::move(warning));
   a.scatter = AnalyseScatter(a, a.notes);
+  if (std::optional<ModelChoice> choice = ChooseAcrossModels(a)) {
+    a.confidence->modelChoice = std::move(choice);
+  }
   a.card = CardConstants(a);
   a.probabilityPanels = ProbabilityPanels(a);
   a.tests = TestRows(a);

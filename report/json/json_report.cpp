@@ -165,7 +165,15 @@ std::string JsonReport(const ReportAnalysis& analysis) {
         q["upper_at"] = EndVector(bound.upper);
         q["lower_at_bound"] = bound.lower.statement.Made() && bound.lower.atBound;
         q["upper_at_bound"] = bound.upper.statement.Made() && bound.upper.atBound;
+        if (confidence->modelChoice) {
+          const ModelChoice& choice = *confidence->modelChoice;
+          const std::size_t k =
+              static_cast<std::size_t>(bounds - confidence->analysis.lives.data());
+          q["lower_model"] = confidence::ScatterName(choice.lowerFrom[k][i]);
+          q["upper_model"] = confidence::ScatterName(choice.upperFrom[k][i]);
+        }
       }
+      q["tail"] = probabilities[i] < kTailProbability;
       quantiles.push_back(q);
     }
     lives.push_back(j);
@@ -184,22 +192,38 @@ std::string JsonReport(const ReportAnalysis& analysis) {
   if (a) {
     Json& designs = report["design_curves"];
     designs = Json::array();
-    for (const confidence::DesignCurve& design : a->designs) {
+    const ModelChoice* choice = confidence->modelChoice ? &*confidence->modelChoice : nullptr;
+    for (std::size_t d = 0; d < a->designs.size(); ++d) {
+      const confidence::DesignCurve& design = a->designs[d];
       Json curve;
       curve["name"] = DesignName(design.R, design.C);
       curve["R"] = design.R;
       curve["C"] = design.C;
       curve["p"] = design.p;
       curve["threshold"] = design.threshold;
+      curve["tail"] = design.p < kTailProbability;
       curve["points"] = Json::array();
       for (std::size_t k = 0; k < design.amplitudes.size(); ++k) {
-        curve["points"].push_back(
-            {{"eps_a", design.amplitudes[k]},
-             {"life", EndValue(design.lower[k])},
-             {"life_at_bound", design.lower[k].statement.Made() && design.lower[k].atBound},
-             {"extrapolated", analysis.Extrapolated(design.amplitudes[k])}});
+        Json point = {
+            {"eps_a", design.amplitudes[k]},
+            {"life", EndValue(design.lower[k])},
+            {"life_at_bound", design.lower[k].statement.Made() && design.lower[k].atBound},
+            {"extrapolated", analysis.Extrapolated(design.amplitudes[k])}};
+        if (choice) point["model"] = confidence::ScatterName(choice->designFrom[d][k]);
+        curve["points"].push_back(point);
       }
       designs.push_back(curve);
+    }
+    if (choice) {
+      Json& j = report["model_choice"];
+      j["rule"] = ModelRuleName(choice->rule);
+      j["aic_difference"] = choice->aicDifference;
+      j["clearly_at"] = kAicClearlyPrefers;
+      j["preferred"] = choice->rule == ModelChoice::Rule::ClearlyPreferred
+                           ? Json(confidence::ScatterName(choice->preferred))
+                           : Json(nullptr);
+      j["ends_from_lognormal"] = choice->fromLognormal;
+      j["ends_stated_alone"] = choice->statedAlone;
     }
     const confidence::Calibration& c = a->calibration;
     Json& calibration = report["calibration"];

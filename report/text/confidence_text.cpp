@@ -127,14 +127,27 @@ std::string DesignCurvesText(const ReportAnalysis& r, const ConfidenceReport& re
       "whose Cost is at or below the refined Cost + q/2, q the chi-square quantile with one\n"
       "degree of freedom at 2C - 1";
   text += a.calibration.series > 0 ? ", or as calibrated for the sample size below\n" : "\n";
+  bool anyTail = false;
   for (const confidence::DesignCurve& design : a.designs) {
-    text += Format("  %-7s N(%s%%) lower, %s confidence, Cost threshold %.10g\n",
+    const bool tail = design.p < kTailProbability;
+    anyTail = anyTail || tail;
+    text += Format("  %-7s N(%s%%) lower, %s confidence, Cost threshold %.10g%s\n",
                    DesignName(design.R, design.C).c_str(), PercentText(design.p).c_str(),
-                   LevelText(design.C).c_str(), design.threshold);
+                   LevelText(design.C).c_str(), design.threshold, tail ? " (tail)" : "");
   }
+  if (anyTail) {
+    text += Wrapped(Format("a life at p below %g %% lies in the scatter model's lower tail, which "
+                           "a series of this size does not reach: the model sets it, not the "
+                           "tests",
+                           100 * kTailProbability),
+                    "  tail: ", "    ");
+  }
+  const ModelChoice* choice = report.modelChoice ? &*report.modelChoice : nullptr;
+  if (choice) text += Wrapped(ModelChoiceText(*choice), "  Scatter model: ", "    ");
+  const int width = choice ? 14 : 12;
   text += Format("  %10s", "eps_a");
   for (const confidence::DesignCurve& design : a.designs) {
-    text += Format(" %12s", DesignName(design.R, design.C).c_str());
+    text += Format(" %*s", width, DesignName(design.R, design.C).c_str());
   }
   text += "\n";
   std::string missing;
@@ -145,10 +158,12 @@ std::string DesignCurvesText(const ReportAnalysis& r, const ConfidenceReport& re
     // The table's amplitudes; the grid between them is in the JSON file.
     if (report.LivesAt(eps_a) == nullptr) continue;
     std::string line = Format("  %10.6g", eps_a);
-    for (const confidence::DesignCurve& design : a.designs) {
+    for (std::size_t d = 0; d < a.designs.size(); ++d) {
+      const confidence::DesignCurve& design = a.designs[d];
       const confidence::End& end = design.lower[k];
-      const std::string cell = (end.atBound ? "<" : "") + LifeCell(end.value);
-      line += Format(" %12s", end.statement.Made() ? cell.c_str() : "-");
+      const std::string cell = (end.atBound ? "<" : "") + LifeCell(end.value) +
+                               (choice ? ModelMark(choice, choice->designFrom[d][k]) : "");
+      line += Format(" %*s", width, end.statement.Made() ? cell.c_str() : "-");
       if (!end.statement.Made()) {
         missing +=
             Format("  -: %s not computed at eps_a = %g: %s\n",

@@ -333,6 +333,14 @@ std::string LifeTableText(const ReportAnalysis& a, const ConfidenceReport* confi
     line.push_back(row.onCurve ? LifeText(row.ETA) : "-");
     const std::vector<confidence::Interval>* bounds =
         confidence != nullptr ? confidence->LivesAt(row.strainAmplitude) : nullptr;
+    // Which model each end comes from, when chosen between the two.
+    const ModelChoice* choice =
+        confidence != nullptr && confidence->modelChoice ? &*confidence->modelChoice : nullptr;
+    std::size_t table = 0;
+    while (bounds != nullptr && table < confidence->amplitudes.size() &&
+           confidence->amplitudes[table] != row.strainAmplitude) {
+      ++table;
+    }
     for (std::size_t i = 0; i < probabilities.size(); ++i) {
       line.push_back(row.onCurve ? LifeText(row.lives[i]) : "-");
       if (confidence != nullptr) {
@@ -345,7 +353,12 @@ std::string LifeTableText(const ReportAnalysis& a, const ConfidenceReport* confi
           if (end.statement.Made()) {
             // A bound at the search's reach only says the life lies beyond it.
             const char* beyond = !end.atBound ? "" : side[0] == 'l' ? "<" : ">";
-            line.push_back(beyond + LifeText(end.value));
+            const std::string mark =
+                choice == nullptr || table >= choice->lowerFrom.size()
+                    ? ""
+                    : ModelMark(choice, side[0] == 'l' ? choice->lowerFrom[table][i]
+                                                       : choice->upperFrom[table][i]);
+            line.push_back(beyond + LifeText(end.value) + mark);
             if (end.atBound) anyBeyond = true;
             continue;
           }
@@ -384,6 +397,18 @@ std::string LifeTableText(const ReportAnalysis& a, const ConfidenceReport* confi
     text +=
         "  extrapolated: outside the tested strain amplitudes; lives beyond the tested range\n"
         "  rest on the model alone\n";
+  }
+  if (confidence != nullptr && confidence->modelChoice) {
+    text += Wrapped(ModelChoiceText(*confidence->modelChoice), "  Scatter model: ", "    ");
+  }
+  bool anyTail = false;
+  for (double p : probabilities) anyTail = anyTail || p < kTailProbability;
+  if (anyTail) {
+    text += Wrapped(Format("a life at p below %g %% lies in the scatter model's lower tail, which "
+                           "a series of this size does not reach: the model sets it, not the "
+                           "tests",
+                           100 * kTailProbability),
+                    "  tail: ", "    ");
   }
   for (const std::string& line : missing) text += line;
   return text;

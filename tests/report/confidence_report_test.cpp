@@ -214,8 +214,14 @@ TEST_F(ConfidenceReport, JsonCarriesTheInterfaceAndItsNumbersReadBackExactly) {
     ASSERT_EQ(row["quantiles"].size(), 3u);
     for (const Json& q : row["quantiles"]) {
       EXPECT_LE(q["lower"].get<double>(), q["upper"].get<double>());
-      EXPECT_LE(CostOf(q["lower_at"]), threshold);
-      EXPECT_LE(CostOf(q["upper_at"]), threshold);
+      // An end the lognormal model gave (the bounds chosen across the two
+      // scatter models) lies within that model's region, not this one's.
+      if (q.value("lower_model", "weibull") == "weibull") {
+        EXPECT_LE(CostOf(q["lower_at"]), threshold);
+      }
+      if (q.value("upper_model", "weibull") == "weibull") {
+        EXPECT_LE(CostOf(q["upper_at"]), threshold);
+      }
     }
   }
   EXPECT_EQ(tests, 21);
@@ -228,7 +234,7 @@ TEST_F(ConfidenceReport, TextShowsTheOptimumIntervalsBoundsAndDesignCurve) {
   const Json j = ReadJson("out.json");
   for (const char* heading :
        {"The optimiser's result (DASA", "95 % confidence intervals",
-        "Design curves: pointwise one-sided", "R90C95  N(10%) lower", "N(10%)  lower  upper",
+        "Design curves: pointwise one-sided", "R90C95  N(10%) lower", "N(10%)  lower",
         "a larger itMax would get closer", "Thresholds of the intervals",
         "parametric bootstrap: 200 series of 21 tests"}) {
     EXPECT_NE(r.out.find(heading), std::string::npos) << heading << "\n" << r.out;

@@ -106,9 +106,10 @@ TEST(HardSeriesLifeBound, BeyondTheSearchReachIsMarkedAndAttainedWithinTheRegion
   ASSERT_EQ(RunIn(dir.path(), ENFIT_BINARY, "", {data, "-E", "115000", "-n", "150", "-m", "both"})
                 .exitStatus,
             0);
-  const RunResult r = RunIn(dir.path(), ENFIT_REPORT_BINARY, "",
-                            {"series-1_GA_itMax150.txt", "series-1_DASA_itMax150.txt", "--data",
-                             data, "--at", "0.003", "--json", "report.json"});
+  const RunResult r =
+      RunIn(dir.path(), ENFIT_REPORT_BINARY, "",
+            {"series-1_GA_itMax150.txt", "series-1_DASA_itMax150.txt", "--data", data, "--at",
+             "0.003", "--json", "report.json", "--scatter", "weibull"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_NE(r.out.find("<, >: the data do not bound this life"), std::string::npos) << r.out;
   const Json j = Json::parse(ReadFile(dir.path() / "report.json"));
@@ -184,7 +185,7 @@ TEST(HardSeriesLifeBound, ScanOfAmplitudesGivesBoundsNoReportedVectorBeats) {
   }
   const RunResult r = RunIn(dir.path(), ENFIT_REPORT_BINARY, "",
                             {"series-4_GA_itMax150.txt", "series-4_DASA_itMax150.txt", "--data",
-                             data, "--at", scan, "--json", "report.json"});
+                             data, "--at", scan, "--json", "report.json", "--scatter", "weibull"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   const Json j = Json::parse(ReadFile(dir.path() / "report.json"));
   const auto table = enfit::report::ReadMeasurementData((dir.path() / data).string());

@@ -75,12 +75,13 @@ TEST_F(ScatterFolder, ScatterWeibullAddsOnlyItsShapeTestAndBothAddTheComparison)
                                  "--svg-probability", "p.svg"});
   ASSERT_EQ(weibull.exitStatus, 0) << weibull.err;
   ASSERT_EQ(both.exitStatus, 0) << both.err;
-  // The Weibull report up to the scatter sections is the same either way.
-  const std::string head = "\nDoes the scatter depend on the amplitude? (Weibull model";
-  const std::size_t cut = weibull.out.find(head);
+  // The Weibull report up to the life table is the same either way; from
+  // there on the default report states bounds chosen across the two models.
+  const std::size_t cut = weibull.out.find("\nLives in cycles");
   ASSERT_NE(cut, std::string::npos);
   EXPECT_EQ(weibull.out.find("Scatter models"), std::string::npos);
   EXPECT_EQ(weibull.out.find("Lognormal model"), std::string::npos);
+  EXPECT_EQ(weibull.out.find("Scatter model:"), std::string::npos);
   EXPECT_EQ(both.out.substr(0, cut), weibull.out.substr(0, cut));
   EXPECT_NE(both.out.find("Scatter models"), std::string::npos);
   EXPECT_NE(both.out.find("Lognormal model"), std::string::npos);
@@ -164,6 +165,64 @@ TEST_F(ScatterFolder, LognormalMakesEveryStatementTheLognormalModels) {
     }
   }
   EXPECT_NE(ReadFile(dir.path() / "card.txt").find("SIGMA = "), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The default report states each design life as the smaller of the two
+// models' and each end of a life bound as the wider, unless the AIC clearly
+// prefers one; --scatter weibull states the Weibull model's alone.
+TEST_F(ScatterFolder, UnlessTheDataClearlyPreferAModelEachBoundHoldsUnderBoth) {
+  const RunResult both = Report({kGA, kDASA, "--data", "steel-synthetic.dat", "--json", "b.json",
+                                 "--design", "R90C95,R99C95"});
+  const RunResult weibull = Report({kGA, kDASA, "--data", "steel-synthetic.dat", "--json", "w.json",
+                                    "--design", "R90C95,R99C95", "--scatter", "weibull"});
+  ASSERT_EQ(both.exitStatus, 0) << both.err;
+  ASSERT_EQ(weibull.exitStatus, 0) << weibull.err;
+  const auto b = nlohmann::json::parse(ReadFile(dir.path() / "b.json"));
+  const auto w = nlohmann::json::parse(ReadFile(dir.path() / "w.json"));
+  EXPECT_FALSE(w.contains("model_choice"));
+  const auto& choice = b["model_choice"];
+  const double difference = choice["aic_difference"].get<double>();
+  ASSERT_LT(std::fabs(difference), choice["clearly_at"].get<double>());
+  EXPECT_EQ(choice["rule"], "smaller_of_two");
+  EXPECT_NE(both.out.find("Scatter model: the data do not clearly prefer"), std::string::npos);
+  const auto& lognormal = b["models"][1]["confidence"];
+
+  int fromLognormal = 0;
+  for (std::size_t k = 0; k < b["lives"].size(); ++k) {
+    for (std::size_t j = 0; j < b["lives"][k]["quantiles"].size(); ++j) {
+      const auto& stated = b["lives"][k]["quantiles"][j];
+      const auto& alone = w["lives"][k]["quantiles"][j];
+      const auto& other = lognormal["lives"][k]["quantiles"][j];
+      const double lower = std::min(alone["lower"].get<double>(), other["lower"].get<double>());
+      const double upper = std::max(alone["upper"].get<double>(), other["upper"].get<double>());
+      EXPECT_EQ(stated["lower"].get<double>(), lower);
+      EXPECT_EQ(stated["upper"].get<double>(), upper);
+      EXPECT_EQ(stated["lower_model"],
+                lower == alone["lower"].get<double>() ? "weibull" : "lognormal");
+      fromLognormal += stated["upper_model"] == "lognormal" ? 1 : 0;
+    }
+  }
+  // The lognormal model's upper bounds reach further on this series.
+  EXPECT_GT(fromLognormal, 0);
+
+  ASSERT_EQ(b["design_curves"].size(), 2u);
+  for (std::size_t d = 0; d < 2; ++d) {
+    const auto& stated = b["design_curves"][d];
+    EXPECT_EQ(stated["tail"].get<bool>(), stated["p"].get<double>() < 0.05);
+    for (std::size_t k = 0; k < stated["points"].size(); ++k) {
+      const double alone = w["design_curves"][d]["points"][k]["life"].get<double>();
+      const double other = lognormal["design_curves"][d]["points"][k]["life"].get<double>();
+      EXPECT_EQ(stated["points"][k]["life"].get<double>(), std::min(alone, other));
+      EXPECT_EQ(stated["points"][k]["model"], alone <= other ? "weibull" : "lognormal");
+    }
+  }
+  // R99C95 lies in the lower tail, and the table says so.
+  EXPECT_NE(both.out.find("R99C95  N(1%) lower"), std::string::npos);
+  EXPECT_NE(both.out.find("(tail)"), std::string::npos);
 }
 
 }  // namespace
