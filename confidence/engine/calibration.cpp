@@ -132,12 +132,23 @@ Calibration Calibrate(const CalibrationInput& input) {
     first += group.targets.size();
     if (pooled.empty()) {
       calibration.oneSidedRoot.push_back(NAN);
+      calibration.oneSidedRootLow.push_back(NAN);
+      calibration.oneSidedRootHigh.push_back(NAN);
       continue;
     }
     std::sort(pooled.begin(), pooled.end());
-    const auto rank = static_cast<std::size_t>(std::ceil(group.C * double(pooled.size())));
-    calibration.oneSidedRoot.push_back(
-        pooled[std::min(pooled.size(), std::max<std::size_t>(1, rank)) - 1]);
+    const double count = double(pooled.size());
+    auto at = [&](double rank) {  // the order statistic of 1-based rank, held within 1..count
+      const double held = std::min(count, std::max(1.0, rank));
+      return pooled[static_cast<std::size_t>(held) - 1];
+    };
+    calibration.oneSidedRoot.push_back(at(std::ceil(group.C * count)));
+    // The roots of one series are not independent (three lives of one
+    // refit), so the range is a guide to the threshold's Monte Carlo
+    // error, not an exact interval.
+    const double spread = 1.96 * std::sqrt(count * group.C * (1 - group.C));
+    calibration.oneSidedRootLow.push_back(at(std::floor(group.C * count - spread)));
+    calibration.oneSidedRootHigh.push_back(at(std::ceil(group.C * count + spread)));
   }
   double sum = 0;
   for (double w : statistics) {
@@ -148,6 +159,16 @@ Calibration Calibrate(const CalibrationInput& input) {
   if (calibration.used == 0) return calibration;
   calibration.meanStatistic = sum / calibration.used;
   calibration.factor = std::max(1.0, calibration.meanStatistic);
+  if (calibration.used > 1) {
+    double squares = 0;
+    for (double w : statistics) {
+      if (!std::isfinite(w)) continue;
+      const double d = w - calibration.meanStatistic;
+      squares += d * d;
+    }
+    calibration.meanStatisticError =
+        1.96 * std::sqrt(squares / (calibration.used - 1) / calibration.used);
+  }
   return calibration;
 }
 

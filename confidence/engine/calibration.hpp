@@ -50,9 +50,16 @@ struct Calibration {
   int used = 0;    // of which the refit gave a finite Cost
   double meanStatistic = 0;
   double factor = 1;  // scale of the chi-square quantiles, >= 1
+  // The Monte Carlo error of the mean statistic: 1.96 times its standard
+  // error over the series used (0 with fewer than two).
+  double meanStatisticError = 0;
   // Per group of oneSided: the C-quantile r_C of the signed roots, NAN when
   // none could be computed.
   std::vector<double> oneSidedRoot;
+  // Per group: a distribution-free 95 % Monte Carlo range of r_C, the order
+  // statistics whose ranks lie 1.96 binomial standard deviations either side
+  // of C times the number of roots.
+  std::vector<double> oneSidedRootLow, oneSidedRootHigh;
 };
 
 // Deterministic: series k draws from its own generator seeded with k, and

@@ -318,6 +318,15 @@ void SetThresholds(const AnalysisInput& input, const SearchBounds& bounds, Analy
   const double factor = analysis.calibration.factor;
   analysis.uncalibratedThreshold = refinedCost + analysis.quantile / 2;
   analysis.threshold = refinedCost + factor * analysis.quantile / 2;
+  {
+    const Calibration& c = analysis.calibration;
+    const double error = c.used > 0 ? c.meanStatisticError : 0;
+    analysis.thresholdLow =
+        refinedCost + std::max(1.0, c.meanStatistic - error) * analysis.quantile / 2;
+    analysis.thresholdHigh =
+        refinedCost + std::max(1.0, c.meanStatistic + error) * analysis.quantile / 2;
+    if (c.used == 0) analysis.thresholdLow = analysis.thresholdHigh = analysis.threshold;
+  }
   for (std::size_t d = 0; d < input.designs.size(); ++d) {
     const DesignRequest& request = input.designs[d];
     DesignCurve curve;
@@ -333,6 +342,17 @@ void SetThresholds(const AnalysisInput& input, const SearchBounds& bounds, Analy
     curve.calibratedQuantile =
         std::isfinite(root) ? std::max(curve.quantile, root * root) : factor * curve.quantile;
     curve.threshold = refinedCost + curve.calibratedQuantile / 2;
+    curve.thresholdLow = curve.thresholdHigh = curve.threshold;
+    const Calibration& c = analysis.calibration;
+    if (std::isfinite(root) && d < c.oneSidedRootLow.size()) {
+      // The threshold is max(q, r^2): over a range of r that holds 0 its
+      // smallest value is q.
+      const double low = c.oneSidedRootLow[d], high = c.oneSidedRootHigh[d];
+      const double smallest = low <= 0 && high >= 0 ? 0 : std::min(low * low, high * high);
+      const double largest = std::max(low * low, high * high);
+      curve.thresholdLow = refinedCost + std::max(curve.quantile, smallest) / 2;
+      curve.thresholdHigh = refinedCost + std::max(curve.quantile, largest) / 2;
+    }
     curve.amplitudes = input.designAmplitudes;
     analysis.designs.push_back(curve);
   }

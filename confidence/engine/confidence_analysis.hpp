@@ -103,6 +103,9 @@ struct DesignCurve {
   double calibratedQuantile = 0;  // in use: threshold = refined Cost + this / 2
   double threshold = 0;
   double uncalibratedThreshold = 0;
+  // The threshold's Monte Carlo 95 % range (from the calibration's range of
+  // its root quantile); both the threshold itself when not calibrated.
+  double thresholdLow = 0, thresholdHigh = 0;
   std::vector<double> amplitudes;
   std::vector<End> lower;  // per amplitude
 };
@@ -130,6 +133,9 @@ struct Analysis {
   double quantile = 0;               // chi-square, one degree of freedom, at level
   double threshold = 0;              // refined Cost + factor * quantile / 2
   double uncalibratedThreshold = 0;  // refined Cost + quantile / 2
+  // The threshold's Monte Carlo 95 % range, from the mean statistic's error;
+  // both the threshold itself when not calibrated.
+  double thresholdLow = 0, thresholdHigh = 0;
   Calibration calibration;
   Optimum optimum;                                  // the estimate the region is searched around
   std::array<Interval, kParameterCount> intervals;  // sig_f, b, eps_f, c, BETA

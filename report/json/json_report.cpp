@@ -240,6 +240,14 @@ std::string JsonReport(const ReportAnalysis& analysis) {
       used[DesignName(design.R, design.C)] = design.threshold;
       plain[DesignName(design.R, design.C)] = design.uncalibratedThreshold;
     }
+    if (c.used > 0) {
+      Json& range = calibration["monte_carlo_range"];
+      range["two_sided"] = Json::array({a->thresholdLow, a->thresholdHigh});
+      for (const confidence::DesignCurve& design : a->designs) {
+        range[DesignName(design.R, design.C)] =
+            Json::array({design.thresholdLow, design.thresholdHigh});
+      }
+    }
     report["extended_bounds"] = a->extendedBounds;
   }
   if (a && !a->band.empty()) {

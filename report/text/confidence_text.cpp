@@ -217,14 +217,33 @@ std::string CalibrationText(const ReportAnalysis& r, const ConfidenceReport& rep
           "lives at the lowest, middle and highest tested amplitude in the same simulated "
           "series, never less than the chi-square quantile.";
     }
+    sentence +=
+        " The last column is each threshold's Monte Carlo 95 % range: another set of simulated "
+        "series would give a threshold within it about 95 times in 100; more series (--calibrate "
+        "N) narrow it.";
     text += Wrapped(sentence, "  ", "  ");
   }
-  text += Format("  %-22s %18s %18s\n", "statement", "Cost threshold", "chi-square only");
-  text += Format("  %-22s %18.10g %18.10g\n", (LevelText(a.level) + " two-sided").c_str(),
-                 a.threshold, a.uncalibratedThreshold);
+  if (c.used == 0) {
+    text += Format("  %-22s %18s %18s\n", "statement", "Cost threshold", "chi-square only");
+    text += Format("  %-22s %18.10g %18.10g\n", (LevelText(a.level) + " two-sided").c_str(),
+                   a.threshold, a.uncalibratedThreshold);
+    for (const confidence::DesignCurve& design : a.designs) {
+      text += Format("  %-22s %18.10g %18.10g\n", DesignName(design.R, design.C).c_str(),
+                     design.threshold, design.uncalibratedThreshold);
+    }
+    return text;
+  }
+  // With the simulation's own error: another set of series would give a
+  // threshold within the range about 95 times in 100.
+  text += Format("  %-22s %18s %18s   %s\n", "statement", "Cost threshold", "chi-square only",
+                 "Monte Carlo 95 % range");
+  text += Format("  %-22s %18.10g %18.10g   %.10g .. %.10g\n",
+                 (LevelText(a.level) + " two-sided").c_str(), a.threshold, a.uncalibratedThreshold,
+                 a.thresholdLow, a.thresholdHigh);
   for (const confidence::DesignCurve& design : a.designs) {
-    text += Format("  %-22s %18.10g %18.10g\n", DesignName(design.R, design.C).c_str(),
-                   design.threshold, design.uncalibratedThreshold);
+    text += Format("  %-22s %18.10g %18.10g   %.10g .. %.10g\n",
+                   DesignName(design.R, design.C).c_str(), design.threshold,
+                   design.uncalibratedThreshold, design.thresholdLow, design.thresholdHigh);
   }
   return text;
 }
