@@ -180,7 +180,7 @@ void RunSeries(void* context, int index) {
     const unsigned long long k = static_cast<unsigned long long>(index) + 1;
     const MeasurementTable lives = SimulatedSeries(*c.table, c.n, c.E, *c.truth, k);
     // The stresses from a generator of their own, so that their draws are
-    // not those of the lives; at the measured plastic strains, in file order.
+    // not those of the lives; at the tested strain amplitudes, in file order.
     std::mt19937_64 generator(kStressSeedOffset + k);
     const Vector& p = *c.truth;
     const double np = ImpliedN(p);
@@ -189,8 +189,9 @@ void RunSeries(void* context, int index) {
     std::vector<double> stress = *c.stress;
     for (int r : c.curve->used) {
       const double z = boost::math::quantile(normal, Uniform(generator));
-      stress[static_cast<std::size_t>(r)] =
-          std::exp(lnK + np * std::log(c.curve->plasticStrain[r]) + c.stressSd * z);
+      const double onCurve = CurveLogStress(c.curve->strainAmplitude[r], c.curve->modulus[r], lnK,
+                                            np, nullptr, nullptr);
+      stress[static_cast<std::size_t>(r)] = std::exp(onCurve + c.stressSd * z);
     }
     const CyclicCurve curve = RefitCyclicCurve(*c.curve, stress);
     if (!curve.fitted || !(curve.sse > 0)) return;
@@ -209,7 +210,8 @@ void RunSeries(void* context, int index) {
 Compatibility TestCompatibility(const MeasurementTable& table, int n, double E,
                                 const Vector& estimate, double estimateCost,
                                 const CyclicCurve& curve, const std::vector<double>& stress,
-                                const FixedConstants& fixed, int series, int threads) {
+                                const FixedConstants& fixed, int series, int threads,
+                                double tolerance) {
   Compatibility result;
   result.nImplied = ImpliedN(estimate);
   result.KImplied = ImpliedK(estimate);
@@ -240,6 +242,21 @@ Compatibility TestCompatibility(const MeasurementTable& table, int n, double E,
   result.pValue.value = result.chiSquarePValue;
   result.constrainedN = ImpliedN(result.constrained);
   result.constrainedK = ImpliedK(result.constrained);
+  // The practical verdict: the two curves' stresses at every tested test.
+  const double constrainedLnK = std::log(result.constrainedK);
+  for (int k : curve.used) {
+    const double e = curve.strainAmplitude[k], specimenE = curve.modulus[k];
+    const double free = CurveLogStress(e, specimenE, std::log(curve.K), curve.n, nullptr, nullptr);
+    const double tied =
+        CurveLogStress(e, specimenE, constrainedLnK, result.constrainedN, nullptr, nullptr);
+    const double difference = std::fabs(std::exp(tied - free) - 1);
+    if (difference > result.largestStressDifference) {
+      result.largestStressDifference = difference;
+      result.largestDifferenceAt = e;
+    }
+  }
+  result.tolerance = tolerance;
+  result.compatible = result.largestStressDifference <= tolerance;
   result.series = series;
   if (series <= 0) return result;
   // Series drawn from the constrained estimate, the null: the lives with

@@ -48,7 +48,7 @@ std::vector<ReportWarning> DataWarnings(const MeasurementData& data, double E) {
 MaterialAnalysis AnalyseMaterial(const MeasurementData& data, double E, const Vector& estimate,
                                  double estimateCost, bool refined,
                                  const confidence::Analysis* analysis, double level,
-                                 double minPlasticStrain, confidence::Scatter scatter,
+                                 double stressTolerance, confidence::Scatter scatter,
                                  const confidence::FixedConstants& fixed, int calibrationSeries) {
   MaterialAnalysis m;
   m.estimate = estimate;
@@ -63,12 +63,22 @@ MaterialAnalysis AnalyseMaterial(const MeasurementData& data, double E, const Ve
   }
   if (data.columns.HasStress()) {
     m.cyclic = confidence::FitCyclicCurve(data.table, data.n, data.columns.stressAmplitude,
-                                          data.columns.modulus, E, minPlasticStrain, level);
+                                          data.columns.modulus, E, level);
     // The compatibility test's likelihood is the Weibull one.
     if (scatter == confidence::Scatter::Weibull) {
-      m.compatibility =
-          confidence::TestCompatibility(data.table, data.n, E, estimate, estimateCost, *m.cyclic,
-                                        data.columns.stressAmplitude, fixed, calibrationSeries);
+      m.compatibility = confidence::TestCompatibility(
+          data.table, data.n, E, estimate, estimateCost, *m.cyclic, data.columns.stressAmplitude,
+          fixed, calibrationSeries, 2, stressTolerance);
+      const confidence::Compatibility& t = *m.compatibility;
+      if (t.statement.Made() && !t.compatible) {
+        m.warnings.push_back(
+            {"incompatible_cyclic_curve",
+             Format("no single strain-life curve fits both the lives and the stresses: the "
+                    "cyclic curve the constants imply differs from the fitted one by %.1f %% in "
+                    "stress at eps_a = %g (tolerance %g %%), so the card's K', n' and "
+                    "strain-life constants do not describe one material",
+                    100 * t.largestStressDifference, t.largestDifferenceAt, 100 * t.tolerance)});
+      }
     }
   }
   return m;
@@ -114,6 +124,10 @@ std::vector<CardConstant> CardConstants(const ReportAnalysis& a) {
       K.upper = cyclic.KUpper;
       n.lower = cyclic.nLower;
       n.upper = cyclic.nUpper;
+      K.lowerAtBound = cyclic.KLowerAtBound;
+      K.upperAtBound = cyclic.KUpperAtBound;
+      n.lowerAtBound = cyclic.nLowerAtBound;
+      n.upperAtBound = cyclic.nUpperAtBound;
     }
     card.push_back(K);
     card.push_back(n);

@@ -49,11 +49,12 @@ struct MaterialAnalysis {
 // intervals and the threshold; level is the report's (0: none). With
 // constants held, the c' interval and the agreement test are the held
 // model's; calibrationSeries simulated series give the agreement test's
-// p-value (0: the chi-square one).
+// p-value (0: the chi-square one); stressTolerance is its practical verdict's
+// relative difference in stress.
 MaterialAnalysis AnalyseMaterial(const MeasurementData& data, double E, const Vector& estimate,
                                  double estimateCost, bool refined,
                                  const confidence::Analysis* analysis, double level,
-                                 double minPlasticStrain,
+                                 double stressTolerance,
                                  confidence::Scatter scatter = confidence::Scatter::Weibull,
                                  const confidence::FixedConstants& fixed = {},
                                  int calibrationSeries = 0);

@@ -75,7 +75,7 @@ void AddMaterialAnalysis(ReportAnalysis& a) {
   const confidence::Analysis* analysis = a.confidence ? &a.confidence->analysis : nullptr;
   a.material = AnalyseMaterial(a.data, a.Winner().E, a.estimate.parameters, a.estimate.cost,
                                a.estimate.refined, analysis, a.request.confidenceLevel,
-                               a.request.minPlasticStrain, a.stated, a.request.fixed,
+                               a.request.stressTolerance, a.stated, a.request.fixed,
                                a.request.calibrationSeries);
   const MaterialAnalysis& m = *a.material;
   if (m.exponentSum) {

@@ -38,7 +38,6 @@ void AddMaterialJson(Json& report, const ReportAnalysis& a) {
         cyclic.hasIntervals ? Json::array({cyclic.nLower, cyclic.nUpper}) : Json(nullptr);
     j["residual_sd"] = cyclic.TestsUsed() >= 3 ? Finite(cyclic.residualSd) : Json(nullptr);
     j["tests_used"] = cyclic.TestsUsed();
-    j["left_out"] = cyclic.leftOut;
   }
   if (m.compatibility) {
     const confidence::Compatibility& t = *m.compatibility;
@@ -48,6 +47,10 @@ void AddMaterialJson(Json& report, const ReportAnalysis& a) {
     j["statistic"] = t.statement.Made() ? Json(t.statistic) : Json(nullptr);
     AddPValue(j, t.pValue, t.statement.Made());
     j["chi_square_p_value"] = t.statement.Made() ? Json(t.chiSquarePValue) : Json(nullptr);
+    j["largest_stress_difference"] =
+        t.statement.Made() ? Finite(t.largestStressDifference) : Json(nullptr);
+    j["tolerance"] = t.tolerance;
+    j["compatible"] = t.statement.Made() ? Json(t.compatible) : Json(nullptr);
     if (t.statement.Made()) {
       Json parameters = Json::array();
       for (int i = 1; i <= 5; ++i) parameters.push_back(t.constrained[i]);

@@ -65,60 +65,54 @@ std::string CyclicText(const ReportAnalysis& a, const confidence::CyclicCurve& c
   const std::vector<double>& stress = data.columns.stressAmplitude;
   const bool specimenE = !data.columns.modulus.empty();
   std::string text = Format(
-      "\nCyclic stress-strain curve: sigma_a = K'*eps_pa^n', least squares of ln sigma_a on\n"
-      "ln eps_pa; eps_pa = eps_a - sigma_a/E is the plastic strain amplitude, sigma_a/E the\n"
-      "elastic one, with %s\n",
+      "\nCyclic stress-strain curve: eps_a = sigma_a/E + (sigma_a/K')^(1/n'), fitted as the\n"
+      "stress response to the controlled strain: ln sigma_a normal about the curve's stress\n"
+      "at each test's eps_a (maximum likelihood, non-linear least squares), with\n"
+      "%s; eps_pa = eps_a - sigma_a/E is the measured\n"
+      "plastic strain amplitude, sigma_a/E the elastic one\n",
       specimenE
           ? Format("the specimen's E where the file gives it, else E = %g", a.Winner().E).c_str()
           : Format("E = %g", a.Winner().E).c_str());
   const bool names = !data.columns.specimen.empty();
-  text += Format("  %6s  %-10s %12s %12s %12s %12s  %s\n", "record", names ? "specimen" : "",
-                 "eps_a", "sigma_a", "sigma_a/E", "eps_pa", "");
+  text += Format("  %6s  %-10s %12s %12s %12s %12s\n", "record", names ? "specimen" : "",
+                 "eps_a", "sigma_a", "sigma_a/E", "eps_pa");
   for (int k = 1; k <= data.n; ++k) {
-    const bool used = cyclic.plasticStrain[k] > cyclic.minPlasticStrain;
-    text +=
-        Format("  %6d  %-10s %12.5g %12.5g %12.5g %12.5g  %s\n", k,
-               names ? data.columns.specimen[k].substr(0, 10).c_str() : "", data.table[k][1],
-               stress[k], cyclic.elasticStrain[k], cyclic.plasticStrain[k], used ? "" : "left out");
+    text += Format("  %6d  %-10s %12.5g %12.5g %12.5g %12.5g\n", k,
+                   names ? data.columns.specimen[k].substr(0, 10).c_str() : "", data.table[k][1],
+                   stress[k], cyclic.elasticStrain[k], cyclic.plasticStrain[k]);
   }
-  text += Format("  Tests used: %d of %d", cyclic.TestsUsed(), data.n);
-  if (!cyclic.leftOut.empty()) {
-    text += Format(
-        "; left out, eps_pa not above %g (--min-plastic-strain), mostly\n"
-        "  measurement error: record%s",
-        cyclic.minPlasticStrain, cyclic.leftOut.size() == 1 ? "" : "s");
-    for (std::size_t i = 0; i < cyclic.leftOut.size(); ++i) {
-      const int k = cyclic.leftOut[i];
-      text += Format("%s %d", i == 0 ? "" : ",", k);
-      if (names && !data.columns.specimen[k].empty()) {
-        text += " (" + data.columns.specimen[k] + ")";
-      }
-    }
-  }
-  text += "\n";
+  text += Format("  Tests used: %d of %d\n", cyclic.TestsUsed(), data.n);
   if (!cyclic.fitted) {
-    return text +
-           "  The curve is not fitted: it needs two tests or more with distinct eps_pa above\n"
-           "  the threshold.\n";
+    return text + "  The curve is not fitted: it needs two tests or more at distinct strain\n"
+                  "  amplitudes.\n";
   }
+  auto intervalText = [&](double lower, bool lowerAtBound, double upper, bool upperAtBound) {
+    return Format("   %s interval %e%s .. %e%s", LevelText(cyclic.level).c_str(), lower,
+                  lowerAtBound ? "*" : "", upper, upperAtBound ? "*" : "");
+  };
   text += Format("  K'  %14e", cyclic.K);
   if (cyclic.hasIntervals) {
-    text += Format("   %s interval %e .. %e", LevelText(cyclic.level).c_str(), cyclic.KLower,
-                   cyclic.KUpper);
+    text += intervalText(cyclic.KLower, cyclic.KLowerAtBound, cyclic.KUpper, cyclic.KUpperAtBound);
   }
   text += Format("\n  n'  %14e", cyclic.n);
   if (cyclic.hasIntervals) {
-    text += Format("   %s interval %e .. %e", LevelText(cyclic.level).c_str(), cyclic.nLower,
-                   cyclic.nUpper);
+    text += intervalText(cyclic.nLower, cyclic.nLowerAtBound, cyclic.nUpper, cyclic.nUpperAtBound);
   }
   text += "\n";
   if (cyclic.TestsUsed() >= 3) {
-    text +=
-        Format("  Residual standard deviation of ln sigma_a %.4g (%d degrees of freedom)%s\n",
-               cyclic.residualSd, cyclic.TestsUsed() - 2,
-               cyclic.hasIntervals ? "; the intervals\n  are exact from the t distribution" : "");
+    text += Format("  Residual standard deviation of ln sigma_a %.4g (%d degrees of freedom)\n",
+                   cyclic.residualSd, cyclic.TestsUsed() - 2);
+    if (cyclic.hasIntervals) {
+      text +=
+          "  Intervals: profile likelihood, the ends where the residual sum of squares minimised\n"
+          "  over the other constant has risen by t^2 s^2 (t with those degrees of freedom)\n";
+      if (cyclic.KLowerAtBound || cyclic.KUpperAtBound || cyclic.nLowerAtBound ||
+          cyclic.nUpperAtBound) {
+        text += "  *: the end is the search bound, not bounded by the data\n";
+      }
+    }
   } else {
-    text += "  Two tests fix the line exactly: no scatter and no intervals.\n";
+    text += "  Two tests fix the curve exactly: no scatter and no intervals.\n";
   }
   return text;
 }
@@ -150,13 +144,22 @@ std::string CompatibilityText(const MaterialAnalysis& m) {
       "    sig_f %e  b %e  eps_f %e  c %e  BETA %e\n"
       "    c' = %e, K' = %e, n' = %e, Cost of the lives %.7g\n",
       p[1], p[2], p[3], p[4], p[5], p[2] + p[4], t.constrainedK, t.constrainedN, t.constrainedCost);
-  text +=
-      "  A small p-value (below 0.05, say) means that no one strain-life curve fits both the\n"
-      "  lives and the stress amplitudes: the card's K', n' and its strain-life constants then\n"
-      "  describe the material differently, and a solver that uses both (a notch correction\n"
-      "  with K', n' and a life from the strain-life curve) is not consistent. Check E and the\n"
-      "  half-life stresses before using such a card. A large p-value says the data show no\n"
-      "  disagreement, not that the two fits are proven equal.\n";
+  text += Format(
+      "  Verdict: the constrained curve's stress differs from the fitted curve's by at most\n"
+      "  %.2f %% over the tested strain amplitudes (the most at eps_a = %g); the tolerance is\n"
+      "  %g %% (--stress-tolerance): %s.\n",
+      100 * t.largestStressDifference, t.largestDifferenceAt, 100 * t.tolerance,
+      t.compatible ? "compatible" : "not compatible");
+  text += t.compatible
+              ? "  One strain-life curve fits both the lives and the stress amplitudes within the\n"
+                "  tolerance. The statistic and p-value above are evidence beside the verdict: on\n"
+                "  clean data the test rejects differences no solver would notice.\n"
+              : Wrapped("no single strain-life curve fits both the lives and the stresses, so "
+                        "the card's K', n' and strain-life constants do not describe one "
+                        "material: a solver that uses both (a notch correction with K', n' and a "
+                        "life from the strain-life curve) is not consistent. Check E and the "
+                        "half-life stresses before using such a card.",
+                        "  Warning: ", "    ");
   return text;
 }
 

@@ -43,8 +43,8 @@ TEST_F(CyclicFolder, WritesTheCardTheJsonKeysAndTheCyclicPlot) {
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.err, "") << "every column of the export is read";
   for (const char* line : {"Material data card (the refined optimum)\n",
-                           "Cyclic stress-strain curve: sigma_a = K'*eps_pa^n'",
-                           "measurement error: record 28 (S28)\n",
+                           "Cyclic stress-strain curve: eps_a = sigma_a/E + (sigma_a/K')^(1/n')",
+                           "  Tests used: 30 of 30\n",
                            "Do the strain-life constants and the cyclic curve agree?\n",
                            "Card written to card.txt\n", "Cyclic plot written to cyclic.svg\n"}) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
@@ -78,8 +78,7 @@ TEST_F(CyclicFolder, WritesTheCardTheJsonKeysAndTheCyclicPlot) {
   EXPECT_TRUE(m.at("E").at("lower").is_null());
 
   const auto& cyclic = json.at("cyclic_curve");
-  EXPECT_EQ(cyclic.at("tests_used").get<int>(), 29);
-  EXPECT_EQ(cyclic.at("left_out"), nlohmann::json::array({28}));
+  EXPECT_EQ(cyclic.at("tests_used").get<int>(), 30) << "every test with a stress amplitude";
   EXPECT_EQ(cyclic.at("K_interval").size(), 2u);
   EXPECT_EQ(m.at("K").at("value"), cyclic.at("K"));
   const auto& compatibility = json.at("compatibility");
@@ -96,11 +95,13 @@ TEST_F(CyclicFolder, WritesTheCardTheJsonKeysAndTheCyclicPlot) {
             (1.0 + compatibility.at("simulations_at_least").get<int>()) / (simulations + 1));
   EXPECT_GT(compatibility.at("p_value").get<double>(), 0.05) << "the export is compatible";
   EXPECT_EQ(compatibility.at("constrained").at("parameters").size(), 5u);
+  EXPECT_EQ(compatibility.at("compatible"), true) << "drawn from one material";
+  EXPECT_LT(compatibility.at("largest_stress_difference").get<double>(),
+            compatibility.at("tolerance").get<double>());
   EXPECT_EQ(json.at("warnings"), nlohmann::json::array());
 
   const std::string svg = ReadFile(dir.path() / "cyclic.svg");
-  EXPECT_EQ(Count(svg, "<circle class=\"point\""), 29u);
-  EXPECT_EQ(Count(svg, "<circle class=\"left-out\""), 1u);
+  EXPECT_EQ(Count(svg, "<circle class=\"point\""), 30u);
   EXPECT_EQ(Count(svg, "<polyline class=\"curve\""), 1u);
   const std::string plot = ReadFile(dir.path() / "plot.svg");
   EXPECT_EQ(Count(plot, "class=\"elastic-point\""), 30u);
