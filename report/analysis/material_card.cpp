@@ -64,6 +64,8 @@ MaterialAnalysis AnalyseMaterial(const MeasurementData& data, double E, const Ve
   if (data.columns.HasStress()) {
     m.cyclic = confidence::FitCyclicCurve(data.table, data.n, data.columns.stressAmplitude,
                                           data.columns.modulus, E, level);
+    m.conventional = confidence::FitConventionalConstants(data.table, *m.cyclic,
+                                                          data.columns.stressAmplitude, level);
     // The compatibility test's likelihood is the Weibull one.
     if (scatter == confidence::Scatter::Weibull) {
       m.compatibility = confidence::TestCompatibility(

@@ -5,6 +5,7 @@
 
 #include "confidence/engine/confidence_analysis.hpp"
 #include "confidence/studies/compatibility.hpp"
+#include "confidence/studies/conventional_constants.hpp"
 #include "confidence/studies/cyclic_curve.hpp"
 #include "report/analysis/life_table.hpp"
 
@@ -42,6 +43,8 @@ struct MaterialAnalysis {
   std::optional<confidence::Interval> exponentSum;
   std::optional<confidence::CyclicCurve> cyclic;  // with stress amplitudes only
   std::optional<confidence::Compatibility> compatibility;
+  // The standard test-practice lines, beside as a cross-check.
+  std::optional<confidence::ConventionalConstants> conventional;
   std::vector<ReportWarning> warnings;
 };
 

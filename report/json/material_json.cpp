@@ -39,6 +39,26 @@ void AddMaterialJson(Json& report, const ReportAnalysis& a) {
     j["residual_sd"] = cyclic.TestsUsed() >= 3 ? Finite(cyclic.residualSd) : Json(nullptr);
     j["tests_used"] = cyclic.TestsUsed();
   }
+  if (m.conventional) {
+    const confidence::ConventionalConstants& c = *m.conventional;
+    auto pair = [](bool has, double lower, double upper) {
+      return has ? Json::array({Finite(lower), Finite(upper)}) : Json(nullptr);
+    };
+    auto line = [&](const confidence::ConventionalLine& l, const char* coefficient,
+                    const char* exponent) {
+      Json j;
+      j[coefficient] = l.fitted ? Finite(l.coefficient) : Json(nullptr);
+      j[exponent] = l.fitted ? Finite(l.exponent) : Json(nullptr);
+      j[std::string(coefficient) + "_interval"] =
+          pair(l.hasIntervals, l.coefficientLower, l.coefficientUpper);
+      j[std::string(exponent) + "_interval"] =
+          pair(l.hasIntervals, l.exponentLower, l.exponentUpper);
+      j["failures_used"] = l.used;
+      return j;
+    };
+    report["conventional"] = {{"strength", line(c.strength, "sig_f", "b")},
+                              {"ductility", line(c.ductility, "eps_f", "c")}};
+  }
   if (m.compatibility) {
     const confidence::Compatibility& t = *m.compatibility;
     Json& j = report["compatibility"];

@@ -163,6 +163,33 @@ std::string CompatibilityText(const MaterialAnalysis& m) {
   return text;
 }
 
+std::string ConventionalText(const confidence::ConventionalConstants& c) {
+  std::string text =
+      "\nConventional constants (the standard test-practice calculation: straight lines of\n"
+      "ln sigma_a and of ln eps_pa on ln 2N by least squares, failures only), a cross-check\n"
+      "with a lab's own spreadsheet";
+  const bool intervals = c.strength.hasIntervals || c.ductility.hasIntervals;
+  text += intervals ? Format("; %s intervals from the t distribution\n", LevelText(c.level).c_str())
+                    : std::string("\n");
+  text += Format("  %-7s %14s  %14s   %14s  %s\n", "", "value", "lower", "upper", "failures");
+  auto row = [&](const char* name, const confidence::ConventionalLine& line, bool coefficient) {
+    if (!line.fitted) {
+      return Format("  %-7s %14s  %14s   %14s  %d\n", name, "not fitted", "-", "-", line.used);
+    }
+    const double value = coefficient ? line.coefficient : line.exponent;
+    const double lower = coefficient ? line.coefficientLower : line.exponentLower;
+    const double upper = coefficient ? line.coefficientUpper : line.exponentUpper;
+    return line.hasIntervals
+               ? Format("  %-7s %14e  %14e   %14e  %d\n", name, value, lower, upper, line.used)
+               : Format("  %-7s %14e  %14s   %14s  %d\n", name, value, "-", "-", line.used);
+  };
+  text += row("sig_f'", c.strength, true);
+  text += row("b", c.strength, false);
+  text += row("eps_f'", c.ductility, true);
+  text += row("c'", c.ductility, false);
+  return text;
+}
+
 std::string WarningsText(const std::vector<ReportWarning>& warnings) {
   if (warnings.empty()) return "";
   std::string text =
@@ -178,6 +205,7 @@ std::string MaterialText(const ReportAnalysis& a) {
   const MaterialAnalysis& m = *a.material;
   std::string text = ConstantsText(a, m);
   if (m.cyclic) text += CyclicText(a, *m.cyclic);
+  if (m.conventional) text += ConventionalText(*m.conventional);
   if (m.compatibility) text += CompatibilityText(m);
   return text + WarningsText(m.warnings);
 }
