@@ -8,8 +8,7 @@ namespace enfit::confidence {
 namespace {
 
 // The least-squares line of y on x, centred sums in file order.
-ConventionalLine FitLine(const std::vector<double>& x, const std::vector<double>& y,
-                         double level) {
+ConventionalLine FitLine(const std::vector<double>& x, const std::vector<double>& y, double level) {
   ConventionalLine line;
   const int m = static_cast<int>(x.size());
   line.used = m;

@@ -24,8 +24,8 @@ Sums Evaluate(const CyclicCurve& curve, const std::vector<double>& stress, const
   Sums s;
   for (int k : curve.used) {
     double byLnK = 0, byN = 0;
-    const double x = CurveLogStress(curve.strainAmplitude[k], curve.modulus[k], c[0], c[1], &byLnK,
-                                    &byN);
+    const double x =
+        CurveLogStress(curve.strainAmplitude[k], curve.modulus[k], c[0], c[1], &byLnK, &byN);
     const double r = std::log(stress[k]) - x;
     s.sse += r * r;
     s.gradient[0] += byLnK * r;
@@ -166,8 +166,7 @@ Constants StartingLine(const CyclicCurve& curve, const std::vector<double>& stre
   for (int k : curve.used) {
     if (curve.strainAmplitude[k] > curve.strainAmplitude[top]) top = k;
   }
-  const double eps_pa =
-      std::max(curve.plasticStrain[top], 0.1 * curve.strainAmplitude[top]);
+  const double eps_pa = std::max(curve.plasticStrain[top], 0.1 * curve.strainAmplitude[top]);
   return {std::log(stress[top]) - 0.15 * std::log(eps_pa), 0.15};
 }
 

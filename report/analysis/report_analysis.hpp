@@ -38,6 +38,10 @@ struct ReportRequest {
   // strain-life constants imply and the free one are one material's
   // (--stress-tolerance).
   double stressTolerance = confidence::kDefaultStressTolerance;
+  // --stress-model joint (true, the default) or lives: whether the card
+  // states the joint estimate of the lives and the stresses when the two
+  // describe one material.
+  bool jointStressModel = true;
   // Strain amplitudes within this relative difference are one level of the
   // life table, the shape test and the plots (--same-amplitude).
   double sameAmplitude = 1e-3;

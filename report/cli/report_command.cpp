@@ -200,7 +200,7 @@ std::string UsageText() {
          "                    [--confidence 0.95|none] [--design R90C95,R99C95]\n"
          "                    [--calibrate 200] [--no-refine] [--json OUT.json]\n"
          "                    [--card OUT.txt] [--svg-cyclic OUT.svg]\n"
-         "                    [--stress-tolerance 0.05]\n"
+         "                    [--stress-model joint|lives] [--stress-tolerance 0.05]\n"
          "                    [--scatter weibull|lognormal|both] [--svg-probability OUT.svg]\n"
          "                    [--fix NAME=VALUE[,NAME=VALUE]] [--columns MAP]\n"
          "                    [--same-amplitude 1e-3] [--html OUT.html] [--csv DIR]\n"
@@ -245,6 +245,9 @@ std::string UsageText() {
          "  --svg-cyclic OUT.svg  also plot the stress amplitudes against the strain\n"
          "                      amplitudes with the fitted cyclic curve (needs a\n"
          "                      stress amplitude column in the measurement file)\n"
+         "  --stress-model M    with stress amplitudes: joint (default), the card states\n"
+         "                      the joint estimate of the lives and the stresses when\n"
+         "                      the two describe one material; lives, the lives alone\n"
          "  --stress-tolerance X  the relative difference in stress within which the\n"
          "                      cyclic curve the strain-life constants imply and the\n"
          "                      fitted one count as one material's (default 0.05)\n"
@@ -307,6 +310,9 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
   std::string minPlastic;
   CLI::Option* minPlasticOption =
       app.add_option("--min-plastic-strain", minPlastic)->multi_option_policy(last);
+  std::string stressModel;
+  CLI::Option* stressModelOption =
+      app.add_option("--stress-model", stressModel)->multi_option_policy(last);
   std::string stressTolerance;
   CLI::Option* stressToleranceOption =
       app.add_option("--stress-tolerance", stressTolerance)->multi_option_policy(last);
@@ -394,6 +400,12 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
         "--min-plastic-strain is not taken: every test with a stress amplitude enters the "
         "cyclic curve, fitted as the stress response to the controlled strain, and leaving "
         "tests out by eps_pa would select them by the measured stress itself");
+  }
+  if (stressModelOption->count() > 0) {
+    if (stressModel != "joint" && stressModel != "lives") {
+      throw ReportError("--stress-model '" + stressModel + "' is not joint or lives");
+    }
+    options.request.jointStressModel = stressModel == "joint";
   }
   if (stressToleranceOption->count() > 0) {
     const std::vector<double> values = ParseNumberList(

@@ -22,20 +22,32 @@ std::string EndText(bool has, double value, bool atBound) {
 
 std::string ConstantsText(const ReportAnalysis& a, const MaterialAnalysis& m) {
   const std::vector<CardConstant>& card = a.card;
-  std::string text = Format(
-      "\nMaterial data card (%s)\n"
+  std::string text =
+      Format("\nMaterial data card (%s)\n",
+             m.jointCard ? "the joint estimate"
+                         : (m.refined ? "the refined optimum" : "the winner's parameters"));
+  if (m.cyclic) {
+    // Which estimate the card states, and from which data.
+    text +=
+        m.jointCard
+            ? "  Stated from the lives and the stress amplitudes together (the joint estimate;\n"
+              "  the two describe one material, see below); the life table, its bounds and the\n"
+              "  design curves above are of the lives alone\n"
+            : "  Stated from the strain amplitudes and lives alone\n";
+  }
+  text +=
       "  eps_a = sig_f'/E*(2N)^b + eps_f'*(2N)^c' with c' = b + c: the conventional form of\n"
-      "  the strain-life curve (2N reversals to failure)",
-      m.refined ? "the refined optimum" : "the winner's parameters");
+      "  the strain-life curve (2N reversals to failure)";
   text += m.cyclic && m.cyclic->fitted
               ? ";\n  sigma_a = K'*eps_pa^n': the cyclic stress-strain curve\n"
               : "\n";
   bool anyInterval = false, anyBound = false, anyFixed = false;
   for (const CardConstant& c : card) anyInterval = anyInterval || c.hasLower || c.hasUpper;
   if (anyInterval) {
-    text += Format("  %s intervals: profile likelihood for the strain-life constants",
-                   LevelText(m.level).c_str());
-    text += m.cyclic && m.cyclic->hasIntervals ? ", t distribution for K' and n'\n" : "\n";
+    text += Format("  %s intervals: profile likelihood for the strain-life constants%s",
+                   LevelText(m.level).c_str(),
+                   m.jointCard ? " (of the joint\n  likelihood, chi-square thresholds)" : "");
+    text += m.cyclic && m.cyclic->hasIntervals ? ", and for K' and n'\n" : "\n";
     text += Format("  %-7s %14s  %14s   %14s\n", "", "value", "lower", "upper");
   }
   for (const CardConstant& c : card) {
@@ -74,8 +86,8 @@ std::string CyclicText(const ReportAnalysis& a, const confidence::CyclicCurve& c
           ? Format("the specimen's E where the file gives it, else E = %g", a.Winner().E).c_str()
           : Format("E = %g", a.Winner().E).c_str());
   const bool names = !data.columns.specimen.empty();
-  text += Format("  %6s  %-10s %12s %12s %12s %12s\n", "record", names ? "specimen" : "",
-                 "eps_a", "sigma_a", "sigma_a/E", "eps_pa");
+  text += Format("  %6s  %-10s %12s %12s %12s %12s\n", "record", names ? "specimen" : "", "eps_a",
+                 "sigma_a", "sigma_a/E", "eps_pa");
   for (int k = 1; k <= data.n; ++k) {
     text += Format("  %6d  %-10s %12.5g %12.5g %12.5g %12.5g\n", k,
                    names ? data.columns.specimen[k].substr(0, 10).c_str() : "", data.table[k][1],
@@ -83,8 +95,9 @@ std::string CyclicText(const ReportAnalysis& a, const confidence::CyclicCurve& c
   }
   text += Format("  Tests used: %d of %d\n", cyclic.TestsUsed(), data.n);
   if (!cyclic.fitted) {
-    return text + "  The curve is not fitted: it needs two tests or more at distinct strain\n"
-                  "  amplitudes.\n";
+    return text +
+           "  The curve is not fitted: it needs two tests or more at distinct strain\n"
+           "  amplitudes.\n";
   }
   auto intervalText = [&](double lower, bool lowerAtBound, double upper, bool upperAtBound) {
     return Format("   %s interval %e%s .. %e%s", LevelText(cyclic.level).c_str(), lower,
@@ -154,12 +167,13 @@ std::string CompatibilityText(const MaterialAnalysis& m) {
               ? "  One strain-life curve fits both the lives and the stress amplitudes within the\n"
                 "  tolerance. The statistic and p-value above are evidence beside the verdict: on\n"
                 "  clean data the test rejects differences no solver would notice.\n"
-              : Wrapped("no single strain-life curve fits both the lives and the stresses, so "
-                        "the card's K', n' and strain-life constants do not describe one "
-                        "material: a solver that uses both (a notch correction with K', n' and a "
-                        "life from the strain-life curve) is not consistent. Check E and the "
-                        "half-life stresses before using such a card.",
-                        "  Warning: ", "    ");
+              : Wrapped(
+                    "no single strain-life curve fits both the lives and the stresses, so "
+                    "the card's K', n' and strain-life constants do not describe one "
+                    "material: a solver that uses both (a notch correction with K', n' and a "
+                    "life from the strain-life curve) is not consistent. Check E and the "
+                    "half-life stresses before using such a card.",
+                    "  Warning: ", "    ");
   return text;
 }
 

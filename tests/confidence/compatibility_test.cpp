@@ -127,6 +127,7 @@ struct Direct {
   double statistic;
   Vector lifeOptimum;
   double lifeCost;
+  Vector jointOptimum;  // the six-parameter minimum's life parameters
 };
 
 Direct DirectStatistic(const Series& s, const CyclicCurve& curve) {
@@ -153,9 +154,8 @@ Direct DirectStatistic(const Series& s, const CyclicCurve& curve) {
     return sum;
   };
   Objective stresses{[&](const std::vector<double>& c) { return sseAt(c[0], c[1]); }};
-  const double sse =
-      DirectMinimum(stresses, {std::log(100.0), 0.01}, {std::log(1e5), 0.9},
-                    {{std::log(1000.0), 0.15}, {std::log(1500.0), 0.1}});
+  const double sse = DirectMinimum(stresses, {std::log(100.0), 0.01}, {std::log(1e5), 0.9},
+                                   {{std::log(1000.0), 0.15}, {std::log(1500.0), 0.1}});
   const double freeMin = lifeMin + m * std::log(std::sqrt(sse / m)) + m / 2.0;
   // Constrained: six parameters, the scatter s explicit.
   Objective joint{[&](const std::vector<double>& w) {
@@ -173,8 +173,9 @@ Direct DirectStatistic(const Series& s, const CyclicCurve& curve) {
   upper6.push_back(2);
   std::vector<double> t6 = truth, a6 = aside, l6 = lifeAt;
   for (auto* start : {&t6, &a6, &l6}) start->push_back(std::log(0.03));
-  const double constrainedMin = DirectMinimum(joint, lower6, upper6, {t6, a6, l6});
-  return {2 * (constrainedMin - freeMin), FromWorking(lifeAt), lifeMin};
+  std::vector<double> jointAt;
+  const double constrainedMin = DirectMinimum(joint, lower6, upper6, {t6, a6, l6}, &jointAt);
+  return {2 * (constrainedMin - freeMin), FromWorking(lifeAt), lifeMin, FromWorking(jointAt)};
 }
 
 class CompatibilityAgainstDirect : public ::testing::TestWithParam<double> {};
@@ -195,6 +196,13 @@ TEST_P(CompatibilityAgainstDirect, StatisticAsTheDirectMinimisationGivesIt) {
   EXPECT_FALSE(test.pValue.Simulated()) << "no series asked for";
   EXPECT_EQ(test.pValue.value, test.chiSquarePValue);
   EXPECT_NEAR(test.constrainedN, ImpliedN(test.constrained), 1e-15);
+  // The joint optimum is the six-parameter minimum, the stress scatter
+  // profiled out in the one and explicit in the other.
+  EXPECT_NEAR(test.constrained[1], direct.jointOptimum[1], 2e-3 * direct.jointOptimum[1]);
+  EXPECT_NEAR(test.constrained[2], direct.jointOptimum[2], 2e-4);
+  EXPECT_NEAR(test.constrained[3], direct.jointOptimum[3], 5e-3 * direct.jointOptimum[3]);
+  EXPECT_NEAR(test.constrained[4], direct.jointOptimum[4], 2e-3);
+  EXPECT_NEAR(test.constrained[5], direct.jointOptimum[5], 5e-3 * direct.jointOptimum[5]);
   // The verdict compares the two curves' stresses at the tested amplitudes.
   EXPECT_EQ(test.tolerance, kDefaultStressTolerance);
   if (scale == 1) {
@@ -241,6 +249,48 @@ TEST(Compatibility, SimulatedPValueWhateverTheThreadCount) {
       EXPECT_TRUE(one.pValue.BelowResolution()) << "stresses off the implied curve";
     }
   }
+}
+
+// Each end of the joint intervals lies where the six-parameter likelihood,
+// minimised with the constant held, has risen by half the chi-square
+// quantile (1.920729 at 95 %), and the intervals hold the estimate.
+TEST(Compatibility, JointIntervalsEndWhereTheDirectProfileCrossesTheThreshold) {
+  const Series s = MakeSeries(1.0);
+  const CyclicCurve curve = FitCyclicCurve(s.table, s.n, s.stress, {}, kE, 0.95);
+  const Direct direct = DirectStatistic(s, curve);
+  const Compatibility test =
+      TestCompatibility(s.table, s.n, kE, direct.lifeOptimum, direct.lifeCost, curve, s.stress);
+  ASSERT_TRUE(test.statement.Made());
+  const std::vector<Interval> intervals =
+      JointIntervals(s.table, s.n, kE, curve, s.stress, test.constrained, 0.95);
+  ASSERT_EQ(intervals.size(), 5u);
+  const Vector& p = test.constrained;
+  const double values[] = {p[1], p[2], p[3], p[2] + p[4], p[5]};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_LT(intervals[i].lower.value, values[i]) << i;
+    EXPECT_GT(intervals[i].upper.value, values[i]) << i;
+    EXPECT_FALSE(intervals[i].lower.atBound || intervals[i].upper.atBound) << i;
+  }
+  // The direct profile of b at the lower end: six parameters with b held.
+  auto profileOfB = [&](double b) {
+    Objective held{[&](const std::vector<double>& w) {
+      const Vector q{0, std::exp(w[0]), b, std::exp(w[1]), w[2], std::exp(w[3])};
+      const double n = ImpliedN(q), lnK = std::log(ImpliedK(q));
+      double sum = Cost(s.table, s.n, kE, q);
+      for (int k : curve.used) {
+        const double r = std::log(s.stress[k]) - DirectLogStress(s.table[k][1], kE, lnK, n);
+        sum += w[4] + r * r / (2 * std::exp(2 * w[4]));
+      }
+      return sum;
+    }};
+    const std::vector<double> start{std::log(p[1]), std::log(p[3]), p[4], std::log(p[5]),
+                                    std::log(0.03)};
+    return DirectMinimum(held, {std::log(100.0), std::log(1e-4), -1, std::log(0.1), -12},
+                         {std::log(1e4), std::log(10.0), -0.01, std::log(1000.0), 2}, {start});
+  };
+  const double atEstimate = profileOfB(p[2]);
+  EXPECT_NEAR(profileOfB(intervals[1].lower.value) - atEstimate, 1.920729, 0.02);
+  EXPECT_NEAR(profileOfB(intervals[1].upper.value) - atEstimate, 1.920729, 0.02);
 }
 
 TEST(Compatibility, ImpliedCurveOfTheConstants) {

@@ -46,12 +46,12 @@ Fixture HandFixture() {
   double jK[5], jN[5];
   for (int i = 0; i < 5; ++i) {
     const double E = std::isnan(moduli[i]) ? kE : moduli[i], h = 1e-5;
-    jK[i] = (HandLogStress(strains[i], E, kLnK + h, kN) -
-             HandLogStress(strains[i], E, kLnK - h, kN)) /
-            (2 * h);
-    jN[i] = (HandLogStress(strains[i], E, kLnK, kN + h) -
-             HandLogStress(strains[i], E, kLnK, kN - h)) /
-            (2 * h);
+    jK[i] =
+        (HandLogStress(strains[i], E, kLnK + h, kN) - HandLogStress(strains[i], E, kLnK - h, kN)) /
+        (2 * h);
+    jN[i] =
+        (HandLogStress(strains[i], E, kLnK, kN + h) - HandLogStress(strains[i], E, kLnK, kN - h)) /
+        (2 * h);
   }
   // r = 0.02 * (v minus its projection on the two columns), Gram-Schmidt.
   double v[5] = {1, -1, -1, 1, -1};
@@ -136,9 +136,9 @@ TEST(CyclicCurve, StressSolvesTheCurveWithItsDerivatives) {
   struct Case {
     double eps_a, E, lnK, n;
   };
-  for (const Case c : {Case{0.02, 200000, kLnK, kN}, Case{0.0012, 205000, kLnK, kN},
-                       Case{0.001, 200000, std::log(3000.0), 0.05},
-                       Case{0.05, 70000, std::log(500.0), 0.4}}) {
+  for (const Case c :
+       {Case{0.02, 200000, kLnK, kN}, Case{0.0012, 205000, kLnK, kN},
+        Case{0.001, 200000, std::log(3000.0), 0.05}, Case{0.05, 70000, std::log(500.0), 0.4}}) {
     double byLnK = 0, byN = 0;
     const double x = CurveLogStress(c.eps_a, c.E, c.lnK, c.n, &byLnK, &byN);
     EXPECT_NEAR(x, HandLogStress(c.eps_a, c.E, c.lnK, c.n), 1e-12);
@@ -174,9 +174,9 @@ TEST(CyclicCurve, TestsAndLevelDecideWhatIsStated) {
   // A test without a stress amplitude is not in the fit.
   Fixture missing = f;
   missing.stress[2] = NAN;
-  EXPECT_EQ(FitCyclicCurve(missing.table, missing.n, missing.stress, missing.modulus, kE, 0.95)
-                .used,
-            (std::vector<int>{1, 3, 4, 5}));
+  EXPECT_EQ(
+      FitCyclicCurve(missing.table, missing.n, missing.stress, missing.modulus, kE, 0.95).used,
+      (std::vector<int>{1, 3, 4, 5}));
   // Without a level, the fit without intervals.
   const CyclicCurve none = FitCyclicCurve(f.table, f.n, f.stress, f.modulus, kE, 0);
   EXPECT_TRUE(none.fitted);
