@@ -39,7 +39,7 @@ std::string ConstantsText(const ReportAnalysis& a, const MaterialAnalysis& m) {
       "  eps_a = sig_f'/E*(2N)^b + eps_f'*(2N)^c' with c' = b + c: the conventional form of\n"
       "  the strain-life curve (2N reversals to failure)";
   text += m.cyclic && m.cyclic->fitted
-              ? ";\n  sigma_a = K'*eps_pa^n': the cyclic stress-strain curve\n"
+              ? ";\n  eps_a = sigma_a/E + (sigma_a/K')^(1/n'): the cyclic stress-strain curve\n"
               : "\n";
   bool anyInterval = false, anyBound = false, anyFixed = false;
   for (const CardConstant& c : card) anyInterval = anyInterval || c.hasLower || c.hasUpper;
@@ -79,9 +79,9 @@ std::string CyclicText(const ReportAnalysis& a, const confidence::CyclicCurve& c
   std::string text = Format(
       "\nCyclic stress-strain curve: eps_a = sigma_a/E + (sigma_a/K')^(1/n'), fitted as the\n"
       "stress response to the controlled strain: ln sigma_a normal about the curve's stress\n"
-      "at each test's eps_a (maximum likelihood, non-linear least squares), with\n"
-      "%s; eps_pa = eps_a - sigma_a/E is the measured\n"
-      "plastic strain amplitude, sigma_a/E the elastic one\n",
+      "at each test's eps_a (maximum likelihood, non-linear least squares); eps_pa =\n"
+      "eps_a - sigma_a/E is the measured plastic strain amplitude, sigma_a/E the elastic one,\n"
+      "with %s\n",
       specimenE
           ? Format("the specimen's E where the file gives it, else E = %g", a.Winner().E).c_str()
           : Format("E = %g", a.Winner().E).c_str());
@@ -135,7 +135,7 @@ std::string CompatibilityText(const MaterialAnalysis& m) {
   const confidence::CyclicCurve& cyclic = *m.cyclic;
   std::string text =
       "\nDo the strain-life constants and the cyclic curve agree?\n"
-      "  The constants imply n'_c = b/c' and K'_c = sig_f'/eps_f'^n'_c:\n";
+      "  The constants of the lives alone imply n'_c = b/c' and K'_c = sig_f'/eps_f'^n'_c:\n";
   text += Format("    implied  n'_c = %.6g, K'_c = %.6g\n", t.nImplied, t.KImplied);
   if (cyclic.fitted) text += Format("    fitted   n'   = %.6g, K'   = %.6g\n", cyclic.n, cyclic.K);
   if (!t.statement.Made())

@@ -292,6 +292,9 @@ TEST_F(BadInputs, AreRefusedWithOneLineNamingTheFault) {
        {kDASA, "--data", "steel-synthetic.dat", "--min-plastic-strain", "1e-4"},
        "--min-plastic-strain is not taken: every test with a stress amplitude enters the cyclic "
        "curve"},
+      {"unknown stress model",
+       {kDASA, "--data", "steel-synthetic.dat", "--stress-model", "both"},
+       "--stress-model 'both' is not joint or lives"},
       {"stress tolerance of one or more",
        {kDASA, "--data", "steel-synthetic.dat", "--stress-tolerance", "1"},
        "relative difference in stress 1 in --stress-tolerance is not a number between 0 and 1"},
