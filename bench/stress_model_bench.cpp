@@ -134,12 +134,13 @@ int main(int argc, char** argv) {
       covered[j] += intervals[j].lower.value <= truth[j] && truth[j] <= intervals[j].upper.value;
     }
   }
-  int offUsed = 0, offIncompatible = 0;
+  int offUsed = 0, offIncompatible = 0, offRejected = 0;
   for (int i = 0; i < series; ++i) {
     const Fits f = FitBoth(DrawSeries(tests, first + 100000 + i, 1.2));
     if (!f.ok) continue;
     ++offUsed;
     offIncompatible += !f.test.compatible;
+    offRejected += f.test.chiSquarePValue < 0.05;
   }
   auto rate = [](int count, int of) { return of > 0 ? 100.0 * count / of : NAN; };
   std::printf("tests %d, series %d (used %d; K' 20 %% off: %d)\n", tests, series, used, offUsed);
@@ -156,5 +157,7 @@ int main(int argc, char** argv) {
               rate(rejected, used));
   std::printf("verdict compatible (compatible truth): %.1f %%\n", rate(compatible, used));
   std::printf("verdict incompatible (K' 20 %% off): %.1f %%\n", rate(offIncompatible, offUsed));
+  std::printf("likelihood-ratio test, chi-square p below 0.05 (K' 20 %% off): %.1f %%\n",
+              rate(offRejected, offUsed));
   return 0;
 }
