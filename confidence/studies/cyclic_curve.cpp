@@ -250,7 +250,9 @@ CyclicCurve FitCyclicCurve(const MeasurementTable& table, int n, const std::vect
   curve.plasticStrain.assign(size, 0.0);
   for (int k = 1; k <= n; ++k) {
     const double specimenE =
-        static_cast<std::size_t>(k) < modulus.size() && std::isfinite(modulus[k]) ? modulus[k] : E;
+        static_cast<std::size_t>(k) < modulus.size() && std::isfinite(modulus[k]) && modulus[k] > 0
+            ? modulus[k]
+            : E;
     curve.strainAmplitude[k] = table[k][1];
     curve.modulus[k] = specimenE;
     curve.elasticStrain[k] = stress[k] / specimenE;
