@@ -1,6 +1,7 @@
 #include "confidence/studies/compatibility.hpp"
 
 #include <algorithm>
+#include <boost/math/distributions/chi_squared.hpp>
 #include <boost/math/distributions/normal.hpp>
 #include <cmath>
 #include <exception>
@@ -180,7 +181,7 @@ void RunSeries(void* context, int index) {
     const unsigned long long k = static_cast<unsigned long long>(index) + 1;
     const MeasurementTable lives = SimulatedSeries(*c.table, c.n, c.E, *c.truth, k);
     // The stresses from a generator of their own, so that their draws are
-    // not those of the lives; at the measured plastic strains, in file order.
+    // not those of the lives; at the tested strain amplitudes, in file order.
     std::mt19937_64 generator(kStressSeedOffset + k);
     const Vector& p = *c.truth;
     const double np = ImpliedN(p);
@@ -189,8 +190,9 @@ void RunSeries(void* context, int index) {
     std::vector<double> stress = *c.stress;
     for (int r : c.curve->used) {
       const double z = boost::math::quantile(normal, Uniform(generator));
-      stress[static_cast<std::size_t>(r)] =
-          std::exp(lnK + np * std::log(c.curve->plasticStrain[r]) + c.stressSd * z);
+      const double onCurve = CurveLogStress(c.curve->strainAmplitude[r], c.curve->modulus[r], lnK,
+                                            np, nullptr, nullptr);
+      stress[static_cast<std::size_t>(r)] = std::exp(onCurve + c.stressSd * z);
     }
     const CyclicCurve curve = RefitCyclicCurve(*c.curve, stress);
     if (!curve.fitted || !(curve.sse > 0)) return;
@@ -204,12 +206,141 @@ void RunSeries(void* context, int index) {
   }
 }
 
+// The value of the joint likelihood's constant `constant` at p.
+double ConstantOf(const Vector& p, Constant constant) {
+  switch (constant) {
+    case Constant::StrengthCoefficient:
+      return p[1];
+    case Constant::StrengthExponent:
+      return p[2];
+    case Constant::DuctilityCoefficient:
+      return p[3];
+    case Constant::DuctilityExponent:
+      return p[2] + p[4];
+    case Constant::Shape:
+      return p[5];
+  }
+  return NAN;
+}
+
+// The range of a constant in the analysis's box (c' = b + c: the sum of
+// b's and c's ranges).
+void RangeOf(Constant constant, double& lower, double& upper) {
+  const SearchBounds box = SearchBounds::For(Scatter::Weibull);
+  if (constant == Constant::DuctilityExponent) {
+    lower = box.lower[2] + box.lower[4];
+    upper = box.upper[2] + box.upper[4];
+    return;
+  }
+  const int position = static_cast<int>(constant) + 1;
+  lower = box.lower[position];
+  upper = box.upper[position];
+}
+
+// The constrained joint Cost minimised with `constant` held at value, from
+// start (moved onto the held value); `at` receives the minimising vector.
+double Profile(const MeasurementTable& table, int n, double E, const CyclicCurve& curve,
+               const std::vector<double>& stress, Constant constant, double value,
+               const Vector& start, Vector& at) {
+  const SearchBounds bounds = SearchBounds::For(Scatter::Weibull, {{constant, value}});
+  const SmoothCost cost(table, n, E, Scatter::Weibull, bounds);
+  const Joint joint{&cost, &curve, &stress};
+  Vector moved = start;
+  if (constant == Constant::DuctilityExponent) {
+    moved[2] = std::min(bounds.upper[2], std::max(bounds.lower[2], moved[2]));
+    moved[4] = value - moved[2];
+  } else {
+    moved[static_cast<int>(constant) + 1] = value;
+  }
+  Working reached{};
+  MinimiseJoint(joint, ToWorking(moved, bounds), bounds, reached);
+  at = ToParameters(reached, bounds);
+  return joint.Value(reached, nullptr);
+}
+
+// One end of the profile interval of `constant`: from the estimate outwards
+// (direction -1 or +1) in steps that double, on a log scale for the positive
+// constants, until the profile passes the threshold or the range ends; then
+// bisected.
+End ProfileEnd(const MeasurementTable& table, int n, double E, const CyclicCurve& curve,
+               const std::vector<double>& stress, const Vector& estimate, Constant constant,
+               int direction, double threshold) {
+  End end;
+  const bool logScale = constant == Constant::StrengthCoefficient ||
+                        constant == Constant::DuctilityCoefficient || constant == Constant::Shape;
+  double lower = 0, upper = 0;
+  RangeOf(constant, lower, upper);
+  const double centre = ConstantOf(estimate, constant);
+  auto toValue = [&](double t) { return logScale ? std::exp(t) : t; };
+  const double tCentre = logScale ? std::log(centre) : centre;
+  const double tEdge =
+      logScale ? std::log(direction < 0 ? lower : upper) : (direction < 0 ? lower : upper);
+  const double step = logScale ? 0.02 : 0.005;
+  double inside = tCentre, outside = tCentre;
+  Vector start = estimate, at;
+  bool bracketed = false;
+  for (int i = 0; i < 40; ++i) {
+    double t = tCentre + direction * step * std::ldexp(1.0, i);
+    const bool last = (t - tEdge) * direction >= 0;
+    if (last) t = tEdge;
+    const double value = Profile(table, n, E, curve, stress, constant, toValue(t), start, at);
+    if (value > threshold) {
+      outside = t;
+      bracketed = true;
+      break;
+    }
+    inside = t;
+    start = at;
+    if (last) break;
+  }
+  if (!bracketed) {
+    end.value = toValue(inside);
+    end.atBound = true;
+    end.at = start;
+    return end;
+  }
+  for (int i = 0; i < 30; ++i) {
+    const double mid = (inside + outside) / 2;
+    if (Profile(table, n, E, curve, stress, constant, toValue(mid), start, at) > threshold) {
+      outside = mid;
+    } else {
+      inside = mid;
+      start = at;
+    }
+  }
+  end.value = toValue((inside + outside) / 2);
+  end.at = start;
+  return end;
+}
+
 }  // namespace
+
+std::vector<Interval> JointIntervals(const MeasurementTable& table, int n, double E,
+                                     const CyclicCurve& curve, const std::vector<double>& stress,
+                                     const Vector& constrained, double level) {
+  const SearchBounds bounds = SearchBounds::For(Scatter::Weibull);
+  const SmoothCost cost(table, n, E, Scatter::Weibull, bounds);
+  const Joint joint{&cost, &curve, &stress};
+  const double minimum = joint.Value(ToWorking(constrained, bounds), nullptr);
+  const double threshold =
+      minimum + boost::math::quantile(boost::math::chi_squared_distribution<double>(1), level) / 2;
+  std::vector<Interval> intervals;
+  for (Constant constant :
+       {Constant::StrengthCoefficient, Constant::StrengthExponent, Constant::DuctilityCoefficient,
+        Constant::DuctilityExponent, Constant::Shape}) {
+    Interval interval;
+    interval.lower = ProfileEnd(table, n, E, curve, stress, constrained, constant, -1, threshold);
+    interval.upper = ProfileEnd(table, n, E, curve, stress, constrained, constant, +1, threshold);
+    intervals.push_back(interval);
+  }
+  return intervals;
+}
 
 Compatibility TestCompatibility(const MeasurementTable& table, int n, double E,
                                 const Vector& estimate, double estimateCost,
                                 const CyclicCurve& curve, const std::vector<double>& stress,
-                                const FixedConstants& fixed, int series, int threads) {
+                                const FixedConstants& fixed, int series, int threads,
+                                double tolerance) {
   Compatibility result;
   result.nImplied = ImpliedN(estimate);
   result.KImplied = ImpliedK(estimate);
@@ -240,6 +371,21 @@ Compatibility TestCompatibility(const MeasurementTable& table, int n, double E,
   result.pValue.value = result.chiSquarePValue;
   result.constrainedN = ImpliedN(result.constrained);
   result.constrainedK = ImpliedK(result.constrained);
+  // The practical verdict: the two curves' stresses at every tested test.
+  const double constrainedLnK = std::log(result.constrainedK);
+  for (int k : curve.used) {
+    const double e = curve.strainAmplitude[k], specimenE = curve.modulus[k];
+    const double free = CurveLogStress(e, specimenE, std::log(curve.K), curve.n, nullptr, nullptr);
+    const double tied =
+        CurveLogStress(e, specimenE, constrainedLnK, result.constrainedN, nullptr, nullptr);
+    const double difference = std::fabs(std::exp(tied - free) - 1);
+    if (difference > result.largestStressDifference) {
+      result.largestStressDifference = difference;
+      result.largestDifferenceAt = e;
+    }
+  }
+  result.tolerance = tolerance;
+  result.compatible = result.largestStressDifference <= tolerance;
   result.series = series;
   if (series <= 0) return result;
   // Series drawn from the constrained estimate, the null: the lives with

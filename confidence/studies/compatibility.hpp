@@ -1,6 +1,9 @@
 #pragma once
 #include <string>
 
+#include <vector>
+
+#include "confidence/engine/confidence_analysis.hpp"
 #include "confidence/engine/local_search.hpp"
 #include "confidence/engine/smooth_cost.hpp"
 #include "confidence/engine/statement.hpp"
@@ -15,15 +18,22 @@ namespace enfit::confidence {
 // K'_c = sig_f/eps_f^n'_c (c' = b + c), since the elastic and plastic terms of
 // one life are sigma_a/E and eps_pa. The joint likelihood multiplies the
 // Weibull likelihood of the lives by the normal likelihood of ln sigma_a
-// about the cyclic curve; the free model fits K', n' on their own (8
-// parameters), the constrained one ties them to the life parameters (6:
-// the five and the scatter of ln sigma_a). Twice the difference of the
-// maximised log-likelihoods is the likelihood-ratio statistic, chi-square
-// with 2 degrees of freedom in large samples when the two fits agree. On
-// series of lab size it is read against its own distribution: series drawn
-// from the constrained estimate (lives and stresses), each refitted both
-// ways from it, give the p-value as the share of their statistics at or
-// above the data's (MonteCarloPValue).
+// about the stress the cyclic curve gives at each test's strain amplitude;
+// the free model fits K', n' on their own (8 parameters), the constrained
+// one ties them to the life parameters (6: the five and the scatter of
+// ln sigma_a). Both are densities of the same responses, so twice the
+// difference of the maximised log-likelihoods is a likelihood-ratio
+// statistic, chi-square with 2 degrees of freedom in large samples when the
+// two fits agree. On series of lab size it is read against its own
+// distribution: series drawn from the constrained estimate (lives and
+// stresses), each refitted both ways from it, give the p-value as the share
+// of their statistics at or above the data's (MonteCarloPValue).
+//
+// On clean data the statistic rejects differences no solver would notice,
+// so the verdict is practical: the two are compatible when the constrained
+// curve's stress lies within `tolerance` (relative) of the free curve's at
+// every tested strain amplitude; the statistic and p-value are evidence
+// beside it.
 struct Compatibility {
   double nImplied = 0;  // of the estimate
   double KImplied = 0;
@@ -40,7 +50,30 @@ struct Compatibility {
   // How the search that reached the constrained estimate ended; when no
   // search from any start reached a usable point the test is not computed.
   SearchOutcome constrainedSearch;
+  // The practical verdict (with the statement made): the largest relative
+  // difference of the constrained curve's stress from the free curve's over
+  // the tests, the strain amplitude where it is, and whether it is within
+  // the tolerance.
+  double largestStressDifference = 0;
+  double largestDifferenceAt = 0;
+  double tolerance = 0;
+  bool compatible = false;
 };
+
+// The relative difference in stress within which the constrained and the
+// free cyclic curve are one material's, by default.
+inline constexpr double kDefaultStressTolerance = 0.05;
+
+// Profile-likelihood intervals at `level` of the constrained joint
+// estimate's sig_f, b, eps_f, c' = b + c and BETA, in this order: the values
+// of each at which the constrained joint Cost (the lives' Cost plus
+// (m/2) ln SSE of ln sigma_a about the implied curve, the stress scatter
+// profiled out), minimised over the rest, has risen by half the chi-square
+// quantile with one degree of freedom. An end that reaches the analysis's
+// box is marked atBound.
+std::vector<Interval> JointIntervals(const MeasurementTable& table, int n, double E,
+                                     const CyclicCurve& curve, const std::vector<double>& stress,
+                                     const Vector& constrained, double level);
 
 // n'_c and K'_c of a parameter vector (positions 1..5).
 double ImpliedN(const Vector& p);
@@ -58,6 +91,7 @@ inline constexpr unsigned long long kStressSeedOffset = 1ULL << 40;
 Compatibility TestCompatibility(const MeasurementTable& table, int n, double E,
                                 const Vector& estimate, double estimateCost,
                                 const CyclicCurve& curve, const std::vector<double>& stress,
-                                const FixedConstants& fixed = {}, int series = 0, int threads = 2);
+                                const FixedConstants& fixed = {}, int series = 0, int threads = 2,
+                                double tolerance = kDefaultStressTolerance);
 
 }  // namespace enfit::confidence

@@ -1,5 +1,7 @@
 #include "confidence/studies/cyclic_curve.hpp"
 
+#include <algorithm>
+#include <array>
 #include <boost/math/distributions/students_t.hpp>
 #include <cmath>
 
@@ -7,82 +9,288 @@ namespace enfit::confidence {
 
 namespace {
 
-// The least-squares line of the curve's tests: n, K, sse and `fitted`;
-// meanX, sxx and lnK for the intervals. False with fewer than two tests of
-// distinct eps_pa.
-bool FitLine(CyclicCurve& curve, const std::vector<double>& stress, double& meanX, double& sxx,
-             double& lnK) {
-  const int m = curve.TestsUsed();
-  if (m < 2) return false;
-  // Centred sums, in file order.
-  double meanY = 0;
-  meanX = 0;
+// The curve's two constants as the search sees them: ln K' and n'.
+using Constants = std::array<double, 2>;
+
+// The sums of one evaluation: sse, J^T r and J^T J with J = d ln sigma /
+// d(lnK, n') and r the residuals of ln sigma_a.
+struct Sums {
+  double sse = 0;
+  std::array<double, 2> gradient{};  // J^T r
+  double h00 = 0, h01 = 0, h11 = 0;  // J^T J
+};
+
+Sums Evaluate(const CyclicCurve& curve, const std::vector<double>& stress, const Constants& c) {
+  Sums s;
   for (int k : curve.used) {
+    double byLnK = 0, byN = 0;
+    const double x =
+        CurveLogStress(curve.strainAmplitude[k], curve.modulus[k], c[0], c[1], &byLnK, &byN);
+    const double r = std::log(stress[k]) - x;
+    s.sse += r * r;
+    s.gradient[0] += byLnK * r;
+    s.gradient[1] += byN * r;
+    s.h00 += byLnK * byLnK;
+    s.h01 += byLnK * byN;
+    s.h11 += byN * byN;
+  }
+  return s;
+}
+
+struct Box {
+  Constants lower, upper;
+  Constants Clamped(Constants c) const {
+    for (int i = 0; i < 2; ++i) c[i] = std::min(upper[i], std::max(lower[i], c[i]));
+    return c;
+  }
+};
+
+Box BoxFor(double E) {
+  return {{std::log(E / kStrengthRange), kLowestHardening},
+          {std::log(E * kStrengthRange / 1e4), kHighestHardening}};
+}
+
+// Levenberg-Marquardt on both constants, or on the one not held when
+// `held` is 0 or 1 (the profile): steps that lower the residual sum of
+// squares are taken, the damping falls after each and rises after a refused
+// one, until a step no longer lowers the sum measurably.
+double Minimise(const CyclicCurve& curve, const std::vector<double>& stress, const Box& box,
+                Constants& c, int held = -1) {
+  Sums s = Evaluate(curve, stress, c);
+  double damping = 1e-3;
+  for (int iteration = 0; iteration < 500 && s.sse > 0; ++iteration) {
+    double d0 = 0, d1 = 0;
+    const double a = s.h00 * (1 + damping), d = s.h11 * (1 + damping), o = s.h01;
+    if (held == 1) {
+      d0 = a > 0 ? s.gradient[0] / a : 0;
+    } else if (held == 0) {
+      d1 = d > 0 ? s.gradient[1] / d : 0;
+    } else {
+      const double det = a * d - o * o;
+      if (!(det > 0)) break;
+      d0 = (d * s.gradient[0] - o * s.gradient[1]) / det;
+      d1 = (a * s.gradient[1] - o * s.gradient[0]) / det;
+    }
+    const Constants next = box.Clamped({c[0] + d0, c[1] + d1});
+    if (next == c) break;
+    const Sums t = Evaluate(curve, stress, next);
+    if (t.sse < s.sse) {
+      const bool settled = s.sse - t.sse <= 1e-14 * s.sse;
+      c = next;
+      s = t;
+      damping = std::max(damping / 10, 1e-12);
+      if (settled) break;
+    } else {
+      damping *= 10;
+      if (damping > 1e12) break;
+    }
+  }
+  return s.sse;
+}
+
+// One end of the profile interval of constant `which` (0: ln K', 1: n') on
+// the side `direction` (-1 or +1): where the profile residual sum of squares
+// reaches `limit`, first bracketed by steps that double from `step`, then
+// bisected. atBound when the profile stays below the limit up to the box.
+double ProfileEnd(const CyclicCurve& curve, const std::vector<double>& stress, const Box& box,
+                  const Constants& estimate, int which, int direction, double step, double limit,
+                  bool& atBound) {
+  auto profile = [&](double value, Constants& c) {
+    c[which] = value;
+    return Minimise(curve, stress, box, c, which);
+  };
+  const double edge = direction < 0 ? box.lower[which] : box.upper[which];
+  double inside = estimate[which], outside = estimate[which];
+  Constants c = estimate;
+  atBound = false;
+  for (int i = 0;; ++i) {
+    const double trial = estimate[which] + direction * step * std::ldexp(1.0, i);
+    if ((trial - edge) * direction >= 0 || i > 60) {
+      Constants atEdge = c;
+      if (profile(edge, atEdge) < limit) {
+        atBound = true;
+        return edge;
+      }
+      outside = edge;
+      break;
+    }
+    Constants moved = c;
+    if (profile(trial, moved) >= limit) {
+      outside = trial;
+      break;
+    }
+    inside = trial;
+    c = moved;
+  }
+  for (int i = 0; i < 60; ++i) {
+    const double mid = (inside + outside) / 2;
+    Constants moved = c;
+    if (profile(mid, moved) < limit) {
+      inside = mid;
+      c = moved;
+    } else {
+      outside = mid;
+    }
+  }
+  return (inside + outside) / 2;
+}
+
+// The least-squares line of ln sigma_a on ln eps_pa of the tests with a
+// positive plastic part, where it exists with a hardening exponent in the box;
+// else n' = 0.15 through the test of the highest strain amplitude.
+Constants StartingLine(const CyclicCurve& curve, const std::vector<double>& stress) {
+  double meanX = 0, meanY = 0;
+  int m = 0;
+  for (int k : curve.used) {
+    if (!(curve.plasticStrain[k] > 0)) continue;
     meanX += std::log(curve.plasticStrain[k]);
     meanY += std::log(stress[k]);
+    ++m;
   }
-  meanX /= m;
-  meanY /= m;
-  double sxy = 0;
-  sxx = 0;
+  if (m >= 2) {
+    meanX /= m;
+    meanY /= m;
+    double sxx = 0, sxy = 0;
+    for (int k : curve.used) {
+      if (!(curve.plasticStrain[k] > 0)) continue;
+      const double dx = std::log(curve.plasticStrain[k]) - meanX;
+      sxx += dx * dx;
+      sxy += dx * (std::log(stress[k]) - meanY);
+    }
+    const double slope = sxx > 0 ? sxy / sxx : 0;
+    if (slope > kLowestHardening && slope < kHighestHardening) {
+      return {meanY - slope * meanX, slope};
+    }
+  }
+  int top = curve.used.front();
   for (int k : curve.used) {
-    const double dx = std::log(curve.plasticStrain[k]) - meanX;
-    sxx += dx * dx;
-    sxy += dx * (std::log(stress[k]) - meanY);
+    if (curve.strainAmplitude[k] > curve.strainAmplitude[top]) top = k;
   }
-  if (!(sxx > 0)) return false;
-  curve.fitted = true;
-  curve.n = sxy / sxx;
-  lnK = meanY - curve.n * meanX;
-  curve.K = std::exp(lnK);
-  curve.sse = CyclicResiduals(curve, stress, lnK, curve.n, nullptr, nullptr);
-  return true;
+  const double eps_pa = std::max(curve.plasticStrain[top], 0.1 * curve.strainAmplitude[top]);
+  return {std::log(stress[top]) - 0.15 * std::log(eps_pa), 0.15};
+}
+
+// The fit of `curve`'s tests to `stress` by maximum likelihood; `box` and the
+// estimate's constants go to the intervals.
+bool Fit(CyclicCurve& curve, const std::vector<double>& stress, const Box& box, Constants& c) {
+  bool distinct = false;
+  for (int k : curve.used) {
+    distinct = distinct || curve.strainAmplitude[k] != curve.strainAmplitude[curve.used.front()];
+  }
+  if (curve.TestsUsed() < 2 || !distinct) return false;
+  c = box.Clamped(StartingLine(curve, stress));
+  curve.sse = Minimise(curve, stress, box, c);
+  curve.fitted = std::isfinite(curve.sse);
+  curve.K = std::exp(c[0]);
+  curve.n = c[1];
+  return curve.fitted;
+}
+
+CyclicCurve DesignOf(const CyclicCurve& design) {
+  CyclicCurve curve;
+  curve.strainAmplitude = design.strainAmplitude;
+  curve.modulus = design.modulus;
+  curve.elasticStrain = design.elasticStrain;
+  curve.plasticStrain = design.plasticStrain;
+  curve.used = design.used;
+  curve.runModulus = design.runModulus;
+  return curve;
 }
 
 }  // namespace
 
+double CurveLogStress(double eps_a, double E, double lnK, double n, double* byLnK, double* byN) {
+  const double lnEps = std::log(eps_a), lnE = std::log(E), ln2 = std::log(2.0);
+  // Either term alone reaching eps_a bounds sigma from above; both at half
+  // of it, from below.
+  double high = std::min(lnE + lnEps, lnK + n * lnEps);
+  double low = std::min(lnE + lnEps - ln2, lnK + n * (lnEps - ln2));
+  double x = high, weightA = 0, weightP = 0;
+  for (int i = 0; i < 200; ++i) {
+    const double a = x - lnE, p = (x - lnK) / n, top = std::max(a, p);
+    const double total = top + std::log(std::exp(a - top) + std::exp(p - top));
+    const double h = total - lnEps;
+    weightA = std::exp(a - total);
+    weightP = std::exp(p - total);
+    if (h > 0) {
+      high = x;
+    } else {
+      low = x;
+    }
+    // ln(sigma/E + (sigma/K')^(1/n')) is convex in ln sigma: Newton from
+    // above stays above the root; the bracket guards against rounding.
+    double next = x - h / (weightA + weightP / n);
+    if (!(next >= low && next <= high)) next = (low + high) / 2;
+    if (std::fabs(next - x) <= 1e-15 * std::max(1.0, std::fabs(x))) {
+      x = next;
+      break;
+    }
+    x = next;
+  }
+  {
+    const double a = x - lnE, p = (x - lnK) / n, top = std::max(a, p);
+    const double total = top + std::log(std::exp(a - top) + std::exp(p - top));
+    weightA = std::exp(a - total);
+    weightP = std::exp(p - total);
+  }
+  const double slope = weightA + weightP / n;
+  if (byLnK) *byLnK = weightP / n / slope;
+  if (byN) *byN = weightP * (x - lnK) / (n * n) / slope;
+  return x;
+}
+
 CyclicCurve FitCyclicCurve(const MeasurementTable& table, int n, const std::vector<double>& stress,
-                           const std::vector<double>& modulus, double E, double minPlasticStrain,
-                           double level) {
+                           const std::vector<double>& modulus, double E, double level) {
   CyclicCurve curve;
-  curve.minPlasticStrain = minPlasticStrain;
-  curve.elasticStrain.assign(static_cast<std::size_t>(n) + 1, 0.0);
-  curve.plasticStrain.assign(static_cast<std::size_t>(n) + 1, 0.0);
+  curve.runModulus = E;
+  const std::size_t size = static_cast<std::size_t>(n) + 1;
+  curve.strainAmplitude.assign(size, 0.0);
+  curve.modulus.assign(size, E);
+  curve.elasticStrain.assign(size, 0.0);
+  curve.plasticStrain.assign(size, 0.0);
   for (int k = 1; k <= n; ++k) {
     const double specimenE =
-        static_cast<std::size_t>(k) < modulus.size() && std::isfinite(modulus[k]) ? modulus[k] : E;
+        static_cast<std::size_t>(k) < modulus.size() && std::isfinite(modulus[k]) && modulus[k] > 0
+            ? modulus[k]
+            : E;
+    curve.strainAmplitude[k] = table[k][1];
+    curve.modulus[k] = specimenE;
     curve.elasticStrain[k] = stress[k] / specimenE;
     curve.plasticStrain[k] = table[k][1] - curve.elasticStrain[k];
-    (curve.plasticStrain[k] > minPlasticStrain ? curve.used : curve.leftOut).push_back(k);
+    if (stress[k] > 0 && std::isfinite(stress[k]) && table[k][1] > 0) curve.used.push_back(k);
   }
+  const Box box = BoxFor(E);
+  Constants c{};
+  if (!Fit(curve, stress, box, c)) return curve;
   const int m = curve.TestsUsed();
-  double meanX = 0, sxx = 0, lnK = 0;
-  if (!FitLine(curve, stress, meanX, sxx, lnK) || m < 3) return curve;
+  if (m < 3) return curve;
   const int dof = m - 2;
   curve.residualSd = std::sqrt(curve.sse / dof);
-  if (!(level > 0 && level < 1)) return curve;
+  if (!(level > 0 && level < 1) || !(curve.sse > 0)) return curve;
   curve.hasIntervals = true;
   curve.level = level;
   const double t =
       boost::math::quantile(boost::math::students_t_distribution<double>(dof), (1 + level) / 2);
-  const double seN = curve.residualSd / std::sqrt(sxx);
-  const double seLnK = curve.residualSd * std::sqrt(1.0 / m + meanX * meanX / sxx);
-  curve.nLower = curve.n - t * seN;
-  curve.nUpper = curve.n + t * seN;
-  curve.KLower = std::exp(lnK - t * seLnK);
-  curve.KUpper = std::exp(lnK + t * seLnK);
+  const double s2 = curve.sse / dof;
+  const double limit = curve.sse + t * t * s2;
+  // The first steps: the standard errors of the linearised fit.
+  const Sums at = Evaluate(curve, stress, c);
+  const double det = at.h00 * at.h11 - at.h01 * at.h01;
+  const double seLnK = det > 0 ? std::sqrt(s2 * at.h11 / det) : 0.1;
+  const double seN = det > 0 ? std::sqrt(s2 * at.h00 / det) : 0.01;
+  curve.KLower =
+      std::exp(ProfileEnd(curve, stress, box, c, 0, -1, seLnK, limit, curve.KLowerAtBound));
+  curve.KUpper =
+      std::exp(ProfileEnd(curve, stress, box, c, 0, +1, seLnK, limit, curve.KUpperAtBound));
+  curve.nLower = ProfileEnd(curve, stress, box, c, 1, -1, seN, limit, curve.nLowerAtBound);
+  curve.nUpper = ProfileEnd(curve, stress, box, c, 1, +1, seN, limit, curve.nUpperAtBound);
   return curve;
 }
 
 CyclicCurve RefitCyclicCurve(const CyclicCurve& design, const std::vector<double>& stress) {
-  CyclicCurve curve;
-  curve.minPlasticStrain = design.minPlasticStrain;
-  curve.elasticStrain = design.elasticStrain;
-  curve.plasticStrain = design.plasticStrain;
-  curve.used = design.used;
-  curve.leftOut = design.leftOut;
-  double meanX = 0, sxx = 0, lnK = 0;
-  FitLine(curve, stress, meanX, sxx, lnK);
+  CyclicCurve curve = DesignOf(design);
+  Constants c{};
+  Fit(curve, stress, BoxFor(curve.runModulus), c);
   return curve;
 }
 
@@ -90,11 +298,12 @@ double CyclicResiduals(const CyclicCurve& curve, const std::vector<double>& stre
                        double n, double* byLnK, double* byN) {
   double sse = 0, dLnK = 0, dN = 0;
   for (int k : curve.used) {
-    const double x = std::log(curve.plasticStrain[k]);
-    const double r = std::log(stress[k]) - lnK - n * x;
+    double xByLnK = 0, xByN = 0;
+    const double r = std::log(stress[k]) - CurveLogStress(curve.strainAmplitude[k],
+                                                          curve.modulus[k], lnK, n, &xByLnK, &xByN);
     sse += r * r;
-    dLnK -= 2 * r;
-    dN -= 2 * r * x;
+    dLnK -= 2 * r * xByLnK;
+    dN -= 2 * r * xByN;
   }
   if (byLnK) *byLnK = dLnK;
   if (byN) *byN = dN;

@@ -48,8 +48,9 @@ std::vector<ReportWarning> DataWarnings(const MeasurementData& data, double E) {
 MaterialAnalysis AnalyseMaterial(const MeasurementData& data, double E, const Vector& estimate,
                                  double estimateCost, bool refined,
                                  const confidence::Analysis* analysis, double level,
-                                 double minPlasticStrain, confidence::Scatter scatter,
-                                 const confidence::FixedConstants& fixed, int calibrationSeries) {
+                                 double stressTolerance, confidence::Scatter scatter,
+                                 const confidence::FixedConstants& fixed, int calibrationSeries,
+                                 bool jointStressModel) {
   MaterialAnalysis m;
   m.estimate = estimate;
   m.estimateCost = estimateCost;
@@ -63,12 +64,29 @@ MaterialAnalysis AnalyseMaterial(const MeasurementData& data, double E, const Ve
   }
   if (data.columns.HasStress()) {
     m.cyclic = confidence::FitCyclicCurve(data.table, data.n, data.columns.stressAmplitude,
-                                          data.columns.modulus, E, minPlasticStrain, level);
+                                          data.columns.modulus, E, level);
+    m.conventional = confidence::FitConventionalConstants(data.table, *m.cyclic,
+                                                          data.columns.stressAmplitude, level);
     // The compatibility test's likelihood is the Weibull one.
     if (scatter == confidence::Scatter::Weibull) {
-      m.compatibility =
-          confidence::TestCompatibility(data.table, data.n, E, estimate, estimateCost, *m.cyclic,
-                                        data.columns.stressAmplitude, fixed, calibrationSeries);
+      m.compatibility = confidence::TestCompatibility(data.table, data.n, E, estimate, estimateCost,
+                                                      *m.cyclic, data.columns.stressAmplitude,
+                                                      fixed, calibrationSeries, 2, stressTolerance);
+      const confidence::Compatibility& t = *m.compatibility;
+      if (t.statement.Made() && !t.compatible) {
+        m.warnings.push_back(
+            {"incompatible_cyclic_curve",
+             Format("no single strain-life curve fits both the lives and the stresses: the "
+                    "cyclic curve the constants imply differs from the fitted one by %.1f %% in "
+                    "stress at eps_a = %g (tolerance %g %%), so the card's K', n' and "
+                    "strain-life constants do not describe one material",
+                    100 * t.largestStressDifference, t.largestDifferenceAt, 100 * t.tolerance)});
+      }
+      m.jointCard = jointStressModel && fixed.empty() && t.statement.Made() && t.compatible;
+      if (m.jointCard && level > 0) {
+        m.jointIntervals = confidence::JointIntervals(
+            data.table, data.n, E, *m.cyclic, data.columns.stressAmplitude, t.constrained, level);
+      }
     }
   }
   return m;
@@ -96,10 +114,16 @@ std::vector<CardConstant> CardConstants(const ReportAnalysis& a) {
   std::vector<CardConstant> card;
   if (!a.material) return card;
   const MaterialAnalysis& m = *a.material;
-  const Vector& p = m.estimate;
+  const Vector& p = m.CardEstimate();
   const confidence::Analysis* analysis =
       a.Confidence() != nullptr ? &a.Confidence()->analysis : nullptr;
-  auto intervalOf = [&](int position) {
+  // The joint estimate's intervals are its own profiles; c' is the fourth.
+  auto jointOf = [&](int index) -> const confidence::Interval* {
+    return m.jointIntervals.empty() ? nullptr
+                                    : &m.jointIntervals[static_cast<std::size_t>(index - 1)];
+  };
+  auto intervalOf = [&](int position) -> const confidence::Interval* {
+    if (m.jointCard) return jointOf(position);
     return analysis != nullptr ? &analysis->intervals[static_cast<std::size_t>(position - 1)]
                                : nullptr;
   };
@@ -114,6 +138,10 @@ std::vector<CardConstant> CardConstants(const ReportAnalysis& a) {
       K.upper = cyclic.KUpper;
       n.lower = cyclic.nLower;
       n.upper = cyclic.nUpper;
+      K.lowerAtBound = cyclic.KLowerAtBound;
+      K.upperAtBound = cyclic.KUpperAtBound;
+      n.lowerAtBound = cyclic.nLowerAtBound;
+      n.upperAtBound = cyclic.nUpperAtBound;
     }
     card.push_back(K);
     card.push_back(n);
@@ -123,8 +151,10 @@ std::vector<CardConstant> CardConstants(const ReportAnalysis& a) {
   card.push_back(FromInterval("b", "b", "fatigue strength exponent (-)", p[2], intervalOf(2)));
   card.push_back(
       FromInterval("eps_f", "eps_f'", "fatigue ductility coefficient (-)", p[3], intervalOf(3)));
+  const confidence::Interval* exponentSum =
+      m.jointCard ? jointOf(4) : (m.exponentSum ? &*m.exponentSum : nullptr);
   card.push_back(FromInterval("c", "c'", "fatigue ductility exponent, c' = b + c (-)", p[2] + p[4],
-                              m.exponentSum ? &*m.exponentSum : nullptr));
+                              exponentSum));
   if (m.scatter == confidence::Scatter::Lognormal) {
     card.push_back(FromInterval("SIGMA", "SIGMA", "standard deviation of ln N (lognormal, -)", p[5],
                                 intervalOf(5)));

@@ -5,6 +5,7 @@
 
 #include "confidence/engine/confidence_analysis.hpp"
 #include "confidence/studies/compatibility.hpp"
+#include "confidence/studies/conventional_constants.hpp"
 #include "confidence/studies/cyclic_curve.hpp"
 #include "report/analysis/life_table.hpp"
 
@@ -42,6 +43,17 @@ struct MaterialAnalysis {
   std::optional<confidence::Interval> exponentSum;
   std::optional<confidence::CyclicCurve> cyclic;  // with stress amplitudes only
   std::optional<confidence::Compatibility> compatibility;
+  // The card's strain-life constants are the constrained joint estimate (the
+  // lives and the stress amplitudes) rather than the lives' alone: with
+  // --stress-model joint, the Weibull scatter, no held constants, and the
+  // verdict compatible. jointIntervals: sig_f, b, eps_f, c', BETA (empty
+  // without a level).
+  bool jointCard = false;
+  std::vector<confidence::Interval> jointIntervals;
+  // The strain-life constants the card states, positions 1..5.
+  const Vector& CardEstimate() const { return jointCard ? compatibility->constrained : estimate; }
+  // The standard test-practice lines, beside as a cross-check.
+  std::optional<confidence::ConventionalConstants> conventional;
   std::vector<ReportWarning> warnings;
 };
 
@@ -49,14 +61,16 @@ struct MaterialAnalysis {
 // intervals and the threshold; level is the report's (0: none). With
 // constants held, the c' interval and the agreement test are the held
 // model's; calibrationSeries simulated series give the agreement test's
-// p-value (0: the chi-square one).
+// p-value (0: the chi-square one); stressTolerance is its practical verdict's
+// relative difference in stress. jointStressModel: the card states the
+// joint estimate when the verdict allows (see MaterialAnalysis::jointCard).
 MaterialAnalysis AnalyseMaterial(const MeasurementData& data, double E, const Vector& estimate,
                                  double estimateCost, bool refined,
                                  const confidence::Analysis* analysis, double level,
-                                 double minPlasticStrain,
+                                 double stressTolerance,
                                  confidence::Scatter scatter = confidence::Scatter::Weibull,
                                  const confidence::FixedConstants& fixed = {},
-                                 int calibrationSeries = 0);
+                                 int calibrationSeries = 0, bool jointStressModel = true);
 
 // One constant of the card with its interval where there is one.
 struct CardConstant {

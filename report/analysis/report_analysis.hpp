@@ -34,9 +34,14 @@ struct ReportRequest {
   // false: the report states the optimiser's file as the fit, and refines
   // only for the confidence analysis.
   bool refine = true;
-  // Tests whose plastic strain amplitude is not above this are left out of
-  // the cyclic stress-strain curve.
-  double minPlasticStrain = 1e-4;
+  // The relative difference in stress within which the cyclic curve the
+  // strain-life constants imply and the free one are one material's
+  // (--stress-tolerance).
+  double stressTolerance = confidence::kDefaultStressTolerance;
+  // --stress-model joint (true, the default) or lives: whether the card
+  // states the joint estimate of the lives and the stresses when the two
+  // describe one material.
+  bool jointStressModel = true;
   // Strain amplitudes within this relative difference are one level of the
   // life table, the shape test and the plots (--same-amplitude).
   double sameAmplitude = 1e-3;

@@ -15,8 +15,6 @@ std::vector<TestRow> TestRows(const ReportAnalysis& a) {
   const StrainLifeCurve& curve = a.curve;
   const bool weibull = curve.scatter == confidence::Scatter::Weibull;
   const double limit = OutlierLimit(data.n);
-  std::vector<int> leftOut;
-  if (a.material && a.material->cyclic) leftOut = a.material->cyclic->leftOut;
   std::vector<TestRow> rows;
   for (int k = 1; k <= data.n; ++k) {
     TestRow row;
@@ -53,9 +51,6 @@ std::vector<TestRow> TestRows(const ReportAnalysis& a) {
       row.flags.push_back("large_strain_amplitude");
     }
     if (!row.onCurve) row.flags.push_back("not_on_curve");
-    if (std::find(leftOut.begin(), leftOut.end(), k) != leftOut.end()) {
-      row.flags.push_back("left_out_of_cyclic_curve");
-    }
     rows.push_back(std::move(row));
   }
   return rows;

@@ -28,7 +28,7 @@ struct TestRow {
   // the complement, each computed directly so that both tails keep digits.
   double probability = 0, survival = 0;
   // short_life, long_life (outliers, see OutlierLimit), large_strain_amplitude,
-  // not_on_curve, left_out_of_cyclic_curve; in this order.
+  // not_on_curve; in this order.
   std::vector<std::string> flags;
 };
 

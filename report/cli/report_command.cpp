@@ -200,7 +200,7 @@ std::string UsageText() {
          "                    [--confidence 0.95|none] [--design R90C95,R99C95]\n"
          "                    [--calibrate 200] [--no-refine] [--json OUT.json]\n"
          "                    [--card OUT.txt] [--svg-cyclic OUT.svg]\n"
-         "                    [--min-plastic-strain 1e-4]\n"
+         "                    [--stress-model joint|lives] [--stress-tolerance 0.05]\n"
          "                    [--scatter weibull|lognormal|both] [--svg-probability OUT.svg]\n"
          "                    [--fix NAME=VALUE[,NAME=VALUE]] [--columns MAP]\n"
          "                    [--same-amplitude 1e-3] [--html OUT.html] [--csv DIR]\n"
@@ -245,8 +245,12 @@ std::string UsageText() {
          "  --svg-cyclic OUT.svg  also plot the stress amplitudes against the strain\n"
          "                      amplitudes with the fitted cyclic curve (needs a\n"
          "                      stress amplitude column in the measurement file)\n"
-         "  --min-plastic-strain X  tests whose plastic strain amplitude is not above X\n"
-         "                      are left out of the cyclic curve (default 1e-4)\n"
+         "  --stress-model M    with stress amplitudes: joint (default), the card states\n"
+         "                      the joint estimate of the lives and the stresses when\n"
+         "                      the two describe one material; lives, the lives alone\n"
+         "  --stress-tolerance X  the relative difference in stress within which the\n"
+         "                      cyclic curve the strain-life constants imply and the\n"
+         "                      fitted one count as one material's (default 0.05)\n"
          "  --scatter MODEL     scatter of the lives at one amplitude: weibull (the\n"
          "                      fit's), lognormal, or both (default): both are fitted,\n"
          "                      compared by their AIC and tested for a constant shape\n"
@@ -306,6 +310,12 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
   std::string minPlastic;
   CLI::Option* minPlasticOption =
       app.add_option("--min-plastic-strain", minPlastic)->multi_option_policy(last);
+  std::string stressModel;
+  CLI::Option* stressModelOption =
+      app.add_option("--stress-model", stressModel)->multi_option_policy(last);
+  std::string stressTolerance;
+  CLI::Option* stressToleranceOption =
+      app.add_option("--stress-tolerance", stressTolerance)->multi_option_policy(last);
   std::string scatter;
   CLI::Option* scatterOption = app.add_option("--scatter", scatter)->multi_option_policy(last);
   app.add_option("--svg-probability", options.probabilitySvgFile)->multi_option_policy(last);
@@ -384,11 +394,25 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
     options.request.calibrationSeries = static_cast<int>(series);
   }
   if (minPlasticOption->count() > 0) {
+    // Leaving tests out by their eps_pa = eps_a - sigma_a/E selects them by
+    // the measured stress itself, the response the curve is fitted to.
+    throw ReportError(
+        "--min-plastic-strain is not taken: every test with a stress amplitude enters the "
+        "cyclic curve, fitted as the stress response to the controlled strain, and leaving "
+        "tests out by eps_pa would select them by the measured stress itself");
+  }
+  if (stressModelOption->count() > 0) {
+    if (stressModel != "joint" && stressModel != "lives") {
+      throw ReportError("--stress-model '" + stressModel + "' is not joint or lives");
+    }
+    options.request.jointStressModel = stressModel == "joint";
+  }
+  if (stressToleranceOption->count() > 0) {
     const std::vector<double> values = ParseNumberList(
-        minPlastic, "--min-plastic-strain", "plastic strain amplitude",
-        [](double x) { return x >= 0 && std::isfinite(x); }, "a number of zero or more");
-    if (values.size() != 1) throw ReportError("--min-plastic-strain takes one number");
-    options.request.minPlasticStrain = values.front();
+        stressTolerance, "--stress-tolerance", "relative difference in stress",
+        [](double x) { return x > 0 && x < 1; }, "a number between 0 and 1");
+    if (values.size() != 1) throw ReportError("--stress-tolerance takes one number");
+    options.request.stressTolerance = values.front();
   }
   if (scatterOption->count() > 0) {
     if (scatter == "weibull") {

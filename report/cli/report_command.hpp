@@ -36,9 +36,9 @@ confidence::DesignRequest ParseDesignName(const std::string& name);
 // Reads the arguments after the program name. Throws ReportError for an
 // unknown option, a missing value, a probability outside (0, 1), a strain
 // amplitude that is not a positive number, a confidence level that is neither
-// "none" nor in (0, 1), a --min-plastic-strain that is not a number of zero
-// or more, no result file or no measurement file (unless --help
-// is asked for).
+// "none" nor in (0, 1), any --min-plastic-strain, a --stress-tolerance
+// outside (0, 1), no result file or no measurement file (unless --help is
+// asked for).
 ReportOptions ParseCommandLine(const std::vector<std::string>& args);
 
 std::string UsageText();

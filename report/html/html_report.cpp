@@ -342,8 +342,7 @@ std::string TestsSection(const ReportAnalysis& a) {
     html += Format(
         " Flags: short_life or long_life, a failure with F(N) or 1 - F(N) below %s (0.025 / n: "
         "under the fit, a series shows any such test with a chance of about 5 %%); "
-        "large_strain_amplitude, likely typed in percent; not_on_curve, no life on the curve; "
-        "left_out_of_cyclic_curve, a plastic strain amplitude too small for the cyclic curve.",
+        "large_strain_amplitude, likely typed in percent; not_on_curve, no life on the curve.",
         Number(OutlierLimit(a.data.n), "%.2g").c_str());
   }
   return Section("tests", "Tests", html + "</p>\n");

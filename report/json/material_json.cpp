@@ -38,7 +38,26 @@ void AddMaterialJson(Json& report, const ReportAnalysis& a) {
         cyclic.hasIntervals ? Json::array({cyclic.nLower, cyclic.nUpper}) : Json(nullptr);
     j["residual_sd"] = cyclic.TestsUsed() >= 3 ? Finite(cyclic.residualSd) : Json(nullptr);
     j["tests_used"] = cyclic.TestsUsed();
-    j["left_out"] = cyclic.leftOut;
+  }
+  if (m.conventional) {
+    const confidence::ConventionalConstants& c = *m.conventional;
+    auto pair = [](bool has, double lower, double upper) {
+      return has ? Json::array({Finite(lower), Finite(upper)}) : Json(nullptr);
+    };
+    auto line = [&](const confidence::ConventionalLine& l, const char* coefficient,
+                    const char* exponent) {
+      Json j;
+      j[coefficient] = l.fitted ? Finite(l.coefficient) : Json(nullptr);
+      j[exponent] = l.fitted ? Finite(l.exponent) : Json(nullptr);
+      j[std::string(coefficient) + "_interval"] =
+          pair(l.hasIntervals, l.coefficientLower, l.coefficientUpper);
+      j[std::string(exponent) + "_interval"] =
+          pair(l.hasIntervals, l.exponentLower, l.exponentUpper);
+      j["failures_used"] = l.used;
+      return j;
+    };
+    report["conventional"] = {{"strength", line(c.strength, "sig_f", "b")},
+                              {"ductility", line(c.ductility, "eps_f", "c")}};
   }
   if (m.compatibility) {
     const confidence::Compatibility& t = *m.compatibility;
@@ -48,6 +67,10 @@ void AddMaterialJson(Json& report, const ReportAnalysis& a) {
     j["statistic"] = t.statement.Made() ? Json(t.statistic) : Json(nullptr);
     AddPValue(j, t.pValue, t.statement.Made());
     j["chi_square_p_value"] = t.statement.Made() ? Json(t.chiSquarePValue) : Json(nullptr);
+    j["largest_stress_difference"] =
+        t.statement.Made() ? Finite(t.largestStressDifference) : Json(nullptr);
+    j["tolerance"] = t.tolerance;
+    j["compatible"] = t.statement.Made() ? Json(t.compatible) : Json(nullptr);
     if (t.statement.Made()) {
       Json parameters = Json::array();
       for (int i = 1; i <= 5; ++i) parameters.push_back(t.constrained[i]);

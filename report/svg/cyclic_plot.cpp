@@ -51,11 +51,8 @@ std::string CyclicSvgPlot(const ReportAnalysis& a) {
 
   const std::string title = "Cyclic stress-strain curve of " + data.path;
   // The legend's column, right of the plot area, sets the page's width.
-  const std::string labels[] = {
-      "measured, in the fit",
-      Format("measured, eps_pa not above %g", cyclic != nullptr ? cyclic->minPlasticStrain : 0.0),
-      "eps_a = sigma_a/E + (sigma_a/K')^(1/n')"};
-  const LegendColumn column = LegendRightOf(kPage, {labels[0], labels[1], labels[2]}, 13);
+  const std::string labels[] = {"measured", "eps_a = sigma_a/E + (sigma_a/K')^(1/n')"};
+  const LegendColumn column = LegendRightOf(kPage, {labels[0], labels[1]}, 13);
   Page page = kPage;
   page.width = std::max(kPage.width, column.PageWidth());
   std::string svg = Prologue(page.width, page.height, kDocumentFonts, 13);
@@ -76,33 +73,35 @@ std::string CyclicSvgPlot(const ReportAnalysis& a) {
     svg += "\"/>\n";
   }
   for (int k = 1; k <= data.n; ++k) {
-    const bool used = cyclic != nullptr && cyclic->plasticStrain[k] > cyclic->minPlasticStrain;
     svg += Format(
-        "<circle class=\"%s\" cx=\"%.2f\" cy=\"%.2f\" r=\"3.5\" fill=\"%s\" stroke=\"#222222\" "
-        "stroke-width=\"1\"/>\n",
-        used ? "point" : "left-out", axes.X(data.table[k][1]), axes.Y(stress[k]),
-        used ? "#222222" : "#ffffff");
+        "<circle class=\"point\" cx=\"%.2f\" cy=\"%.2f\" r=\"3.5\" fill=\"#222222\" "
+        "stroke=\"#222222\" stroke-width=\"1\"/>\n",
+        axes.X(data.table[k][1]), axes.Y(stress[k]));
   }
-  // Legend and caption: three rows, the mark at x + 15 and the label at x + 35.
+  // Legend and caption: two rows, the mark at x + 15 and the label at x + 35.
   const Legend legend{column.x, kPage.top};
   const double lx = legend.x;
-  svg += legend.Box(Format("%.2f", column.width), "70");
+  svg += legend.Box(Format("%.2f", column.width), "50");
   svg += Format("<circle cx=\"%.2f\" cy=\"%.2f\" r=\"3.5\" fill=\"#222222\"/>", lx + 15,
                 legend.Row(0) - 4);
   svg += LegendLabel(lx + 35, legend.Row(0), labels[0]);
-  svg += Format("<circle cx=\"%.2f\" cy=\"%.2f\" r=\"3.5\" fill=\"#ffffff\" stroke=\"#222222\"/>",
-                lx + 15, legend.Row(1) - 4);
-  svg += LegendLabel(lx + 35, legend.Row(1), labels[1]);
   svg += Format(
       "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#b22222\" "
       "stroke-width=\"2.0\"/>",
-      lx + 5, legend.Row(2) - 4, lx + 25, legend.Row(2) - 4);
-  svg += LegendLabel(lx + 35, legend.Row(2), XmlEscaped(labels[2]));
+      lx + 5, legend.Row(1) - 4, lx + 25, legend.Row(1) - 4);
+  svg += LegendLabel(lx + 35, legend.Row(1), XmlEscaped(labels[1]));
   if (cyclic != nullptr && cyclic->fitted) {
     svg += Format(
         "<text x=\"%.2f\" y=\"%.2f\" font-size=\"12\" fill=\"#222222\">K' = %g, n' = %g, E = %g; "
         "%d of %d tests in the fit</text>\n",
         kPage.left, kPage.bottom + 70, cyclic->K, cyclic->n, E, cyclic->TestsUsed(), data.n);
+    const Vector& p = a.material->CardEstimate();
+    const double cPrime = p[2] + p[4];
+    // The card's exponent is c' = b + c, the one the implied curve needs.
+    svg += Format(
+        "<text x=\"%.2f\" y=\"%.2f\" font-size=\"12\" fill=\"#222222\">the strain-life constants "
+        "imply n'_c = b/c' = %g with c' = b + c = %g, K'_c = sig_f'/eps_f'^n'_c = %g</text>\n",
+        kPage.left, kPage.bottom + 86, p[2] / cPrime, cPrime, p[1] / std::pow(p[3], p[2] / cPrime));
   }
   return svg + "</svg>\n";
 }

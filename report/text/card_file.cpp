@@ -6,15 +6,60 @@
 
 namespace enfit::report {
 
+namespace {
+
+// What a card from a file with stress amplitudes says of itself: units, the
+// scatter model, where the constants come from and whether they describe
+// one material, so that it can be read without the report beside it.
+std::string SelfDescription(const ReportAnalysis& a) {
+  const MaterialAnalysis& m = *a.material;
+  std::string text =
+      "units = stresses, E and K' in the unit of E as typed; strains as fractions; lives in "
+      "reversals 2N, to which the exponents b and c' belong\n";
+  text += Format("scatter = %s\n", confidence::ScatterName(m.scatter));
+  text += m.scatter == confidence::Scatter::Lognormal
+              ? "scatter_shape = SIGMA, the standard deviation of ln N at one strain amplitude\n"
+              : "scatter_shape = BETA, the Weibull shape of the lives at one strain amplitude "
+                "(larger: less scatter)\n";
+  text += m.jointCard ? "strain_life_from = the joint estimate of the lives and the stress "
+                        "amplitudes (maximum likelihood, compatible within the tolerance)\n"
+                      : "strain_life_from = the lives alone (strain amplitudes and lives, maximum "
+                        "likelihood)\n";
+  text +=
+      "cyclic_curve_from = the stress amplitudes at the controlled strain amplitudes (maximum "
+      "likelihood)\n";
+  if (m.compatibility && m.compatibility->statement.Made()) {
+    const confidence::Compatibility& t = *m.compatibility;
+    text += Format("compatible = %s\nstress_difference = %e\nstress_tolerance = %g\n",
+                   t.compatible ? "yes" : "no", t.largestStressDifference, t.tolerance);
+  } else {
+    text += "compatible = not tested\n";
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string CardFileText(const ReportAnalysis& a) {
   std::string text;
+  // The marks of the ends on the search box go with a card that describes
+  // itself; cards of files without stresses keep their keys.
+  const bool describes = a.material && a.data.columns.HasStress();
   for (const CardConstant& constant : a.card) {
-    text += Format("%s = %e\n", constant.key.c_str(), constant.value);
-    if (constant.hasLower) text += Format("%s_lower = %e\n", constant.key.c_str(), constant.lower);
-    if (constant.hasUpper) text += Format("%s_upper = %e\n", constant.key.c_str(), constant.upper);
+    const char* key = constant.key.c_str();
+    text += Format("%s = %e\n", key, constant.value);
+    if (constant.hasLower) text += Format("%s_lower = %e\n", key, constant.lower);
+    if (describes && constant.hasLower && constant.lowerAtBound) {
+      text += Format("%s_lower_at_bound = yes\n", key);
+    }
+    if (constant.hasUpper) text += Format("%s_upper = %e\n", key, constant.upper);
+    if (describes && constant.hasUpper && constant.upperAtBound) {
+      text += Format("%s_upper_at_bound = yes\n", key);
+    }
     // A held constant is the engineer's value, not an estimate.
-    if (constant.fixed) text += Format("%s_fixed = yes\n", constant.key.c_str());
+    if (constant.fixed) text += Format("%s_fixed = yes\n", key);
   }
+  if (describes) text += SelfDescription(a);
   if (a.material && a.material->level > 0) {
     text += Format("confidence = %g\n", a.material->level);
   }

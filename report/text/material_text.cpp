@@ -22,20 +22,32 @@ std::string EndText(bool has, double value, bool atBound) {
 
 std::string ConstantsText(const ReportAnalysis& a, const MaterialAnalysis& m) {
   const std::vector<CardConstant>& card = a.card;
-  std::string text = Format(
-      "\nMaterial data card (%s)\n"
+  std::string text =
+      Format("\nMaterial data card (%s)\n",
+             m.jointCard ? "the joint estimate"
+                         : (m.refined ? "the refined optimum" : "the winner's parameters"));
+  if (m.cyclic) {
+    // Which estimate the card states, and from which data.
+    text +=
+        m.jointCard
+            ? "  Stated from the lives and the stress amplitudes together (the joint estimate;\n"
+              "  the two describe one material, see below); the life table, its bounds and the\n"
+              "  design curves above are of the lives alone\n"
+            : "  Stated from the strain amplitudes and lives alone\n";
+  }
+  text +=
       "  eps_a = sig_f'/E*(2N)^b + eps_f'*(2N)^c' with c' = b + c: the conventional form of\n"
-      "  the strain-life curve (2N reversals to failure)",
-      m.refined ? "the refined optimum" : "the winner's parameters");
+      "  the strain-life curve (2N reversals to failure)";
   text += m.cyclic && m.cyclic->fitted
-              ? ";\n  sigma_a = K'*eps_pa^n': the cyclic stress-strain curve\n"
+              ? ";\n  eps_a = sigma_a/E + (sigma_a/K')^(1/n'): the cyclic stress-strain curve\n"
               : "\n";
   bool anyInterval = false, anyBound = false, anyFixed = false;
   for (const CardConstant& c : card) anyInterval = anyInterval || c.hasLower || c.hasUpper;
   if (anyInterval) {
-    text += Format("  %s intervals: profile likelihood for the strain-life constants",
-                   LevelText(m.level).c_str());
-    text += m.cyclic && m.cyclic->hasIntervals ? ", t distribution for K' and n'\n" : "\n";
+    text += Format("  %s intervals: profile likelihood for the strain-life constants%s",
+                   LevelText(m.level).c_str(),
+                   m.jointCard ? " (of the joint\n  likelihood, chi-square thresholds)" : "");
+    text += m.cyclic && m.cyclic->hasIntervals ? ", and for K' and n'\n" : "\n";
     text += Format("  %-7s %14s  %14s   %14s\n", "", "value", "lower", "upper");
   }
   for (const CardConstant& c : card) {
@@ -65,60 +77,55 @@ std::string CyclicText(const ReportAnalysis& a, const confidence::CyclicCurve& c
   const std::vector<double>& stress = data.columns.stressAmplitude;
   const bool specimenE = !data.columns.modulus.empty();
   std::string text = Format(
-      "\nCyclic stress-strain curve: sigma_a = K'*eps_pa^n', least squares of ln sigma_a on\n"
-      "ln eps_pa; eps_pa = eps_a - sigma_a/E is the plastic strain amplitude, sigma_a/E the\n"
-      "elastic one, with %s\n",
+      "\nCyclic stress-strain curve: eps_a = sigma_a/E + (sigma_a/K')^(1/n'), fitted as the\n"
+      "stress response to the controlled strain: ln sigma_a normal about the curve's stress\n"
+      "at each test's eps_a (maximum likelihood, non-linear least squares); eps_pa =\n"
+      "eps_a - sigma_a/E is the measured plastic strain amplitude, sigma_a/E the elastic one,\n"
+      "with %s\n",
       specimenE
           ? Format("the specimen's E where the file gives it, else E = %g", a.Winner().E).c_str()
           : Format("E = %g", a.Winner().E).c_str());
   const bool names = !data.columns.specimen.empty();
-  text += Format("  %6s  %-10s %12s %12s %12s %12s  %s\n", "record", names ? "specimen" : "",
-                 "eps_a", "sigma_a", "sigma_a/E", "eps_pa", "");
+  text += Format("  %6s  %-10s %12s %12s %12s %12s\n", "record", names ? "specimen" : "", "eps_a",
+                 "sigma_a", "sigma_a/E", "eps_pa");
   for (int k = 1; k <= data.n; ++k) {
-    const bool used = cyclic.plasticStrain[k] > cyclic.minPlasticStrain;
-    text +=
-        Format("  %6d  %-10s %12.5g %12.5g %12.5g %12.5g  %s\n", k,
-               names ? data.columns.specimen[k].substr(0, 10).c_str() : "", data.table[k][1],
-               stress[k], cyclic.elasticStrain[k], cyclic.plasticStrain[k], used ? "" : "left out");
+    text += Format("  %6d  %-10s %12.5g %12.5g %12.5g %12.5g\n", k,
+                   names ? data.columns.specimen[k].substr(0, 10).c_str() : "", data.table[k][1],
+                   stress[k], cyclic.elasticStrain[k], cyclic.plasticStrain[k]);
   }
-  text += Format("  Tests used: %d of %d", cyclic.TestsUsed(), data.n);
-  if (!cyclic.leftOut.empty()) {
-    text += Format(
-        "; left out, eps_pa not above %g (--min-plastic-strain), mostly\n"
-        "  measurement error: record%s",
-        cyclic.minPlasticStrain, cyclic.leftOut.size() == 1 ? "" : "s");
-    for (std::size_t i = 0; i < cyclic.leftOut.size(); ++i) {
-      const int k = cyclic.leftOut[i];
-      text += Format("%s %d", i == 0 ? "" : ",", k);
-      if (names && !data.columns.specimen[k].empty()) {
-        text += " (" + data.columns.specimen[k] + ")";
-      }
-    }
-  }
-  text += "\n";
+  text += Format("  Tests used: %d of %d\n", cyclic.TestsUsed(), data.n);
   if (!cyclic.fitted) {
     return text +
-           "  The curve is not fitted: it needs two tests or more with distinct eps_pa above\n"
-           "  the threshold.\n";
+           "  The curve is not fitted: it needs two tests or more at distinct strain\n"
+           "  amplitudes.\n";
   }
+  auto intervalText = [&](double lower, bool lowerAtBound, double upper, bool upperAtBound) {
+    return Format("   %s interval %e%s .. %e%s", LevelText(cyclic.level).c_str(), lower,
+                  lowerAtBound ? "*" : "", upper, upperAtBound ? "*" : "");
+  };
   text += Format("  K'  %14e", cyclic.K);
   if (cyclic.hasIntervals) {
-    text += Format("   %s interval %e .. %e", LevelText(cyclic.level).c_str(), cyclic.KLower,
-                   cyclic.KUpper);
+    text += intervalText(cyclic.KLower, cyclic.KLowerAtBound, cyclic.KUpper, cyclic.KUpperAtBound);
   }
   text += Format("\n  n'  %14e", cyclic.n);
   if (cyclic.hasIntervals) {
-    text += Format("   %s interval %e .. %e", LevelText(cyclic.level).c_str(), cyclic.nLower,
-                   cyclic.nUpper);
+    text += intervalText(cyclic.nLower, cyclic.nLowerAtBound, cyclic.nUpper, cyclic.nUpperAtBound);
   }
   text += "\n";
   if (cyclic.TestsUsed() >= 3) {
-    text +=
-        Format("  Residual standard deviation of ln sigma_a %.4g (%d degrees of freedom)%s\n",
-               cyclic.residualSd, cyclic.TestsUsed() - 2,
-               cyclic.hasIntervals ? "; the intervals\n  are exact from the t distribution" : "");
+    text += Format("  Residual standard deviation of ln sigma_a %.4g (%d degrees of freedom)\n",
+                   cyclic.residualSd, cyclic.TestsUsed() - 2);
+    if (cyclic.hasIntervals) {
+      text +=
+          "  Intervals: profile likelihood, the ends where the residual sum of squares minimised\n"
+          "  over the other constant has risen by t^2 s^2 (t with those degrees of freedom)\n";
+      if (cyclic.KLowerAtBound || cyclic.KUpperAtBound || cyclic.nLowerAtBound ||
+          cyclic.nUpperAtBound) {
+        text += "  *: the end is the search bound, not bounded by the data\n";
+      }
+    }
   } else {
-    text += "  Two tests fix the line exactly: no scatter and no intervals.\n";
+    text += "  Two tests fix the curve exactly: no scatter and no intervals.\n";
   }
   return text;
 }
@@ -128,7 +135,7 @@ std::string CompatibilityText(const MaterialAnalysis& m) {
   const confidence::CyclicCurve& cyclic = *m.cyclic;
   std::string text =
       "\nDo the strain-life constants and the cyclic curve agree?\n"
-      "  The constants imply n'_c = b/c' and K'_c = sig_f'/eps_f'^n'_c:\n";
+      "  The constants of the lives alone imply n'_c = b/c' and K'_c = sig_f'/eps_f'^n'_c:\n";
   text += Format("    implied  n'_c = %.6g, K'_c = %.6g\n", t.nImplied, t.KImplied);
   if (cyclic.fitted) text += Format("    fitted   n'   = %.6g, K'   = %.6g\n", cyclic.n, cyclic.K);
   if (!t.statement.Made())
@@ -150,13 +157,50 @@ std::string CompatibilityText(const MaterialAnalysis& m) {
       "    sig_f %e  b %e  eps_f %e  c %e  BETA %e\n"
       "    c' = %e, K' = %e, n' = %e, Cost of the lives %.7g\n",
       p[1], p[2], p[3], p[4], p[5], p[2] + p[4], t.constrainedK, t.constrainedN, t.constrainedCost);
-  text +=
-      "  A small p-value (below 0.05, say) means that no one strain-life curve fits both the\n"
-      "  lives and the stress amplitudes: the card's K', n' and its strain-life constants then\n"
-      "  describe the material differently, and a solver that uses both (a notch correction\n"
-      "  with K', n' and a life from the strain-life curve) is not consistent. Check E and the\n"
-      "  half-life stresses before using such a card. A large p-value says the data show no\n"
-      "  disagreement, not that the two fits are proven equal.\n";
+  text += Format(
+      "  Verdict: the constrained curve's stress differs from the fitted curve's by at most\n"
+      "  %.2f %% over the tested strain amplitudes (the most at eps_a = %g); the tolerance is\n"
+      "  %g %% (--stress-tolerance): %s.\n",
+      100 * t.largestStressDifference, t.largestDifferenceAt, 100 * t.tolerance,
+      t.compatible ? "compatible" : "not compatible");
+  text += t.compatible
+              ? "  One strain-life curve fits both the lives and the stress amplitudes within the\n"
+                "  tolerance. The statistic and p-value above are evidence beside the verdict: on\n"
+                "  clean data the test rejects differences no solver would notice.\n"
+              : Wrapped(
+                    "no single strain-life curve fits both the lives and the stresses, so "
+                    "the card's K', n' and strain-life constants do not describe one "
+                    "material: a solver that uses both (a notch correction with K', n' and a "
+                    "life from the strain-life curve) is not consistent. Check E and the "
+                    "half-life stresses before using such a card.",
+                    "  Warning: ", "    ");
+  return text;
+}
+
+std::string ConventionalText(const confidence::ConventionalConstants& c) {
+  std::string text =
+      "\nConventional constants (the standard test-practice calculation: straight lines of\n"
+      "ln sigma_a and of ln eps_pa on ln 2N by least squares, failures only), a cross-check\n"
+      "with a lab's own spreadsheet";
+  const bool intervals = c.strength.hasIntervals || c.ductility.hasIntervals;
+  text += intervals ? Format("; %s intervals from the t distribution\n", LevelText(c.level).c_str())
+                    : std::string("\n");
+  text += Format("  %-7s %14s  %14s   %14s  %s\n", "", "value", "lower", "upper", "failures");
+  auto row = [&](const char* name, const confidence::ConventionalLine& line, bool coefficient) {
+    if (!line.fitted) {
+      return Format("  %-7s %14s  %14s   %14s  %d\n", name, "not fitted", "-", "-", line.used);
+    }
+    const double value = coefficient ? line.coefficient : line.exponent;
+    const double lower = coefficient ? line.coefficientLower : line.exponentLower;
+    const double upper = coefficient ? line.coefficientUpper : line.exponentUpper;
+    return line.hasIntervals
+               ? Format("  %-7s %14e  %14e   %14e  %d\n", name, value, lower, upper, line.used)
+               : Format("  %-7s %14e  %14s   %14s  %d\n", name, value, "-", "-", line.used);
+  };
+  text += row("sig_f'", c.strength, true);
+  text += row("b", c.strength, false);
+  text += row("eps_f'", c.ductility, true);
+  text += row("c'", c.ductility, false);
   return text;
 }
 
@@ -175,6 +219,7 @@ std::string MaterialText(const ReportAnalysis& a) {
   const MaterialAnalysis& m = *a.material;
   std::string text = ConstantsText(a, m);
   if (m.cyclic) text += CyclicText(a, *m.cyclic);
+  if (m.conventional) text += ConventionalText(*m.conventional);
   if (m.compatibility) text += CompatibilityText(m);
   return text + WarningsText(m.warnings);
 }

@@ -1,12 +1,14 @@
 // The likelihood-ratio test of the strain-life constants against the cyclic
 // curve, checked with a direct six-parameter minimisation (the five life
 // parameters and the scatter of ln sigma_a, derivative-free, on the fit's own
-// Cost) on two synthetic series: stresses that follow the curve the
-// constants imply, and stresses 60 % above it.
+// Cost, the curve's stress by a Newton iteration of its own) on two synthetic
+// series: stresses that follow the curve the constants imply, and stresses
+// 60 % above it; and the practical verdict on both.
 #include "confidence/studies/compatibility.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <nlopt.hpp>
@@ -61,6 +63,22 @@ Series MakeSeries(double scale) {
   return s;
 }
 
+// ln sigma on eps_a = sigma/E + (sigma/K')^(1/n'): Newton in sigma from the
+// smaller of the two one-term solutions, where the convex left side is
+// above eps_a, so the iteration falls monotonically to the root.
+double DirectLogStress(double eps_a, double E, double lnK, double n) {
+  const double K = std::exp(lnK);
+  double sigma = std::min(E * eps_a, K * std::pow(eps_a, n));
+  for (int i = 0; i < 100; ++i) {
+    const double plastic = std::pow(sigma / K, 1 / n);
+    const double f = sigma / E + plastic - eps_a;
+    const double step = f / (1 / E + plastic / (n * sigma));
+    sigma -= step;
+    if (std::fabs(step) < 1e-14 * sigma) break;
+  }
+  return std::log(sigma);
+}
+
 struct Objective {
   std::function<double(const std::vector<double>&)> f;
 };
@@ -109,6 +127,7 @@ struct Direct {
   double statistic;
   Vector lifeOptimum;
   double lifeCost;
+  Vector jointOptimum;  // the six-parameter minimum's life parameters
 };
 
 Direct DirectStatistic(const Series& s, const CyclicCurve& curve) {
@@ -120,24 +139,23 @@ Direct DirectStatistic(const Series& s, const CyclicCurve& curve) {
   }
   const std::vector<double> truth{std::log(950), -0.09, std::log(0.35), -0.49, std::log(4)};
   const std::vector<double> aside{std::log(1500), -0.12, std::log(0.6), -0.45, std::log(3)};
-  // Free: the lives alone, and the stresses by least squares (closed form).
+  // Free: the lives alone, and the stresses by least squares of their own.
   Objective life{
       [&](const std::vector<double>& w) { return Cost(s.table, s.n, kE, FromWorking(w)); }};
   std::vector<double> lifeAt;
   const double lifeMin = DirectMinimum(life, lower, upper, {truth, aside}, &lifeAt);
   const int m = curve.TestsUsed();
-  double sx = 0, sy = 0, sxx = 0, sxy = 0;
-  for (int k : curve.used) {
-    const double x = std::log(curve.plasticStrain[k]), y = std::log(s.stress[k]);
-    sx += x, sy += y, sxx += x * x, sxy += x * y;
-  }
-  const double slope = (m * sxy - sx * sy) / (m * sxx - sx * sx);
-  const double intercept = (sy - slope * sx) / m;
-  double sse = 0;
-  for (int k : curve.used) {
-    const double r = std::log(s.stress[k]) - intercept - slope * std::log(curve.plasticStrain[k]);
-    sse += r * r;
-  }
+  auto sseAt = [&](double lnK, double n) {
+    double sum = 0;
+    for (int k : curve.used) {
+      const double r = std::log(s.stress[k]) - DirectLogStress(s.table[k][1], kE, lnK, n);
+      sum += r * r;
+    }
+    return sum;
+  };
+  Objective stresses{[&](const std::vector<double>& c) { return sseAt(c[0], c[1]); }};
+  const double sse = DirectMinimum(stresses, {std::log(100.0), 0.01}, {std::log(1e5), 0.9},
+                                   {{std::log(1000.0), 0.15}, {std::log(1500.0), 0.1}});
   const double freeMin = lifeMin + m * std::log(std::sqrt(sse / m)) + m / 2.0;
   // Constrained: six parameters, the scatter s explicit.
   Objective joint{[&](const std::vector<double>& w) {
@@ -145,7 +163,7 @@ Direct DirectStatistic(const Series& s, const CyclicCurve& curve) {
     const double n = ImpliedN(p), lnK = std::log(ImpliedK(p)), lnS = w[5];
     double sum = Cost(s.table, s.n, kE, p);
     for (int k : curve.used) {
-      const double r = std::log(s.stress[k]) - lnK - n * std::log(curve.plasticStrain[k]);
+      const double r = std::log(s.stress[k]) - DirectLogStress(s.table[k][1], kE, lnK, n);
       sum += lnS + r * r / (2 * std::exp(2 * lnS));
     }
     return sum;
@@ -155,8 +173,9 @@ Direct DirectStatistic(const Series& s, const CyclicCurve& curve) {
   upper6.push_back(2);
   std::vector<double> t6 = truth, a6 = aside, l6 = lifeAt;
   for (auto* start : {&t6, &a6, &l6}) start->push_back(std::log(0.03));
-  const double constrainedMin = DirectMinimum(joint, lower6, upper6, {t6, a6, l6});
-  return {2 * (constrainedMin - freeMin), FromWorking(lifeAt), lifeMin};
+  std::vector<double> jointAt;
+  const double constrainedMin = DirectMinimum(joint, lower6, upper6, {t6, a6, l6}, &jointAt);
+  return {2 * (constrainedMin - freeMin), FromWorking(lifeAt), lifeMin, FromWorking(jointAt)};
 }
 
 class CompatibilityAgainstDirect : public ::testing::TestWithParam<double> {};
@@ -164,7 +183,7 @@ class CompatibilityAgainstDirect : public ::testing::TestWithParam<double> {};
 TEST_P(CompatibilityAgainstDirect, StatisticAsTheDirectMinimisationGivesIt) {
   const double scale = GetParam();
   const Series s = MakeSeries(scale);
-  const CyclicCurve curve = FitCyclicCurve(s.table, s.n, s.stress, {}, kE, 1e-4, 0.95);
+  const CyclicCurve curve = FitCyclicCurve(s.table, s.n, s.stress, {}, kE, 0.95);
   ASSERT_GE(curve.TestsUsed(), 3);
   const Direct direct = DirectStatistic(s, curve);
   const Compatibility test =
@@ -177,12 +196,25 @@ TEST_P(CompatibilityAgainstDirect, StatisticAsTheDirectMinimisationGivesIt) {
   EXPECT_FALSE(test.pValue.Simulated()) << "no series asked for";
   EXPECT_EQ(test.pValue.value, test.chiSquarePValue);
   EXPECT_NEAR(test.constrainedN, ImpliedN(test.constrained), 1e-15);
+  // The joint optimum is the six-parameter minimum, the stress scatter
+  // profiled out in the one and explicit in the other.
+  EXPECT_NEAR(test.constrained[1], direct.jointOptimum[1], 2e-3 * direct.jointOptimum[1]);
+  EXPECT_NEAR(test.constrained[2], direct.jointOptimum[2], 2e-4);
+  EXPECT_NEAR(test.constrained[3], direct.jointOptimum[3], 5e-3 * direct.jointOptimum[3]);
+  EXPECT_NEAR(test.constrained[4], direct.jointOptimum[4], 2e-3);
+  EXPECT_NEAR(test.constrained[5], direct.jointOptimum[5], 5e-3 * direct.jointOptimum[5]);
+  // The verdict compares the two curves' stresses at the tested amplitudes.
+  EXPECT_EQ(test.tolerance, kDefaultStressTolerance);
   if (scale == 1) {
     EXPECT_LT(test.statistic, 2.0) << "stresses on the implied curve";
     EXPECT_GT(test.pValue.value, 0.3);
+    EXPECT_TRUE(test.compatible);
+    EXPECT_LT(test.largestStressDifference, 0.02);
   } else {
     EXPECT_GT(test.statistic, 20.0) << "stresses off the implied curve";
     EXPECT_LT(test.pValue.value, 1e-4);
+    EXPECT_FALSE(test.compatible);
+    EXPECT_GT(test.largestStressDifference, kDefaultStressTolerance);
   }
 }
 
@@ -195,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Series, CompatibilityAgainstDirect, ::testing::Values(1
 TEST(Compatibility, SimulatedPValueWhateverTheThreadCount) {
   for (double scale : {1.0, 1.6}) {
     const Series s = MakeSeries(scale);
-    const CyclicCurve curve = FitCyclicCurve(s.table, s.n, s.stress, {}, kE, 1e-4, 0.95);
+    const CyclicCurve curve = FitCyclicCurve(s.table, s.n, s.stress, {}, kE, 0.95);
     const double cost = Cost(s.table, s.n, kE, kTrue);
     auto test = [&](int series, int threads) {
       return TestCompatibility(s.table, s.n, kE, kTrue, cost, curve, s.stress, {}, series, threads);
@@ -217,6 +249,48 @@ TEST(Compatibility, SimulatedPValueWhateverTheThreadCount) {
       EXPECT_TRUE(one.pValue.BelowResolution()) << "stresses off the implied curve";
     }
   }
+}
+
+// Each end of the joint intervals lies where the six-parameter likelihood,
+// minimised with the constant held, has risen by half the chi-square
+// quantile (1.920729 at 95 %), and the intervals hold the estimate.
+TEST(Compatibility, JointIntervalsEndWhereTheDirectProfileCrossesTheThreshold) {
+  const Series s = MakeSeries(1.0);
+  const CyclicCurve curve = FitCyclicCurve(s.table, s.n, s.stress, {}, kE, 0.95);
+  const Direct direct = DirectStatistic(s, curve);
+  const Compatibility test =
+      TestCompatibility(s.table, s.n, kE, direct.lifeOptimum, direct.lifeCost, curve, s.stress);
+  ASSERT_TRUE(test.statement.Made());
+  const std::vector<Interval> intervals =
+      JointIntervals(s.table, s.n, kE, curve, s.stress, test.constrained, 0.95);
+  ASSERT_EQ(intervals.size(), 5u);
+  const Vector& p = test.constrained;
+  const double values[] = {p[1], p[2], p[3], p[2] + p[4], p[5]};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_LT(intervals[i].lower.value, values[i]) << i;
+    EXPECT_GT(intervals[i].upper.value, values[i]) << i;
+    EXPECT_FALSE(intervals[i].lower.atBound || intervals[i].upper.atBound) << i;
+  }
+  // The direct profile of b at the lower end: six parameters with b held.
+  auto profileOfB = [&](double b) {
+    Objective held{[&](const std::vector<double>& w) {
+      const Vector q{0, std::exp(w[0]), b, std::exp(w[1]), w[2], std::exp(w[3])};
+      const double n = ImpliedN(q), lnK = std::log(ImpliedK(q));
+      double sum = Cost(s.table, s.n, kE, q);
+      for (int k : curve.used) {
+        const double r = std::log(s.stress[k]) - DirectLogStress(s.table[k][1], kE, lnK, n);
+        sum += w[4] + r * r / (2 * std::exp(2 * w[4]));
+      }
+      return sum;
+    }};
+    const std::vector<double> start{std::log(p[1]), std::log(p[3]), p[4], std::log(p[5]),
+                                    std::log(0.03)};
+    return DirectMinimum(held, {std::log(100.0), std::log(1e-4), -1, std::log(0.1), -12},
+                         {std::log(1e4), std::log(10.0), -0.01, std::log(1000.0), 2}, {start});
+  };
+  const double atEstimate = profileOfB(p[2]);
+  EXPECT_NEAR(profileOfB(intervals[1].lower.value) - atEstimate, 1.920729, 0.02);
+  EXPECT_NEAR(profileOfB(intervals[1].upper.value) - atEstimate, 1.920729, 0.02);
 }
 
 TEST(Compatibility, ImpliedCurveOfTheConstants) {

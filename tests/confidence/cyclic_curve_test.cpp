@@ -1,90 +1,191 @@
-// The cyclic stress-strain curve against a least-squares line computed by
-// hand: plastic strains e^-5 .. e^-8 and ln sigma_a = 7 + 0.15 ln eps_pa with
-// residuals +0.01, -0.01, -0.01, +0.01, which are orthogonal to the line's
-// two regressors, so the fit is exactly lnK = 7, n' = 0.15, SSE = 4e-4.
+// The cyclic stress-strain curve against a non-linear least-squares fit
+// worked out by hand: stresses on the curve K' = 1000, n' = 0.15 at five
+// strain amplitudes (one test nearly elastic, moduli differing, one missing)
+// times exp(r) with residuals r orthogonal to the curve's two derivatives
+// there, so that the hand fit's normal equations hold exactly at K' = 1000,
+// n' = 0.15 and the residual sum of squares is |r|^2. The curve's stress is
+// found here by bisection and its derivatives by central differences,
+// independently of the code under test.
 #include "confidence/studies/cyclic_curve.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace enfit::confidence {
 namespace {
 
 constexpr double kE = 200000;
+constexpr double kLnK = 6.907755278982137;  // ln 1000
+constexpr double kN = 0.15;
+
+// ln sigma on the curve, by bisection of eps_a = sigma/E + (sigma/K')^(1/n').
+double HandLogStress(double eps_a, double E, double lnK, double n) {
+  double low = 0, high = std::log(E * eps_a);
+  for (int i = 0; i < 200; ++i) {
+    const double mid = (low + high) / 2;
+    const double sigma = std::exp(mid);
+    (sigma / E + std::exp((mid - lnK) / n) > eps_a ? high : low) = mid;
+  }
+  return (low + high) / 2;
+}
 
 struct Fixture {
-  MeasurementTable table;
+  MeasurementTable table{MeasurementPoint{}};
   std::vector<double> stress{0};
   std::vector<double> modulus{0};
   int n = 0;
-
-  void Add(double plastic, double lnStress, double E) {
-    const double sigma = std::exp(lnStress);
-    MeasurementPoint point{};
-    point[1] = sigma / (std::isnan(E) ? kE : E) + plastic;
-    point[2] = 1000;
-    if (table.empty()) table.push_back(MeasurementPoint{});
-    table.push_back(point);
-    stress.push_back(sigma);
-    modulus.push_back(E);
-    ++n;
-  }
+  double sse = 0;
 };
 
 Fixture HandFixture() {
-  Fixture f;
-  const double residual[] = {0.01, -0.01, -0.01, 0.01};
-  for (int i = 0; i < 4; ++i) {
-    const double x = -5.0 - i;
-    // The specimens' moduli differ; one has none and takes the run's E.
-    f.Add(std::exp(x), 7 + 0.15 * x + residual[i], i == 2 ? NAN : 190000 + 10000 * i);
+  const double strains[] = {0.02, 0.008, 0.004, 0.002, 0.0012};
+  const double moduli[] = {190000, 200000, NAN, 210000, 205000};
+  // The curve's derivatives by ln K' and n' at each test.
+  double jK[5], jN[5];
+  for (int i = 0; i < 5; ++i) {
+    const double E = std::isnan(moduli[i]) ? kE : moduli[i], h = 1e-5;
+    jK[i] =
+        (HandLogStress(strains[i], E, kLnK + h, kN) - HandLogStress(strains[i], E, kLnK - h, kN)) /
+        (2 * h);
+    jN[i] =
+        (HandLogStress(strains[i], E, kLnK, kN + h) - HandLogStress(strains[i], E, kLnK, kN - h)) /
+        (2 * h);
   }
-  // Nearly elastic: eps_pa below the threshold, left out.
-  f.Add(5e-5, 5.5, 205000);
+  // r = 0.02 * (v minus its projection on the two columns), Gram-Schmidt.
+  double v[5] = {1, -1, -1, 1, -1};
+  auto dot = [](const double* x, const double* y) {
+    double sum = 0;
+    for (int i = 0; i < 5; ++i) sum += x[i] * y[i];
+    return sum;
+  };
+  double u[5];
+  const double kk = dot(jK, jK), kn = dot(jK, jN);
+  for (int i = 0; i < 5; ++i) u[i] = jN[i] - kn / kk * jK[i];
+  const double vk = dot(v, jK) / kk, vu = dot(v, u) / dot(u, u);
+  Fixture f;
+  for (int i = 0; i < 5; ++i) {
+    const double r = 0.02 * (v[i] - vk * jK[i] - vu * u[i]);
+    const double E = std::isnan(moduli[i]) ? kE : moduli[i];
+    MeasurementPoint point{};
+    point[1] = strains[i];
+    point[2] = 1000;
+    f.table.push_back(point);
+    f.stress.push_back(std::exp(HandLogStress(strains[i], E, kLnK, kN) + r));
+    f.modulus.push_back(moduli[i]);
+    f.sse += r * r;
+    ++f.n;
+  }
   return f;
 }
 
-TEST(CyclicCurve, AgreesWithTheLineComputedByHand) {
-  const Fixture f = HandFixture();
-  const CyclicCurve curve = FitCyclicCurve(f.table, f.n, f.stress, f.modulus, kE, 1e-4, 0.95);
-  ASSERT_TRUE(curve.fitted);
-  EXPECT_EQ(curve.used, (std::vector<int>{1, 2, 3, 4}));
-  EXPECT_EQ(curve.leftOut, (std::vector<int>{5}));
-  EXPECT_NEAR(curve.plasticStrain[1], std::exp(-5.0), 1e-15);
-  EXPECT_NEAR(curve.elasticStrain[3], std::exp(7 - 0.15 * 7 - 0.01) / kE, 1e-15);
-  EXPECT_NEAR(curve.n, 0.15, 1e-10);
-  EXPECT_NEAR(std::log(curve.K), 7.0, 1e-9);
-  EXPECT_NEAR(curve.sse, 4e-4, 1e-12);
-  // s = sqrt(4e-4 / 2); se(n') = s / sqrt(Sxx), Sxx = 5; se(lnK) = s sqrt(1/4 + 6.5^2/5);
-  // t(2 degrees of freedom, 0.975) = 4.302652729911275.
-  const double s = std::sqrt(2e-4);
-  const double t = 4.302652729911275;
-  EXPECT_NEAR(curve.residualSd, s, 1e-12);
-  ASSERT_TRUE(curve.hasIntervals);
-  EXPECT_NEAR(curve.nLower, 0.15 - t * s / std::sqrt(5.0), 1e-9);
-  EXPECT_NEAR(curve.nUpper, 0.15 + t * s / std::sqrt(5.0), 1e-9);
-  const double seLnK = s * std::sqrt(0.25 + 42.25 / 5);
-  EXPECT_NEAR(std::log(curve.KLower), 7 - t * seLnK, 1e-9);
-  EXPECT_NEAR(std::log(curve.KUpper), 7 + t * seLnK, 1e-9);
+// The residual sum of squares minimised over one constant with the other
+// held, by golden-section search on the hand curve.
+double HandProfile(const Fixture& f, bool holdK, double held) {
+  auto sse = [&](double free) {
+    double sum = 0;
+    for (int k = 1; k <= f.n; ++k) {
+      const double E = std::isnan(f.modulus[k]) ? kE : f.modulus[k];
+      const double x = holdK ? HandLogStress(f.table[k][1], E, held, free)
+                             : HandLogStress(f.table[k][1], E, free, held);
+      const double r = std::log(f.stress[k]) - x;
+      sum += r * r;
+    }
+    return sum;
+  };
+  double a = holdK ? 0.01 : kLnK - 2, b = holdK ? 0.6 : kLnK + 2;
+  const double g = (std::sqrt(5.0) - 1) / 2;
+  for (int i = 0; i < 200; ++i) {
+    const double c = b - g * (b - a), d = a + g * (b - a);
+    (sse(c) < sse(d) ? b : a) = sse(c) < sse(d) ? d : c;
+  }
+  return sse((a + b) / 2);
 }
 
-TEST(CyclicCurve, ThresholdAndLevelDecideWhatIsStated) {
+TEST(CyclicCurve, AgreesWithTheNonLinearLeastSquaresFitWorkedOutByHand) {
   const Fixture f = HandFixture();
-  // Every test above a threshold of zero: the fifth joins the fit.
-  EXPECT_EQ(FitCyclicCurve(f.table, f.n, f.stress, f.modulus, kE, 0, 0.95).TestsUsed(), 5);
-  // A threshold above all but two: the line through them, without scatter.
-  const CyclicCurve two = FitCyclicCurve(f.table, f.n, f.stress, f.modulus, kE, 1e-3, 0.95);
-  EXPECT_TRUE(two.fitted);
-  EXPECT_EQ(two.TestsUsed(), 2);
-  EXPECT_FALSE(two.hasIntervals);
-  // One test fixes no line.
-  EXPECT_FALSE(FitCyclicCurve(f.table, f.n, f.stress, f.modulus, kE, 3e-3, 0.95).fitted);
+  const CyclicCurve curve = FitCyclicCurve(f.table, f.n, f.stress, f.modulus, kE, 0.95);
+  ASSERT_TRUE(curve.fitted);
+  // Every test with a stress counts, the nearly elastic one too.
+  EXPECT_EQ(curve.used, (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_NEAR(curve.elasticStrain[3], f.stress[3] / kE, 1e-15);
+  EXPECT_NEAR(curve.plasticStrain[1], 0.02 - f.stress[1] / 190000, 1e-15);
+  EXPECT_NEAR(curve.n, kN, 1e-6);
+  EXPECT_NEAR(std::log(curve.K), kLnK, 1e-6);
+  EXPECT_NEAR(curve.sse, f.sse, 1e-9 * f.sse);
+  EXPECT_NEAR(curve.residualSd, std::sqrt(f.sse / 3), 1e-9);
+  ASSERT_TRUE(curve.hasIntervals);
+  // Each end is where the hand profile has risen by t^2 s^2, t(3 degrees of
+  // freedom, 0.975) = 3.182446305284263.
+  const double t = 3.182446305284263;
+  const double limit = f.sse + t * t * f.sse / 3;
+  EXPECT_LT(curve.nLower, kN);
+  EXPECT_GT(curve.nUpper, kN);
+  EXPECT_LT(curve.KLower, 1000);
+  EXPECT_GT(curve.KUpper, 1000);
+  EXPECT_NEAR(HandProfile(f, false, curve.nLower), limit, 1e-4 * limit);
+  EXPECT_NEAR(HandProfile(f, false, curve.nUpper), limit, 1e-4 * limit);
+  EXPECT_NEAR(HandProfile(f, true, std::log(curve.KLower)), limit, 1e-4 * limit);
+  EXPECT_NEAR(HandProfile(f, true, std::log(curve.KUpper)), limit, 1e-4 * limit);
+  EXPECT_FALSE(curve.nLowerAtBound || curve.nUpperAtBound || curve.KLowerAtBound ||
+               curve.KUpperAtBound);
+}
+
+TEST(CyclicCurve, StressSolvesTheCurveWithItsDerivatives) {
+  struct Case {
+    double eps_a, E, lnK, n;
+  };
+  for (const Case c :
+       {Case{0.02, 200000, kLnK, kN}, Case{0.0012, 205000, kLnK, kN},
+        Case{0.001, 200000, std::log(3000.0), 0.05}, Case{0.05, 70000, std::log(500.0), 0.4}}) {
+    double byLnK = 0, byN = 0;
+    const double x = CurveLogStress(c.eps_a, c.E, c.lnK, c.n, &byLnK, &byN);
+    EXPECT_NEAR(x, HandLogStress(c.eps_a, c.E, c.lnK, c.n), 1e-12);
+    const double h = 1e-6;
+    EXPECT_NEAR(byLnK,
+                (CurveLogStress(c.eps_a, c.E, c.lnK + h, c.n, nullptr, nullptr) -
+                 CurveLogStress(c.eps_a, c.E, c.lnK - h, c.n, nullptr, nullptr)) /
+                    (2 * h),
+                1e-7);
+    EXPECT_NEAR(byN,
+                (CurveLogStress(c.eps_a, c.E, c.lnK, c.n + h, nullptr, nullptr) -
+                 CurveLogStress(c.eps_a, c.E, c.lnK, c.n - h, nullptr, nullptr)) /
+                    (2 * h),
+                1e-6);
+  }
+}
+
+TEST(CyclicCurve, TestsAndLevelDecideWhatIsStated) {
+  const Fixture f = HandFixture();
+  // Two tests fix the curve exactly: no scatter, no intervals.
+  Fixture two = f;
+  two.n = 2;
+  const CyclicCurve exact = FitCyclicCurve(two.table, two.n, two.stress, two.modulus, kE, 0.95);
+  EXPECT_TRUE(exact.fitted);
+  EXPECT_FALSE(exact.hasIntervals);
+  // One test, or tests at one strain amplitude, fix no curve.
+  Fixture one = f;
+  one.n = 1;
+  EXPECT_FALSE(FitCyclicCurve(one.table, one.n, one.stress, one.modulus, kE, 0.95).fitted);
+  Fixture same = f;
+  for (int k = 1; k <= same.n; ++k) same.table[k][1] = 0.004;
+  EXPECT_FALSE(FitCyclicCurve(same.table, same.n, same.stress, same.modulus, kE, 0.95).fitted);
+  // A test without a stress amplitude is not in the fit.
+  Fixture missing = f;
+  missing.stress[2] = NAN;
+  EXPECT_EQ(
+      FitCyclicCurve(missing.table, missing.n, missing.stress, missing.modulus, kE, 0.95).used,
+      (std::vector<int>{1, 3, 4, 5}));
   // Without a level, the fit without intervals.
-  const CyclicCurve none = FitCyclicCurve(f.table, f.n, f.stress, f.modulus, kE, 1e-4, 0);
+  const CyclicCurve none = FitCyclicCurve(f.table, f.n, f.stress, f.modulus, kE, 0);
   EXPECT_TRUE(none.fitted);
   EXPECT_FALSE(none.hasIntervals);
-  EXPECT_NEAR(none.residualSd, std::sqrt(2e-4), 1e-12);
+  EXPECT_NEAR(none.residualSd, std::sqrt(f.sse / 3), 1e-9);
+  // The refit of a design to the same stresses is the same curve.
+  const CyclicCurve again = RefitCyclicCurve(none, f.stress);
+  EXPECT_EQ(again.K, none.K);
+  EXPECT_EQ(again.n, none.n);
 }
 
 }  // namespace

@@ -42,21 +42,55 @@ TEST_F(CyclicFolder, WritesTheCardTheJsonKeysAndTheCyclicPlot) {
                               "out.json", "--svg", "plot.svg", "--svg-cyclic", "cyclic.svg"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.err, "") << "every column of the export is read";
-  for (const char* line : {"Material data card (the refined optimum)\n",
-                           "Cyclic stress-strain curve: sigma_a = K'*eps_pa^n'",
-                           "measurement error: record 28 (S28)\n",
-                           "Do the strain-life constants and the cyclic curve agree?\n",
-                           "Card written to card.txt\n", "Cyclic plot written to cyclic.svg\n"}) {
+  for (const char* line :
+       {"Material data card (the joint estimate)\n",
+        "  Stated from the lives and the stress amplitudes together",
+        "Conventional constants (the standard test-practice calculation",
+        "Cyclic stress-strain curve: eps_a = sigma_a/E + (sigma_a/K')^(1/n')",
+        "  Tests used: 30 of 30\n", "Do the strain-life constants and the cyclic curve agree?\n",
+        "Card written to card.txt\n", "Cyclic plot written to cyclic.svg\n"}) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
   }
   const std::string card = ReadFile(dir.path() / "card.txt");
-  EXPECT_EQ(Keys(card),
-            (std::vector<std::string>{
-                "E",       "K",           "K_lower",     "K_upper",     "n",          "n_lower",
-                "n_upper", "sig_f",       "sig_f_lower", "sig_f_upper", "b",          "b_lower",
-                "b_upper", "eps_f",       "eps_f_lower", "eps_f_upper", "c",          "c_lower",
-                "c_upper", "BETA",        "BETA_lower",  "BETA_upper",  "confidence", "tests",
-                "runouts", "data_sha256", "program",     "version",     "commit"}));
+  EXPECT_EQ(Keys(card), (std::vector<std::string>{"E",
+                                                  "K",
+                                                  "K_lower",
+                                                  "K_upper",
+                                                  "n",
+                                                  "n_lower",
+                                                  "n_upper",
+                                                  "sig_f",
+                                                  "sig_f_lower",
+                                                  "sig_f_upper",
+                                                  "b",
+                                                  "b_lower",
+                                                  "b_upper",
+                                                  "eps_f",
+                                                  "eps_f_lower",
+                                                  "eps_f_upper",
+                                                  "c",
+                                                  "c_lower",
+                                                  "c_upper",
+                                                  "BETA",
+                                                  "BETA_lower",
+                                                  "BETA_upper",
+                                                  "units",
+                                                  "scatter",
+                                                  "scatter_shape",
+                                                  "strain_life_from",
+                                                  "cyclic_curve_from",
+                                                  "compatible",
+                                                  "stress_difference",
+                                                  "stress_tolerance",
+                                                  "confidence",
+                                                  "tests",
+                                                  "runouts",
+                                                  "data_sha256",
+                                                  "program",
+                                                  "version",
+                                                  "commit"}));
+  EXPECT_NE(card.find("\ncompatible = yes\n"), std::string::npos) << card;
+  EXPECT_EQ(card.back(), '\n');
   EXPECT_NE(card.find("\ntests = 30\nrunouts = 2\n"), std::string::npos) << card;
 
   const auto json = nlohmann::json::parse(ReadFile(dir.path() / "out.json"));
@@ -69,17 +103,23 @@ TEST_F(CyclicFolder, WritesTheCardTheJsonKeysAndTheCyclicPlot) {
     EXPECT_TRUE(m.at(key).contains("value") && m.at(key).contains("lower") &&
                 m.at(key).contains("upper"));
   }
-  // c is the conventional exponent b + c of the refined optimum, inside its interval.
-  const auto& refined = json.at("refined").at("parameters");
-  const double cPrime = refined[1].get<double>() + refined[3].get<double>();
+  // c is the conventional exponent b + c of the joint estimate, inside its
+  // interval; the constants the export was drawn with lie within theirs.
+  const auto& joint = json.at("compatibility").at("constrained").at("parameters");
+  const double cPrime = joint[1].get<double>() + joint[3].get<double>();
+  EXPECT_DOUBLE_EQ(m.at("b").at("value").get<double>(), joint[1].get<double>());
+  for (const auto& [key, truth] : std::vector<std::pair<const char*, double>>{
+           {"sig_f", 950}, {"b", -0.09}, {"eps_f", 0.35}, {"c", -0.58}, {"BETA", 4}}) {
+    EXPECT_LT(m.at(key).at("lower").get<double>(), truth) << key;
+    EXPECT_GT(m.at(key).at("upper").get<double>(), truth) << key;
+  }
   EXPECT_DOUBLE_EQ(m.at("c").at("value").get<double>(), cPrime);
   EXPECT_LE(m.at("c").at("lower").get<double>(), cPrime);
   EXPECT_GE(m.at("c").at("upper").get<double>(), cPrime);
   EXPECT_TRUE(m.at("E").at("lower").is_null());
 
   const auto& cyclic = json.at("cyclic_curve");
-  EXPECT_EQ(cyclic.at("tests_used").get<int>(), 29);
-  EXPECT_EQ(cyclic.at("left_out"), nlohmann::json::array({28}));
+  EXPECT_EQ(cyclic.at("tests_used").get<int>(), 30) << "every test with a stress amplitude";
   EXPECT_EQ(cyclic.at("K_interval").size(), 2u);
   EXPECT_EQ(m.at("K").at("value"), cyclic.at("K"));
   const auto& compatibility = json.at("compatibility");
@@ -96,11 +136,13 @@ TEST_F(CyclicFolder, WritesTheCardTheJsonKeysAndTheCyclicPlot) {
             (1.0 + compatibility.at("simulations_at_least").get<int>()) / (simulations + 1));
   EXPECT_GT(compatibility.at("p_value").get<double>(), 0.05) << "the export is compatible";
   EXPECT_EQ(compatibility.at("constrained").at("parameters").size(), 5u);
+  EXPECT_EQ(compatibility.at("compatible"), true) << "drawn from one material";
+  EXPECT_LT(compatibility.at("largest_stress_difference").get<double>(),
+            compatibility.at("tolerance").get<double>());
   EXPECT_EQ(json.at("warnings"), nlohmann::json::array());
 
   const std::string svg = ReadFile(dir.path() / "cyclic.svg");
-  EXPECT_EQ(Count(svg, "<circle class=\"point\""), 29u);
-  EXPECT_EQ(Count(svg, "<circle class=\"left-out\""), 1u);
+  EXPECT_EQ(Count(svg, "<circle class=\"point\""), 30u);
   EXPECT_EQ(Count(svg, "<polyline class=\"curve\""), 1u);
   const std::string plot = ReadFile(dir.path() / "plot.svg");
   EXPECT_EQ(Count(plot, "class=\"elastic-point\""), 30u);
@@ -123,6 +165,63 @@ TEST_F(CyclicFolder, WithoutStressAmplitudesTheCardHasTheStrainLifeConstants) {
                    estimate[1].get<double>() + estimate[3].get<double>());
   EXPECT_EQ(json.at("material_card").at("b").at("value"), estimate[1]);
   EXPECT_TRUE(json.at("material_card").at("c").at("lower").is_null());
+}
+
+// The card's source as the stress model and the verdict decide it: the
+// lives alone with --stress-model lives, and with stresses from another
+// material (the export's tilted by (eps_a/0.4 %)^0.5, a curve far harder
+// than the one the lives imply) judged with a tolerance of 0.1 %, whose
+// verdict warns in the text, the JSON file and the card. (The joint fit
+// bends the life curve to follow such stresses, so the default 5 % passes
+// it: the statistic, beside, rejects it.)
+TEST_F(CyclicFolder, StressModelAndVerdictChooseTheCardsSource) {
+  const RunResult lives =
+      Report({fit, "--data", "steel-cyclic.dat", "--stress-model", "lives", "--calibrate", "0",
+              "--card", "lives.txt", "--json", "lives.json"});
+  ASSERT_EQ(lives.exitStatus, 0) << lives.err;
+  EXPECT_NE(lives.out.find("Material data card (the refined optimum)\n"
+                           "  Stated from the strain amplitudes and lives alone\n"),
+            std::string::npos)
+      << lives.out;
+  const auto livesJson = nlohmann::json::parse(ReadFile(dir.path() / "lives.json"));
+  EXPECT_EQ(livesJson.at("material_card").at("b").at("value"),
+            livesJson.at("refined").at("parameters")[1]);
+  EXPECT_NE(ReadFile(dir.path() / "lives.txt").find("strain_life_from = the lives alone"),
+            std::string::npos);
+
+  // The export with its stress amplitudes tilted.
+  std::string data = ReadFile(dir.path() / "steel-cyclic.dat"), shifted;
+  std::istringstream lines(data);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line[0] == 'S') {
+      std::vector<std::string> fields;
+      std::istringstream parts(line);
+      for (std::string field; std::getline(parts, field, ',');) fields.push_back(field);
+      const double tilted = std::stod(fields[3]) * std::pow(std::stod(fields[1]) / 0.4, 0.5);
+      fields[3] = std::to_string(tilted);
+      line = fields[0];
+      for (std::size_t i = 1; i < fields.size(); ++i) line += "," + fields[i];
+    }
+    shifted += line + "\n";
+  }
+  WriteFile(dir.path() / "shifted.dat", shifted);
+  const std::string shiftedFit =
+      FittedTo("shifted.dat", "shifted-fit.txt", 205000, {0, 950, -0.09, 0.35, -0.49, 4});
+  const RunResult off = Report({shiftedFit, "--data", "shifted.dat", "--calibrate", "0", "--card",
+                                "off.txt", "--json", "off.json", "--stress-tolerance", "0.001"});
+  ASSERT_EQ(off.exitStatus, 0) << off.err;
+  EXPECT_NE(off.out.find("  Warning: no single strain-life curve fits both the lives and the "
+                         "stresses"),
+            std::string::npos)
+      << off.out;
+  EXPECT_NE(off.out.find("Stated from the strain amplitudes and lives alone"), std::string::npos);
+  const auto offJson = nlohmann::json::parse(ReadFile(dir.path() / "off.json"));
+  EXPECT_EQ(offJson.at("compatibility").at("compatible"), false);
+  EXPECT_LT(offJson.at("compatibility").at("p_value").get<double>(), 1e-6);
+  EXPECT_EQ(offJson.at("warnings").back().at("code"), "incompatible_cyclic_curve");
+  const std::string card = ReadFile(dir.path() / "off.txt");
+  EXPECT_NE(card.find("\ncompatible = no\n"), std::string::npos) << card;
+  EXPECT_NE(card.find("incompatible_cyclic_curve"), std::string::npos) << card;
 }
 
 TEST_F(CyclicFolder, SvgCyclicNeedsStressAmplitudes) {

@@ -288,6 +288,16 @@ TEST_F(BadInputs, AreRefusedWithOneLineNamingTheFault) {
        {kDASA, "--data", "steel-synthetic.dat", "--columns", "strain=1,life=3"},
        "the file has no header, and its first record has 2 columns; --columns life=3 names none "
        "of them."},
+      {"tests left out of the cyclic curve by their plastic strain",
+       {kDASA, "--data", "steel-synthetic.dat", "--min-plastic-strain", "1e-4"},
+       "--min-plastic-strain is not taken: every test with a stress amplitude enters the cyclic "
+       "curve"},
+      {"unknown stress model",
+       {kDASA, "--data", "steel-synthetic.dat", "--stress-model", "both"},
+       "--stress-model 'both' is not joint or lives"},
+      {"stress tolerance of one or more",
+       {kDASA, "--data", "steel-synthetic.dat", "--stress-tolerance", "1"},
+       "relative difference in stress 1 in --stress-tolerance is not a number between 0 and 1"},
       {"same amplitude not below one half",
        {kDASA, "--data", "steel-synthetic.dat", "--same-amplitude", "0.5"},
        "relative difference 0.5 in --same-amplitude is not a number from 0 to below 0.5"},

@@ -1,0 +1,163 @@
+// What the stress amplitudes add to the card, on series drawn from one
+// compatible material (E 200 GPa, sig_f' 1000 MPa, b -0.09, eps_f' 0.4,
+// c' -0.6, Weibull BETA 3, stress scatter s = 0.03 of ln sigma_a about the
+// cyclic curve the constants imply): the errors of b and sig_f' of the joint
+// estimate against the lives alone; how often the card's joint intervals
+// (95 %) cover the true constants; the likelihood-ratio test's size at 5 %
+// (its chi-square p-value); and the practical verdict's rates, on the
+// compatible truth and on stresses from a K' 20 % above the implied one.
+// Lives from three tests per amplitude, strain amplitudes log-spaced from
+// 0.02 down to 0.003; every draw from this program's own seeded generator.
+//
+//   stress_model_bench TESTS SERIES [FIRST_SEED]
+#include <boost/math/distributions/normal.hpp>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "confidence/engine/region_search.hpp"
+#include "confidence/studies/compatibility.hpp"
+
+namespace {
+
+using enfit::MeasurementPoint;
+using enfit::MeasurementTable;
+using enfit::Vector;
+using namespace enfit::confidence;
+
+constexpr double kE = 200000;
+// sig_f, b, eps_f, c (c' = b + c = -0.6), BETA.
+const Vector kTruth{0, 1000, -0.09, 0.4, -0.51, 3};
+constexpr double kStressScatter = 0.03;
+
+double Uniform(std::mt19937_64& generator) {
+  return (static_cast<double>(generator() >> 11) + 0.5) * 0x1.0p-53;
+}
+
+// The Weibull scale ETA (cycles) at eps_a: the root of the
+// strain-life equation in ln 2N, by bisection.
+double ScaleAt(double eps_a) {
+  double low = 0, high = 40;
+  for (int i = 0; i < 200; ++i) {
+    const double t = (low + high) / 2;
+    const double e = kTruth[1] / kE * std::exp(kTruth[2] * t) +
+                     kTruth[3] * std::exp((kTruth[2] + kTruth[4]) * t);
+    (e > eps_a ? low : high) = t;
+  }
+  return std::exp((low + high) / 2) / 2;
+}
+
+struct Draw {
+  MeasurementTable table{MeasurementPoint{}};
+  std::vector<double> stress{0};
+  int n = 0;
+};
+
+Draw DrawSeries(int tests, unsigned long long seed, double strengthFactor) {
+  std::mt19937_64 generator(seed);
+  const boost::math::normal_distribution<double> normal;
+  const int amplitudes = tests / 3;
+  const double lnK = std::log(ImpliedK(kTruth) * strengthFactor), nPrime = ImpliedN(kTruth);
+  Draw d;
+  for (int k = 0; k < tests; ++k) {
+    const int level = k % amplitudes;
+    const double eps_a =
+        std::exp(std::log(0.02) + level * (std::log(0.003) - std::log(0.02)) / (amplitudes - 1));
+    MeasurementPoint point{};
+    point[1] = eps_a;
+    point[2] = ScaleAt(eps_a) * std::pow(-std::log(Uniform(generator)), 1 / kTruth[5]);
+    d.table.push_back(point);
+    const double z = boost::math::quantile(normal, Uniform(generator));
+    d.stress.push_back(
+        std::exp(CurveLogStress(eps_a, kE, lnK, nPrime, nullptr, nullptr) + kStressScatter * z));
+    ++d.n;
+  }
+  return d;
+}
+
+struct Fits {
+  bool ok = false;
+  Vector lives, joint;
+  Compatibility test;
+  CyclicCurve curve;
+};
+
+Fits FitBoth(const Draw& d) {
+  Fits f;
+  const SearchBounds bounds = SearchBounds::For(Scatter::Weibull);
+  const SmoothCost cost(d.table, d.n, kE, Scatter::Weibull, bounds);
+  // The lives alone from a start away from the truth, as a refinement from
+  // an optimiser's point would be.
+  const Vector start{0, 800, -0.1, 0.3, -0.5, 3};
+  const LocalMinimum minimum = MinimiseFrom(cost, ToWorking(start, bounds), bounds);
+  if (minimum.Failed()) return f;
+  f.lives = ToParameters(minimum.w, bounds);
+  f.curve = FitCyclicCurve(d.table, d.n, d.stress, {}, kE, 0.95);
+  f.test = TestCompatibility(d.table, d.n, kE, f.lives, enfit::Cost(d.table, d.n, kE, f.lives),
+                             f.curve, d.stress);
+  if (!f.test.statement.Made()) return f;
+  f.joint = f.test.constrained;
+  f.ok = true;
+  return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: stress_model_bench TESTS SERIES [FIRST_SEED]\n");
+    return 2;
+  }
+  const int tests = std::atoi(argv[1]), series = std::atoi(argv[2]);
+  const unsigned long long first = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1;
+  int used = 0, rejected = 0, compatible = 0, covered[5] = {0, 0, 0, 0, 0};
+  double livesB = 0, jointB = 0, livesS = 0, jointS = 0;
+  const double truth[] = {kTruth[1], kTruth[2], kTruth[3], kTruth[2] + kTruth[4], kTruth[5]};
+  for (int i = 0; i < series; ++i) {
+    const Draw d = DrawSeries(tests, first + i, 1.0);
+    const Fits f = FitBoth(d);
+    if (!f.ok) continue;
+    ++used;
+    livesB += (f.lives[2] - kTruth[2]) * (f.lives[2] - kTruth[2]);
+    jointB += (f.joint[2] - kTruth[2]) * (f.joint[2] - kTruth[2]);
+    const double livesLog = std::log(f.lives[1] / kTruth[1]);
+    const double jointLog = std::log(f.joint[1] / kTruth[1]);
+    livesS += livesLog * livesLog;
+    jointS += jointLog * jointLog;
+    rejected += f.test.chiSquarePValue < 0.05;
+    compatible += f.test.compatible;
+    const std::vector<Interval> intervals =
+        JointIntervals(d.table, d.n, kE, f.curve, d.stress, f.joint, 0.95);
+    for (int j = 0; j < 5; ++j) {
+      covered[j] += intervals[j].lower.value <= truth[j] && truth[j] <= intervals[j].upper.value;
+    }
+  }
+  int offUsed = 0, offIncompatible = 0, offRejected = 0;
+  for (int i = 0; i < series; ++i) {
+    const Fits f = FitBoth(DrawSeries(tests, first + 100000 + i, 1.2));
+    if (!f.ok) continue;
+    ++offUsed;
+    offIncompatible += !f.test.compatible;
+    offRejected += f.test.chiSquarePValue < 0.05;
+  }
+  auto rate = [](int count, int of) { return of > 0 ? 100.0 * count / of : NAN; };
+  std::printf("tests %d, series %d (used %d; K' 20 %% off: %d)\n", tests, series, used, offUsed);
+  std::printf("rms error of b: lives alone %.4f, joint %.4f\n", std::sqrt(livesB / used),
+              std::sqrt(jointB / used));
+  std::printf("rms error of ln sig_f': lives alone %.4f, joint %.4f\n", std::sqrt(livesS / used),
+              std::sqrt(jointS / used));
+  std::printf(
+      "coverage of the joint 95 %% intervals: sig_f' %.1f, b %.1f, eps_f' %.1f, c' %.1f, "
+      "BETA %.1f %%\n",
+      rate(covered[0], used), rate(covered[1], used), rate(covered[2], used),
+      rate(covered[3], used), rate(covered[4], used));
+  std::printf("likelihood-ratio test, chi-square p below 0.05: %.1f %% (size)\n",
+              rate(rejected, used));
+  std::printf("verdict compatible (compatible truth): %.1f %%\n", rate(compatible, used));
+  std::printf("verdict incompatible (K' 20 %% off): %.1f %%\n", rate(offIncompatible, offUsed));
+  std::printf("likelihood-ratio test, chi-square p below 0.05 (K' 20 %% off): %.1f %%\n",
+              rate(offRejected, offUsed));
+  return 0;
+}
