@@ -37,6 +37,13 @@ void AddMeanStressJson(Json& report, const ReportAnalysis& analysis) {
   gamma["upper_on_range_end"] = s.estimable && s.upperOnBound;
   gamma["level"] = m.level;
   j["gamma"] = gamma;
+  const confidence::MeanStressFit& stated = m.Stated();
+  Json parameters;
+  for (int i = 1; i <= confidence::kParameterCount; ++i) {
+    parameters[ParameterName(analysis.stated, i)] = stated.parameters[static_cast<std::size_t>(i)];
+  }
+  j["parameters"] = parameters;
+  j["log_likelihood"] = -stated.cost;
   j["tests"] = {{"swt", TestJson(s.swtTest, s.estimable)},
                 {"none", TestJson(s.noneTest, s.estimable)}};
   Json aic;

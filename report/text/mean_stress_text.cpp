@@ -69,6 +69,14 @@ std::string MeanStressText(const ReportAnalysis& a) {
                    morrow ? "-" : Format("%.4f", model.fit->gamma).c_str(), -model.fit->cost,
                    model.fit->Aic());
   }
+  // The curve and scatter come with the model: the report's estimate above
+  // lumps the ratios together.
+  const confidence::MeanStressFit& stated = m.Stated();
+  text += Wrapped(Format("%s fit: sig_f = %g, b = %g, eps_f = %g, c = %g, %s = %g",
+                         confidence::MeanStressModelName(m.model), stated.parameters[1],
+                         stated.parameters[2], stated.parameters[3], stated.parameters[4],
+                         confidence::ShapeName(a.stated), stated.parameters[5]),
+                  "  ", "    ");
   if (!m.noLives.empty()) return text + Wrapped(m.noLives, "  ", "  ");
   const bool interval = a.request.confidenceLevel > 0;
   text += Format(
