@@ -247,86 +247,124 @@ GammaTest TestGamma(const MeanStressInput& in, const MeanStressCost& cost,
   return test;
 }
 
-// Walker's Cost with the life at one point held: coordinates w0, b, w3,
-// BETA's log (and gamma when free); eps_f' follows from the curve's
-// equation at the held life.
+// Walker's Cost with the life at one point held: the curve's equation at
+// the held life is solved for one coefficient (sig_f' or eps_f'); the other
+// working coordinates and gamma (when free) are searched. Where the solved
+// coefficient leaves its box the point is outside the model searched, and
+// its Cost infinite.
 struct HeldLife {
   const MeanStressCost* cost;
   double heldGamma;  // NaN: free
   double eps_a, logH, p, logLife;
+  int eliminated;        // working coordinate solved for: 0 (ln sig_f) or 2 (ln eps_f)
+  Working lower, upper;  // the box
 
   std::size_t Dimension() const { return std::isnan(heldGamma) ? 5 : 4; }
+  // The full coordinate (0..5, 5 gamma) of reduced coordinate j.
+  int Full(std::size_t j) const {
+    const int other = eliminated == 0 ? 2 : 0;
+    const int order[5] = {other, 1, 3, 4, kParameterCount};
+    return order[j];
+  }
 
-  // The full point and d w2 / d y for the reduced coordinates y; false where
-  // the elastic term alone already exceeds eps_a at the held life.
-  bool Expand(const std::vector<double>& y, WalkerPoint& x, std::array<double, 5>& dw2) const {
+  // The full point and the derivatives of the solved coordinate in every
+  // full coordinate; false where the other term alone already exceeds eps_a
+  // at the held life, or the solved coordinate leaves the box.
+  bool Expand(const std::vector<double>& y, WalkerPoint& x, WalkerPoint& solved) const {
     const SmoothCost& curve = cost->Curve();
-    const double gamma = std::isnan(heldGamma) ? y[4] : heldGamma;
-    const double b = y[1];
+    x.fill(0);
+    for (std::size_t j = 0; j < y.size(); ++j) x[Full(j)] = y[j];
+    if (std::isnan(heldGamma) == false) x[kParameterCount] = heldGamma;
+    const double gamma = x[kParameterCount];
+    const double b = x[1];
     double dq = 0;
-    const double q = curve.LogQuantileShift(p, y[3], &dq);
+    const double q = curve.LogQuantileShift(p, x[4], &dq);
     const double T = std::log(2.0) + logLife - q + (1 - gamma) / b * logH;
-    const double K = std::exp(y[0]) / curve.E();
-    const double elastic = K * std::exp(b * T);
-    const double D = eps_a - elastic;
-    if (!(D > 0)) return false;
     const bool held = curve.DuctilityExponentCoordinate();
-    const double S = held ? y[2] : b + y[2];
-    x = {y[0], b, std::log(D) - S * T, y[2], y[3], gamma};
-    const double byT = -b * elastic / D - S;
+    const double S = held ? x[3] : b + x[3];
     const double dTdb = -(1 - gamma) * logH / (b * b);
-    dw2[0] = -elastic / D;
-    dw2[1] = -T * elastic / D - (held ? 0 : T) + byT * dTdb;
-    dw2[2] = -T;
-    dw2[3] = byT * (-dq);
-    dw2[4] = byT * (-logH / b);
+    solved.fill(0);
+    double byT = 0;
+    if (eliminated == 2) {
+      const double elastic = std::exp(x[0]) / curve.E() * std::exp(b * T);
+      const double D = eps_a - elastic;
+      if (!(D > 0)) return false;
+      x[2] = std::log(D) - S * T;
+      byT = -b * elastic / D - S;
+      solved[0] = -elastic / D;
+      solved[1] = -T * elastic / D - (held ? 0 : T);
+      solved[3] = -T;
+    } else {
+      const double plastic = std::exp(x[2]) * std::exp(S * T);
+      const double D = eps_a - plastic;
+      if (!(D > 0)) return false;
+      x[0] = std::log(curve.E() * D) - b * T;
+      byT = -S * plastic / D - b;
+      solved[2] = -plastic / D;
+      solved[1] = -(held ? 0 : T * plastic / D) - T;
+      solved[3] = -T * plastic / D;
+    }
+    if (!(x[eliminated] >= lower[eliminated] && x[eliminated] <= upper[eliminated])) return false;
+    solved[1] += byT * dTdb;
+    solved[4] = byT * (-dq);
+    solved[kParameterCount] = byT * (-logH / b);
     return true;
   }
 
   static double Value(const std::vector<double>& y, std::vector<double>& grad, void* data) {
     const auto& self = *static_cast<const HeldLife*>(data);
-    WalkerPoint x{};
-    std::array<double, 5> dw2{};
-    if (!self.Expand(y, x, dw2)) {
+    WalkerPoint x{}, solved{};
+    if (!self.Expand(y, x, solved)) {
       std::fill(grad.begin(), grad.end(), 0.0);
       return HUGE_VAL;
     }
     WalkerPoint g{};
     const double value = self.cost->Walker(x, grad.empty() ? nullptr : g.data());
-    if (!grad.empty()) {
-      // y = (w0, b, w3, w4[, gamma]); w2 depends on all of them.
-      const int full[5] = {0, 1, 3, 4, kParameterCount};
-      for (std::size_t j = 0; j < grad.size(); ++j) grad[j] = g[full[j]] + g[2] * dw2[j];
+    for (std::size_t j = 0; j < grad.size(); ++j) {
+      const int full = self.Full(j);
+      grad[j] = g[full] + g[self.eliminated] * solved[full];
     }
     return value;
   }
 };
 
-// The profile Cost at a held life, from the reduced point y (updated to the
-// minimiser when it is better).
-double HeldLifeCost(HeldLife& held, const SearchBounds& bounds, std::vector<double>& y) {
-  const Working lower = WorkingLower(bounds), upper = WorkingUpper(bounds);
-  std::vector<double> lo = {lower[0], lower[1], lower[3], lower[4]};
-  std::vector<double> hi = {upper[0], upper[1], upper[3], upper[4]};
-  if (held.Dimension() == 5) {
-    lo.push_back(kGammaLower);
-    hi.push_back(kGammaUpper);
+// The profile Cost at a held life, searched from the full point `from`
+// (updated to the minimiser when one is found) with each coefficient solved
+// for in turn: where the one solved for would leave its box, the other one
+// still moves.
+double HeldLifeCost(HeldLife& held, WalkerPoint& from) {
+  double best = HUGE_VAL;
+  WalkerPoint bestPoint = from;
+  for (int eliminated : {0, 2}) {
+    held.eliminated = eliminated;
+    std::vector<double> lo, hi, y;
+    for (std::size_t j = 0; j < held.Dimension(); ++j) {
+      const int full = held.Full(j);
+      lo.push_back(full == kParameterCount ? kGammaLower : held.lower[full]);
+      hi.push_back(full == kParameterCount ? kGammaUpper : held.upper[full]);
+      y.push_back(std::min(hi.back(), std::max(lo.back(), from[full])));
+    }
+    std::vector<double> none;
+    const double atStart = HeldLife::Value(y, none, &held);
+    std::vector<double> x = y;
+    nlopt::opt optimiser(nlopt::LD_LBFGS, static_cast<unsigned>(held.Dimension()));
+    optimiser.set_lower_bounds(lo);
+    optimiser.set_upper_bounds(hi);
+    optimiser.set_min_objective(HeldLife::Value, &held);
+    RunLocalSearch(optimiser, kProfileTolerances, x);
+    double value = HeldLife::Value(x, none, &held);
+    if (!(value < atStart)) {
+      x = y;
+      value = atStart;
+    }
+    WalkerPoint point{}, solved{};
+    if (value < best && held.Expand(x, point, solved)) {
+      best = value;
+      bestPoint = point;
+    }
   }
-  for (std::size_t i = 0; i < y.size(); ++i) y[i] = std::min(hi[i], std::max(lo[i], y[i]));
-  std::vector<double> none;
-  const double atStart = HeldLife::Value(y, none, &held);
-  std::vector<double> x = y;
-  nlopt::opt optimiser(nlopt::LD_LBFGS, static_cast<unsigned>(held.Dimension()));
-  optimiser.set_lower_bounds(lo);
-  optimiser.set_upper_bounds(hi);
-  optimiser.set_min_objective(HeldLife::Value, &held);
-  RunLocalSearch(optimiser, kProfileTolerances, x);
-  const double value = HeldLife::Value(x, none, &held);
-  if (value < atStart) {
-    y = x;
-    return value;
-  }
-  return atStart;
+  from = bestPoint;
+  return best;
 }
 
 }  // namespace
@@ -341,18 +379,24 @@ LifeInterval WalkerLifeInterval(const MeanStressCost& cost, const SearchBounds& 
   x[kParameterCount] = fit.gamma;
   const double estimate =
       cost.WalkerLogScale(eps_a, R, x, nullptr) + cost.Curve().LogQuantileShift(p, w[4], nullptr);
-  HeldLife held{&cost, heldGamma, eps_a, std::log((1 - R) / 2), p, estimate};
-  std::vector<double> start = {w[0], w[1], w[3], w[4]};
-  if (held.Dimension() == 5) start.push_back(fit.gamma);
+  HeldLife held{&cost,
+                heldGamma,
+                eps_a,
+                std::log((1 - R) / 2),
+                p,
+                estimate,
+                0,
+                WorkingLower(bounds),
+                WorkingUpper(bounds)};
   for (double direction : {-1.0, 1.0}) {
     // Steps of 0.1 in ln N outward until the profile passes the threshold,
     // each search started at the last one's minimiser; then bisection.
-    std::vector<double> y = start;
+    WalkerPoint y = x;
     double inside = estimate, outside = NAN;
     for (int step = 1; step <= 60; ++step) {
       held.logLife = estimate + direction * 0.1 * step;
-      std::vector<double> trial = y;
-      const double value = HeldLifeCost(held, bounds, trial);
+      WalkerPoint trial = y;
+      const double value = HeldLifeCost(held, trial);
       if (value > threshold) {
         outside = held.logLife;
         break;
@@ -363,8 +407,8 @@ LifeInterval WalkerLifeInterval(const MeanStressCost& cost, const SearchBounds& 
     if (std::isnan(outside)) continue;
     for (int step = 0; step < 30 && std::fabs(outside - inside) > 1e-4; ++step) {
       held.logLife = 0.5 * (inside + outside);
-      std::vector<double> trial = y;
-      if (HeldLifeCost(held, bounds, trial) > threshold) {
+      WalkerPoint trial = y;
+      if (HeldLifeCost(held, trial) > threshold) {
         outside = held.logLife;
       } else {
         inside = held.logLife;

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "confidence/engine/region_search.hpp"
 #include "confidence/studies/mean_stress.hpp"
 
 namespace enfit::confidence {
@@ -227,6 +228,33 @@ TEST(MeanStressStudy, FittedGammaMatchesADirectMinimisation) {
     EXPECT_GT(study.upper, study.walker.gamma);
     EXPECT_GE(study.swt.cost, study.walker.cost - 1e-9);
     EXPECT_GE(study.none.cost, study.walker.cost - 1e-9);
+  }
+}
+
+// With gamma held at 1 Walker's model is the curve's own, so the ends of a
+// life's interval are where the engine's profile of that life (a different
+// search: a constrained minimisation over all five) reaches the threshold;
+// at a low amplitude (the elastic term dominates) and a high one (the
+// plastic term does).
+TEST(MeanStressStudy, LifeIntervalEndsLieOnTheProfileThreshold) {
+  const Ratios r = Drawn(0.65, 17);
+  const MeanStressCost cost = CostOf(r, Scatter::Weibull);
+  const SearchBounds bounds = SearchBounds::For(Scatter::Weibull);
+  const WalkerPoint truth = [] {
+    const Working w = ToWorking(kTruth);
+    return WalkerPoint{w[0], w[1], w[2], w[3], w[4], 1.0};
+  }();
+  const MeanStressFit fit = FitWalker(cost, bounds, {truth}, 1.0);
+  const double threshold = fit.cost + 1.92;
+  for (double eps_a : {0.0012, 0.008}) {
+    const LifeInterval interval =
+        WalkerLifeInterval(cost, bounds, fit, 1.0, eps_a, 0.0, 0.5, threshold);
+    ASSERT_TRUE(std::isfinite(interval.lower) && std::isfinite(interval.upper)) << eps_a;
+    for (double end : {interval.lower, interval.upper}) {
+      const LocalMinimum profile = Profile(cost.Curve(), Target::LogLife(eps_a, 0.5), end,
+                                           ToWorking(fit.parameters, bounds), bounds);
+      EXPECT_NEAR(profile.cost, threshold, 2e-3) << "eps_a " << eps_a << " end " << end;
+    }
   }
 }
 
