@@ -513,8 +513,10 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     MeasurementData data = ReadMeasurementData(options.dataFile, options.columns);
     // Columns read past and units taken as written, once each.
     for (const std::string& note : data.columns.notes) err << note << "\n";
+    // Only where Walker's fit could be made: ratios that spread, tensile peaks.
     if (data.columns.HasMeanStress() &&
-        options.request.meanStress == confidence::MeanStressModel::None) {
+        options.request.meanStress == confidence::MeanStressModel::None &&
+        MeanStressProblem(data, confidence::MeanStressModel::Walker).empty()) {
       err << "Note: measurement file " << options.dataFile
           << " gives the stresses of each test; --mean-stress walker fits how the mean stress "
              "moves the lives\n";

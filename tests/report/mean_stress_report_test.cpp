@@ -134,6 +134,10 @@ TEST_F(MeanStressFolder, RefusesWhatTheModelsCannotUseWithOneLine) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(Count(r.err, "\n"), 1u) << r.err;
   }
+  // Without the option such a file draws no suggestion of Walker's fit.
+  const RunResult plain = Report({reversedFit, "--data", "reversed.dat", "--confidence", "none"});
+  EXPECT_EQ(plain.exitStatus, 0) << plain.err;
+  EXPECT_EQ(plain.err.find("--mean-stress walker"), std::string::npos) << plain.err;
   // With a ratio that cannot tell gamma, the fixed-exponent models still run.
   const RunResult swt = Report({reversedFit, "--data", "reversed.dat", "--mean-stress", "swt",
                                 "--confidence", "none", "--calibrate", "0"});
