@@ -240,9 +240,13 @@ GammaTest TestGamma(const MeanStressInput& in, const MeanStressCost& cost,
   TestContext context{&in, &cost, PointOf(held.parameters, held.gamma, in.bounds), &statistics};
   WorkerPool pool(in.threads);
   pool.Run(in.series, RunTestSeries, &context);
+  double sum = 0;
   for (double w : statistics) {
-    if (std::isfinite(w)) ++test.used;
+    if (!std::isfinite(w)) continue;
+    ++test.used;
+    sum += w;
   }
+  if (test.used > 0) test.meanStatistic = sum / test.used;
   test.pValue = MonteCarloPValue(test.statistic, statistics, test.plainPValue);
   return test;
 }
@@ -600,6 +604,10 @@ double RatioSpread(const std::vector<double>& ratio, int n) {
   return n > 0 ? high - low : 0;
 }
 
+double MeanStressStudy::ThresholdAbove(double cost, double level) const {
+  return cost + factor * ChiSquareQuantile(level) / 2;
+}
+
 MeanStressStudy StudyMeanStress(const MeanStressInput& in) {
   MeanStressStudy study;
   const MeanStressCost cost(*in.table, in.n, in.E, in.scatter, in.bounds, in.ratio, in.meanStress);
@@ -617,7 +625,14 @@ MeanStressStudy StudyMeanStress(const MeanStressInput& in) {
                            {swtStart, noneStart, PointOf(study.swt.parameters, 0.5, in.bounds),
                             PointOf(study.none.parameters, 1, in.bounds)},
                            NAN);
-  const double threshold = study.walker.cost + ChiSquareQuantile(in.level) / 2;
+  if (in.series > 0) {
+    // W at the true gamma of series drawn from Walker's fit: the test of
+    // gamma held at its estimate, whose statistics are what is wanted.
+    const GammaTest calibration = TestGamma(in, cost, study.walker, study.walker);
+    study.calibrationUsed = calibration.used;
+    if (calibration.used > 0) study.factor = std::max(1.0, calibration.meanStatistic);
+  }
+  const double threshold = study.ThresholdAbove(study.walker.cost, in.level);
   GammaProfile profile{&cost, &in.bounds,
                        PointOf(study.walker.parameters, study.walker.gamma, in.bounds)};
   study.lower = GammaEnd(profile, study.walker.gamma, -1, threshold, study.lowerOnBound);

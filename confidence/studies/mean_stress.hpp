@@ -97,6 +97,7 @@ struct GammaTest {
   double plainPValue = 1;  // of the chi-square law with one degree of freedom
   int series = 0;
   int used = 0;
+  double meanStatistic = 0;  // of the simulated statistics; 0 without any
 };
 
 struct MeanStressInput {
@@ -119,11 +120,20 @@ struct MeanStressStudy {
   double spread = 0;  // of ln((1 - R)/2) across the tests
   MeanStressFit walker, swt, none, morrow;
   bool morrowFitted = false;
-  // gamma's profile-likelihood interval at the input's level (chi-square
-  // threshold); an end on the search range is the range's.
+  // gamma's profile-likelihood interval at the input's level; an end on the
+  // search range is the range's. Its threshold is the chi-square quantile
+  // scaled by `factor`: the mean over series drawn from Walker's fit of W =
+  // 2 (Cost at their true gamma - Cost free), never below 1 (a
+  // Bartlett-type correction, as the report's other thresholds are
+  // calibrated); 1 without simulated series.
   double lower = NAN, upper = NAN;
   bool lowerOnBound = false, upperOnBound = false;
+  double factor = 1;
+  int calibrationUsed = 0;  // simulated series the factor rests on
   GammaTest swtTest, noneTest;
+  // The threshold of the intervals (gamma's and the lives'): Cost + factor
+  // times half the chi-square quantile at the level.
+  double ThresholdAbove(double cost, double level) const;
 };
 
 // Fits Walker's model from the start with gamma = 0.5 and with gamma = 1,

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "confidence/engine/confidence_analysis.hpp"
 #include "report/analysis/report_analysis.hpp"
 #include "report/format.hpp"
 
@@ -134,7 +133,7 @@ MeanStressReport AnalyseMeanStress(const ReportAnalysis& a) {
            cost.Curve().LogQuantileShift(p, w[4], nullptr);
   };
   const double heldGamma = m.model == confidence::MeanStressModel::Walker ? NAN : fit.gamma;
-  const double threshold = fit.cost + confidence::ChiSquareQuantile(m.level) / 2;
+  const double threshold = m.study.ThresholdAbove(fit.cost, m.level);
   for (double R : m.ratios) {
     for (const AmplitudeRow& row : a.rows) {
       if (!row.onCurve) continue;

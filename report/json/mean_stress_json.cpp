@@ -36,6 +36,8 @@ void AddMeanStressJson(Json& report, const ReportAnalysis& analysis) {
   gamma["lower_on_range_end"] = s.estimable && s.lowerOnBound;
   gamma["upper_on_range_end"] = s.estimable && s.upperOnBound;
   gamma["level"] = m.level;
+  gamma["calibration_factor"] = s.factor;
+  gamma["calibration_series"] = s.calibrationUsed;
   j["gamma"] = gamma;
   const confidence::MeanStressFit& stated = m.Stated();
   Json parameters;

@@ -41,6 +41,13 @@ std::string MeanStressText(const ReportAnalysis& a) {
     text += Format("  gamma = %.4f, %g %% profile-likelihood interval %.4f%s .. %.4f%s\n",
                    s.walker.gamma, 100 * m.level, s.lower, s.lowerOnBound ? "*" : "", s.upper,
                    s.upperOnBound ? "*" : "");
+    if (s.calibrationUsed > 0) {
+      text += Wrapped(Format("(threshold calibrated for the sample size by %d series drawn from "
+                             "Walker's fit: %.4g times the chi-square's, also for the lives at "
+                             "the ratios)",
+                             s.calibrationUsed, s.factor),
+                      "  ", "  ");
+    }
     if (s.lowerOnBound || s.upperOnBound) {
       text += Format("  (* the end of the range searched, %g .. %g)\n", confidence::kGammaLower,
                      confidence::kGammaUpper);
