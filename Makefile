@@ -40,8 +40,10 @@ build: configure
 # examples/steel-cyclic.dat (E = 205000 MPa), a lab export with stress
 # amplitudes, with its cyclic curve plot, its material data card, which it
 # prints, its whole report as one HTML file with its print to PDF (with
-# chromium; make deps installs it) and its tables as CSV files. At the end it
-# lists the files it wrote.
+# chromium; make deps installs it) and its tables as CSV files. Then
+# examples/steel-mean-stress.dat, tests at three stress ratios, with Walker's
+# mean-stress exponent fitted with the curve (its section of the report is
+# printed). At the end it lists the files it wrote.
 demo: configure
 	cmake --build $(BUILD) -j $(JOBS) --target enfit enfit-report
 	mkdir -p $(BUILD)/demo
@@ -57,13 +59,22 @@ demo: configure
 	tools/print-html.sh $(BUILD)/demo/steel-cyclic.html $(BUILD)/demo/steel-cyclic.pdf
 	cat $(BUILD)/demo/steel-cyclic-card.txt
 	@echo
+	@echo "Walker's mean-stress exponent from tests at three stress ratios (examples/steel-mean-stress.dat):"
+	cp examples/steel-mean-stress.dat $(BUILD)/demo/
+	cd $(BUILD)/demo && ../app/enfit steel-mean-stress.dat -E 205000 -n 150 -m both
+	cd $(BUILD)/demo && ../report/enfit-report steel-mean-stress_GA_itMax150.txt steel-mean-stress_DASA_itMax150.txt --data steel-mean-stress.dat --mean-stress walker --svg steel-mean-stress.svg --json steel-mean-stress.json --card steel-mean-stress-card.txt > steel-mean-stress-report.txt
+	sed -n '/^Mean stress/,/^  Lives/p' $(BUILD)/demo/steel-mean-stress-report.txt
+	@echo
 	@echo "The demo's outputs are in $(BUILD)/demo/:"
 	@echo "  result files  steel-synthetic_GA_itMax150.txt  steel-synthetic_DASA_itMax150.txt"
 	@echo "                steel-cyclic_GA_itMax150.txt  steel-cyclic_DASA_itMax150.txt"
-	@echo "  reports       printed above (enfit-report writes its report to the screen)"
+	@echo "                steel-mean-stress_GA_itMax150.txt  steel-mean-stress_DASA_itMax150.txt"
+	@echo "  reports       printed above (enfit-report writes its report to the screen);"
+	@echo "                steel-mean-stress-report.txt"
 	@echo "  plots (SVG)   steel-synthetic.svg  steel-cyclic.svg  steel-cyclic-curve.svg"
-	@echo "  JSON          steel-synthetic.json  steel-cyclic.json"
-	@echo "  data card     steel-cyclic-card.txt"
+	@echo "                steel-mean-stress.svg"
+	@echo "  JSON          steel-synthetic.json  steel-cyclic.json  steel-mean-stress.json"
+	@echo "  data cards    steel-cyclic-card.txt  steel-mean-stress-card.txt"
 	@echo "  HTML report   steel-cyclic.html  steel-cyclic.pdf (printed by chromium)"
 	@echo "  CSV tables    steel-cyclic-csv/"
 

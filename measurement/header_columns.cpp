@@ -120,8 +120,11 @@ ColumnRole RoleOf(const std::string& key) {
       {"id", ColumnRole::Specimen},
       {"sample", ColumnRole::Specimen},
       {"sampleid", ColumnRole::Specimen},
-      {"meanstress", ColumnRole::Known},
-      {"sigmam", ColumnRole::Known},
+      {"meanstress", ColumnRole::MeanStress},
+      {"sigmam", ColumnRole::MeanStress},
+      {"\xcf\x83"
+       "m",
+       ColumnRole::MeanStress},  // Greek sigma
       {"comment", ColumnRole::Known},
       {"comments", ColumnRole::Known},
       {"remark", ColumnRole::Known},
@@ -176,6 +179,7 @@ void ApplyUnit(HeaderColumn& column) {
     case ColumnRole::StressAmplitude:
     case ColumnRole::MaxStress:
     case ColumnRole::MinStress:
+    case ColumnRole::MeanStress:
     case ColumnRole::Modulus:
       if (any({"mpa", "n/mm2", "n/mm^2", "n/mm\xc2\xb2"})) {
         column.unitUnderstood = true;
@@ -218,6 +222,8 @@ const char* Quantity(ColumnRole role) {
       return "the maximum stress";
     case ColumnRole::MinStress:
       return "the minimum stress";
+    case ColumnRole::MeanStress:
+      return "the mean stress";
     case ColumnRole::Modulus:
       return "the modulus";
     case ColumnRole::RunoutFlag:
@@ -271,6 +277,8 @@ int* SlotOf(ColumnRole role, HeaderColumns& header, int& cycles, int& reversals)
       return &header.maxStress;
     case ColumnRole::MinStress:
       return &header.minStress;
+    case ColumnRole::MeanStress:
+      return &header.meanStress;
     case ColumnRole::Modulus:
       return &header.modulus;
     case ColumnRole::RunoutFlag:

@@ -12,10 +12,11 @@ enum class ColumnRole {
   StressAmplitude,  // sigma_a, stress amplitude, sa
   MaxStress,        // the stress amplitude is half of max less min where not given
   MinStress,
+  MeanStress,  // sigma_m, mean stress: with the amplitude it gives max and min
   Modulus,     // E: the modulus of the specimen
   RunoutFlag,  // runout, status
   Specimen,    // specimen, id
-  Known,       // a name labs write that enfit does not use (mean stress, comment)
+  Known,       // a name labs write that enfit does not use (comment)
   Unused,      // any other name: read past, and noted
 };
 
@@ -48,6 +49,7 @@ struct HeaderColumns {
   int specimen = -1;
   int maxStress = -1;
   int minStress = -1;
+  int meanStress = -1;
   bool lifeInReversals = false;
   // The header names no strain amplitude or no life column (ParseHeader's
   // refusal then says which).

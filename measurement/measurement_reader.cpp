@@ -427,8 +427,11 @@ void NoteHeader(const HeaderColumns& header, const std::string& fileName,
   };
   // Max and min stress are read only for the stress amplitude they give.
   const bool fromExtremes = header.stress < 0 && header.maxStress >= 0 && header.minStress >= 0;
-  for (int at : {header.strain, header.life, header.stress, fromExtremes ? header.maxStress : -1,
-                 fromExtremes ? header.minStress : -1, header.modulus}) {
+  const bool extremes = header.maxStress >= 0 && header.minStress >= 0;
+  const bool fromMean = !extremes && header.meanStress >= 0 && header.stress >= 0;
+  for (int at :
+       {header.strain, header.life, header.stress, extremes ? header.maxStress : -1,
+        extremes ? header.minStress : -1, fromMean ? header.meanStress : -1, header.modulus}) {
     const HeaderColumn* column = used(at);
     if (column == nullptr) continue;
     if (!column->conversion.empty()) {
@@ -453,8 +456,14 @@ class ColumnReader {
   ColumnReader(const HeaderColumns& header, DecimalMark mark, RecordList& records,
                MeasurementColumns& columns)
       : header_(header), mark_(mark), records_(records), columns_(columns) {
-    fromExtremes_ = header.stress < 0 && header.maxStress >= 0 && header.minStress >= 0;
+    extremes_ = header.maxStress >= 0 && header.minStress >= 0;
+    fromExtremes_ = header.stress < 0 && extremes_;
+    fromMean_ = !extremes_ && header.meanStress >= 0 && header.stress >= 0;
     if (header.stress >= 0 || fromExtremes_) columns_.stressAmplitude.assign(1, 0.0);
+    if (extremes_ || fromMean_) {
+      columns_.maxStress.assign(1, 0.0);
+      columns_.minStress.assign(1, 0.0);
+    }
     if (header.modulus >= 0) {
       columns_.modulus.assign(1, 0.0);
       const HeaderColumn& modulus = header.columns[static_cast<std::size_t>(header.modulus)];
@@ -505,10 +514,26 @@ class ColumnReader {
                      Where(line, header_.stress)),
                  line);
       columns_.stressAmplitude.push_back(stress.value);
-    } else if (fromExtremes_) {
+      if (fromMean_) {
+        const double mean = Stress("mean stress", header_.meanStress, line);
+        columns_.maxStress.push_back(mean + stress.value);
+        columns_.minStress.push_back(mean - stress.value);
+      }
+    }
+    if (extremes_) {
       const double max = Stress("maximum stress", header_.maxStress, line);
       const double min = Stress("minimum stress", header_.minStress, line);
-      const double amplitude = (max - min) / 2;
+      if (!(max > min)) {
+        records_.Refuse(", line " + std::to_string(line.number),
+                        "maximum stress '" + Printable(Field(line, header_.maxStress)) +
+                            "' is not above the minimum stress '" +
+                            Printable(Field(line, header_.minStress)) + "'.");
+      }
+      columns_.maxStress.push_back(max);
+      columns_.minStress.push_back(min);
+    }
+    if (fromExtremes_) {
+      const double amplitude = (columns_.maxStress.back() - columns_.minStress.back()) / 2;
       if (!(amplitude > 0)) {
         records_.Refuse(", line " + std::to_string(line.number),
                         "maximum stress '" + Printable(Field(line, header_.maxStress)) +
@@ -585,6 +610,8 @@ class ColumnReader {
 
   const HeaderColumns& header_;
   bool fromExtremes_ = false;  // the stress amplitude is (max - min)/2
+  bool extremes_ = false;      // max and min columns give the peak stresses
+  bool fromMean_ = false;      // mean and amplitude give them
   DecimalMark mark_;
   RecordList& records_;
   MeasurementColumns& columns_;

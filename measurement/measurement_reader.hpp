@@ -67,7 +67,14 @@ struct MeasurementColumns {
   std::vector<std::string> notes;
   std::vector<std::string> unitsAsWritten;  // those notes that name a unit taken as written
 
+  // The peak stresses of each cycle at half-life, unit of E: from maximum and
+  // minimum stress columns, or from a mean stress beside the amplitude (max =
+  // mean + amplitude). Empty when the file gives no mean stress.
+  std::vector<double> maxStress;
+  std::vector<double> minStress;
+
   bool HasStress() const { return !stressAmplitude.empty(); }
+  bool HasMeanStress() const { return !maxStress.empty(); }
 };
 
 // As above, and a first line none of whose fields is a number is a header

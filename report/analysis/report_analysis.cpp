@@ -146,6 +146,8 @@ ReportAnalysis AnalyseReport(std::vector<ResultSummary> results, MeasurementData
   a.winner = static_cast<std::size_t>(&ChooseWinner(a.results) - a.results.data());
   a.data = std::move(data);
   a.request = request;
+  const std::string meanStressProblem = MeanStressProblem(a.data, request.meanStress);
+  if (!meanStressProblem.empty()) throw ReportError(meanStressProblem);
   confidence::AnalysisInput base = AnalysisInputOf(a.results, a.Winner(), a.data);
   base.limits = request.limits;
   a.starts = static_cast<int>(base.starts.size());
@@ -222,6 +224,7 @@ ReportAnalysis AnalyseReport(std::vector<ResultSummary> results, MeasurementData
   a.card = CardConstants(a);
   a.probabilityPanels = ProbabilityPanels(a);
   a.tests = TestRows(a);
+  if (request.meanStress != confidence::MeanStressModel::None) a.meanStress = AnalyseMeanStress(a);
   return a;
 }
 

@@ -9,6 +9,7 @@
 #include "report/analysis/confidence_report.hpp"
 #include "report/analysis/life_table.hpp"
 #include "report/analysis/material_card.hpp"
+#include "report/analysis/mean_stress_report.hpp"
 #include "report/analysis/names.hpp"
 #include "report/analysis/probability_positions.hpp"
 #include "report/analysis/result_summary.hpp"
@@ -54,6 +55,10 @@ struct ReportRequest {
   // Ranges narrower than the analysis's own (--bounds); they must pass
   // RangeLimitsProblem for the stated scatter and the held constants.
   confidence::RangeLimits limits;
+  // The mean-stress model (--mean-stress) and the stress ratios of its lives
+  // and curves (--ratio; empty: the tested ones).
+  confidence::MeanStressModel meanStress = confidence::MeanStressModel::None;
+  std::vector<double> ratios;
 };
 
 // The parameter vector every statement of the report comes from.
@@ -118,6 +123,8 @@ struct ReportAnalysis {
   std::vector<ProbabilityPanel> probabilityPanels;
   // Every test in file order with its standardised life and flags (TestRows).
   std::vector<TestRow> tests;
+  // With --mean-stress: Walker's exponent, the models compared, lives at ratios.
+  std::optional<MeanStressReport> meanStress;
 
   const ResultSummary& Winner() const { return results[winner]; }
   const ConfidenceReport* Confidence() const { return confidence ? &*confidence : nullptr; }

@@ -29,6 +29,7 @@
 #include "report/svg/svg_plot.hpp"
 #include "report/text/confidence_text.hpp"
 #include "report/text/material_text.hpp"
+#include "report/text/mean_stress_text.hpp"
 #include "report/text/report_text.hpp"
 #include "report/text/scatter_text.hpp"
 #include "report/version/program_version.hpp"
@@ -205,6 +206,7 @@ std::string UsageText() {
          "                    [--fix NAME=VALUE[,NAME=VALUE]] [--columns MAP]\n"
          "                    [--same-amplitude 1e-3] [--html OUT.html] [--csv DIR]\n"
          "                    [--bounds NAME=LOW:HIGH[,NAME=LOW:HIGH]]\n"
+         "                    [--mean-stress walker|swt|morrow|none] [--ratio -1,0,0.5]\n"
          "       enfit-report compare --series DATA RESULT_FILE... --series DATA RESULT_FILE...\n"
          "                    [--at LIST] [--svg OUT.svg] [--json OUT.json] [--html OUT.html]\n"
          "\n"
@@ -265,6 +267,14 @@ std::string UsageText() {
          "                      NAME=LOW:HIGH with the names sig_f, b, eps_f, c, BETA\n"
          "                      or SIGMA: the estimate and every statement lie within\n"
          "                      them (the report states the range it used)\n"
+         "  --mean-stress MODEL  how the mean stress moves the lives, from the maximum\n"
+         "                      and minimum (or mean) stress columns: walker (its\n"
+         "                      exponent fitted with the curve, with its interval and\n"
+         "                      tests of SWT and of no effect), swt, morrow, or none\n"
+         "                      (default)\n"
+         "  --ratio LIST        stress ratios R = sigma_min/sigma_max, comma-separated,\n"
+         "                      each below 1, of the lives and curves at a mean stress\n"
+         "                      (default: the ratios tested)\n"
          "  --columns MAP       which column of the measurement file holds what, by\n"
          "                      1-based number or by title, comma-separated QUANTITY=\n"
          "                      COLUMN: strain=3,life=5,stress=\"Sa (MPa)\",runout=Status\n"
@@ -328,6 +338,11 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
   std::string sameAmplitude;
   CLI::Option* sameAmplitudeOption =
       app.add_option("--same-amplitude", sameAmplitude)->multi_option_policy(last);
+  std::string meanStress;
+  CLI::Option* meanStressOption =
+      app.add_option("--mean-stress", meanStress)->multi_option_policy(last);
+  std::string ratios;
+  CLI::Option* ratioOption = app.add_option("--ratio", ratios)->multi_option_policy(last);
   app.add_option("--html", options.htmlFile)->multi_option_policy(last);
   app.add_option("--csv", options.csvFolder)->multi_option_policy(last);
   app.add_option("RESULT_FILE", options.resultFiles);
@@ -454,6 +469,34 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
     if (values.size() != 1) throw ReportError("--same-amplitude takes one number");
     options.request.sameAmplitude = values.front();
   }
+  if (meanStressOption->count() > 0) {
+    const struct {
+      const char* name;
+      confidence::MeanStressModel model;
+    } models[] = {{"walker", confidence::MeanStressModel::Walker},
+                  {"swt", confidence::MeanStressModel::Swt},
+                  {"morrow", confidence::MeanStressModel::Morrow},
+                  {"none", confidence::MeanStressModel::None}};
+    bool known = false;
+    for (const auto& m : models) {
+      if (meanStress != m.name) continue;
+      known = true;
+      options.request.meanStress = m.model;
+    }
+    if (!known) {
+      throw ReportError("--mean-stress '" + meanStress + "' is not walker, swt, morrow or none");
+    }
+  }
+  if (ratioOption->count() > 0) {
+    if (options.request.meanStress == confidence::MeanStressModel::None) {
+      throw ReportError(
+          "--ratio states lives at a mean stress; add --mean-stress walker, swt or "
+          "morrow");
+    }
+    options.request.ratios = ParseNumberList(
+        ratios, "--ratio", "stress ratio", [](double R) { return R < 1 && std::isfinite(R); },
+        "a number below 1");
+  }
   if (options.resultFiles.empty()) throw ReportError("no result file given (see --help)");
   if (options.dataFile.empty()) {
     throw ReportError("no measurement file given: add --data MEASUREMENT_FILE");
@@ -494,6 +537,14 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     MeasurementData data = ReadMeasurementData(options.dataFile, options.columns);
     // Columns read past and units taken as written, once each.
     for (const std::string& note : data.columns.notes) err << note << "\n";
+    // Only where Walker's fit could be made: ratios that spread, tensile peaks.
+    if (data.columns.HasMeanStress() &&
+        options.request.meanStress == confidence::MeanStressModel::None &&
+        MeanStressProblem(data, confidence::MeanStressModel::Walker).empty()) {
+      err << "Note: measurement file " << options.dataFile
+          << " gives the stresses of each test; --mean-stress walker fits how the mean stress "
+             "moves the lives\n";
+    }
     if (!options.cyclicSvgFile.empty() && !data.columns.HasStress()) {
       throw ReportError("--svg-cyclic needs stress amplitudes: measurement file " +
                         options.dataFile + " has no sigma_a column");
@@ -508,7 +559,7 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         AnalyseReport(std::move(results), std::move(data), options.request);
 
     std::string text = VersionLine() + "\n\n" + ReportText(analysis) + ScatterText(analysis) +
-                       MaterialText(analysis);
+                       MaterialText(analysis) + MeanStressText(analysis);
     if (!options.svgFile.empty()) {
       int plotted = 0;
       WriteOutput(options.svgFile, "plot", SvgPlot(analysis, &plotted));

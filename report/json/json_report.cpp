@@ -8,6 +8,7 @@
 #include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
 #include "report/json/material_json.hpp"
+#include "report/json/mean_stress_json.hpp"
 #include "report/json/p_value_json.hpp"
 #include "report/json/scatter_json.hpp"
 #include "report/text/confidence_text.hpp"
@@ -273,6 +274,7 @@ std::string JsonReport(const ReportAnalysis& analysis) {
   report["notes"] = notes;
   AddMaterialJson(report, analysis);
   AddScatterJson(report, analysis);
+  AddMeanStressJson(report, analysis);
   return report.dump(2) + "\n";
 }
 

@@ -227,6 +227,38 @@ StrainParts MeasuredStrainParts(const ReportAnalysis& a) {
   return parts;
 }
 
+// The mean-stress model's median curve at each ratio, each test given the
+// nearest of them within kSameRatio.
+PlotRatios RatioCurves(const ReportAnalysis& a) {
+  PlotRatios ratios;
+  if (!a.meanStress) return ratios;
+  const MeanStressReport& m = *a.meanStress;
+  for (const MeanStressReport::Curve& c : m.curves) {
+    PlotRatios::Curve curve;
+    curve.label = Format("median at R = %g", c.ratio);
+    for (std::size_t i = 0; i < c.strainAmplitude.size(); ++i) {
+      curve.points.emplace_back(c.strainAmplitude[i], c.life[i]);
+    }
+    ratios.curves.push_back(curve);
+  }
+  for (int k = 1; k <= a.data.n; ++k) {
+    const double R = m.testRatio[static_cast<std::size_t>(k)];
+    int nearest = -1;
+    for (std::size_t i = 0; i < m.curves.size(); ++i) {
+      const double distance = std::fabs(m.curves[i].ratio - R);
+      if (distance <= kSameRatio &&
+          (nearest < 0 ||
+           distance < std::fabs(m.curves[static_cast<std::size_t>(nearest)].ratio - R))) {
+        nearest = static_cast<int>(i);
+      }
+    }
+    ratios.testCurve.push_back(nearest);
+  }
+  return ratios;
+}
+
+const char* const kRatioColours[] = {"#ff7f0e", "#17becf", "#9467bd", "#2ca02c", "#e377c2"};
+
 }  // namespace
 
 std::string SvgPlot(const ReportAnalysis& a, int* plotted) {
@@ -251,15 +283,17 @@ std::string SvgPlot(const ReportAnalysis& a, int* plotted) {
                                   a.starts, a.estimate.cost)
                          : std::string();
   const StrainParts parts = MeasuredStrainParts(a);
+  const PlotRatios ratios = RatioCurves(a);
   return SvgPlot(a.Winner(), a.curve, a.data, a.request.probabilities, plotted,
                  confidence != nullptr ? &band : nullptr,
-                 parts.reversals.empty() ? nullptr : &parts, caption);
+                 parts.reversals.empty() ? nullptr : &parts, caption,
+                 ratios.curves.empty() ? nullptr : &ratios);
 }
 
 std::string SvgPlot(const ResultSummary& winner, const StrainLifeCurve& curve,
                     const MeasurementData& data, const std::vector<double>& probabilities,
                     int* plotted, const PlotBand* band, const StrainParts* parts,
-                    const std::string& caption) {
+                    const std::string& caption, const PlotRatios* ratios) {
   std::vector<PlottedPoint> points;
   std::size_t runouts = 0;
   const LogAxes axes = PlotAxes(curve, data, points, runouts, parts);
@@ -347,7 +381,7 @@ std::string SvgPlot(const ResultSummary& winner, const StrainLifeCurve& curve,
     svg += Polyline(line, entry.colour.c_str(), entry.width, entry.dash, role);
     // The elastic and plastic terms are dashed already and stay as they are.
     const std::string kind = role;
-    const bool dotted = kind == "curve" || kind == "design";
+    const bool dotted = kind == "curve" || kind == "design" || kind == "ratio-curve";
     beyond += Polyline(line, entry.colour.c_str(), entry.width, dotted ? "1.5 3" : entry.dash,
                        (kind + "-extrapolated").c_str());
     entries.push_back(entry);
@@ -378,8 +412,22 @@ std::string SvgPlot(const ResultSummary& winner, const StrainLifeCurve& curve,
            "design", bandEntries);
     }
   }
+  std::vector<LegendEntry> ratioEntries;
+  if (ratios != nullptr) {
+    for (std::size_t i = 0; i < ratios->curves.size(); ++i) {
+      const PlotRatios::Curve& c = ratios->curves[i];
+      std::vector<std::pair<double, double>> line;
+      for (const auto& [eps_a, life] : c.points) {
+        if (life > 0 && std::isfinite(life)) line.emplace_back(axes.X(2 * life), axes.Y(eps_a));
+      }
+      draw(line,
+           {c.label, kRatioColours[i % (sizeof kRatioColours / sizeof kRatioColours[0])], 1.8,
+            nullptr, LegendMark::Line},
+           "ratio-curve", ratioEntries);
+    }
+  }
   svg += "</g>\n" + beyond + "</g>\n</g>\n";
-  for (auto* group : {&medianEntry, &bandEntries, &curveEntries, &termEntries}) {
+  for (auto* group : {&medianEntry, &ratioEntries, &bandEntries, &curveEntries, &termEntries}) {
     legend.insert(legend.end(), group->begin(), group->end());
   }
   // The dotted style of the lines beyond the tested lives, when any shows.
@@ -397,6 +445,29 @@ std::string SvgPlot(const ResultSummary& winner, const StrainLifeCurve& curve,
   }
   svg += "</g>\n";
   if (parts != nullptr) svg += StrainPartsSvg(axes, *parts, legend);
+  if (ratios != nullptr) {
+    // Each test ringed in the colour of its ratio's curve.
+    std::vector<std::size_t> ringed(ratios->curves.size(), 0);
+    for (std::size_t k = 0; k < ratios->testCurve.size(); ++k) {
+      const int curveIndex = ratios->testCurve[k];
+      const double eps_a = data.table[k + 1][1], reversals = 2 * data.table[k + 1][2];
+      if (curveIndex < 0 || !(eps_a > 0 && reversals > 0)) continue;
+      ++ringed[static_cast<std::size_t>(curveIndex)];
+      svg += Format(
+          "<circle class=\"ratio-point\" cx=\"%.2f\" cy=\"%.2f\" r=\"6\" fill=\"none\" "
+          "stroke=\"%s\" stroke-width=\"1.6\"/>\n",
+          axes.X(reversals), axes.Y(eps_a),
+          kRatioColours[static_cast<std::size_t>(curveIndex) %
+                        (sizeof kRatioColours / sizeof kRatioColours[0])]);
+    }
+    for (std::size_t i = 0; i < ringed.size(); ++i) {
+      if (ringed[i] == 0) continue;
+      const std::string label = ratios->curves[i].label.substr(std::string("median at ").size());
+      legend.push_back({"tests at " + label + " (" + PointsText(ringed[i]) + ")",
+                        kRatioColours[i % (sizeof kRatioColours / sizeof kRatioColours[0])], 0,
+                        nullptr, LegendMark::Point});
+    }
+  }
   // Runouts usually stop at one cycle limit, so several of one amplitude sit
   // on one spot: say how many.
   std::vector<std::pair<const PlottedPoint*, int>> spots;

@@ -37,10 +37,21 @@ struct PlotBand {
 struct StrainParts {
   std::vector<double> reversals, elastic, plastic;  // 0-based, one per test
 };
+// With a mean-stress model: the median curve at each stress ratio, and each
+// test ringed in its ratio's colour.
+struct PlotRatios {
+  struct Curve {
+    std::string label;                              // "median at R = 0"
+    std::vector<std::pair<double, double>> points;  // (eps_a, life in cycles)
+  };
+  std::vector<Curve> curves;
+  std::vector<int> testCurve;  // per test, 0-based: index into curves; -1 for none
+};
 std::string SvgPlot(const ResultSummary& winner, const StrainLifeCurve& curve,
                     const MeasurementData& data, const std::vector<double>& probabilities,
                     int* plotted = nullptr, const PlotBand* band = nullptr,
-                    const StrainParts* parts = nullptr, const std::string& caption = "");
+                    const StrainParts* parts = nullptr, const std::string& caption = "",
+                    const PlotRatios* ratios = nullptr);
 
 // The plot of a report: its winner, curve, data and probabilities, and the
 // band and design curve of its confidence analysis when there is one.

@@ -60,6 +60,16 @@ std::string CardFileText(const ReportAnalysis& a) {
     if (constant.fixed) text += Format("%s_fixed = yes\n", key);
   }
   if (describes) text += SelfDescription(a);
+  if (a.meanStress) {
+    // Walker's exponent, for a life at any mean stress.
+    const confidence::MeanStressStudy& s = a.meanStress->study;
+    text +=
+        Format("mean_stress_model = %s\n", confidence::MeanStressModelName(a.meanStress->model));
+    if (s.estimable) {
+      text += Format("gamma = %e\ngamma_lower = %e\ngamma_upper = %e\n", s.walker.gamma, s.lower,
+                     s.upper);
+    }
+  }
   if (a.material && a.material->level > 0) {
     text += Format("confidence = %g\n", a.material->level);
   }

@@ -307,8 +307,49 @@ INSTANTIATE_TEST_SUITE_P(
                     "to read other columns, name them with --columns, e.g. --columns "
                     "strain=2,life=3."},
         RefusalCase{"MaxNotAboveMin", "eps_a;N;smax;smin\n0.01;300;-400;400\n", "",
-                    "line 2: maximum stress '-400' is not above the minimum stress '400'."}),
+                    "line 2: maximum stress '-400' is not above the minimum stress '400'."},
+        RefusalCase{"MaxNotAboveMinBesideAmplitude",
+                    "eps_a;N;sigma_a;smax;smin\n0.01;300;400;-400;400\n", "",
+                    "line 2: maximum stress '-400' is not above the minimum stress '400'."},
+        RefusalCase{"MeanStressNotANumber", "eps_a,N,sigma_a,sigma_m\n0.01,300,400,n/a\n", "",
+                    "line 2, column 'sigma_m': mean stress 'n/a' is not a finite number."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The peak stresses of a cycle, which give the stress ratio R of each test
+// for the mean-stress models: from max and min columns (also beside an
+// amplitude), or from a mean stress beside the amplitude; in the unit of the
+// other stresses. Without such columns there are none.
+TEST(LabExports, ReadsThePeakStressesOfEachTest) {
+  struct Case {
+    const char* content;
+    std::vector<double> max, min;  // rows 1..n; empty: no peak stresses
+  };
+  const double ksi = 6.894757293168361;
+  const Case cases[] = {
+      {"eps_a,N,smax,smin\n0.009,300,400,-380\n0.004,5000,500,0\n", {0, 400, 500}, {0, -380, 0}},
+      {"eps_a,N,sigma_a,Max stress,Min stress,Mean stress\n0.009,300,390,400,-380,99\n",
+       {0, 400},
+       {0, -380}},
+      {"eps_a,N,sigma_a [MPa],sigma_m [MPa]\n0.009,300,400,0\n0.004,5000,300,150\n",
+       {0, 400, 450},
+       {0, -400, -150}},
+      {"eps_a,N,sigma_a [ksi],Mean stress [ksi]\n0.009,300,40,-10\n",
+       {0, 30 * ksi},
+       {0, -50 * ksi}},
+      {"eps_a,N,Mean stress [MPa]\n0.009,300,50\n", {}, {}},  // no amplitude: read past
+      {"eps_a,N,sigma_a\n0.009,300,400\n", {}, {}},
+  };
+  for (const Case& c : cases) {
+    const Read read = ReadText(c.content);
+    ASSERT_EQ(read.columns.maxStress.size(), c.max.size()) << c.content;
+    ASSERT_EQ(read.columns.minStress.size(), c.min.size()) << c.content;
+    for (std::size_t k = 1; k < c.max.size(); ++k) {
+      EXPECT_DOUBLE_EQ(read.columns.maxStress[k], c.max[k]) << c.content << " row " << k;
+      EXPECT_DOUBLE_EQ(read.columns.minStress[k], c.min[k]) << c.content << " row " << k;
+    }
+    EXPECT_EQ(read.columns.HasMeanStress(), !c.max.empty()) << c.content;
+  }
+}
 
 // A header of two columns that names neither quantity was skipped before
 // the columns had names: it still reads as eps_a and N, and says so.

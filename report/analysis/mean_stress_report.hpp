@@ -1,0 +1,68 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "confidence/studies/mean_stress.hpp"
+#include "report/analysis/life_table.hpp"
+
+namespace enfit::report {
+
+struct ReportAnalysis;
+
+// Ratios within this of each other are one tested ratio (the stresses at
+// half-life scatter about the commanded one).
+inline constexpr double kSameRatio = 0.05;
+
+// The lives of one strain amplitude at one stress ratio under the stated
+// mean-stress model.
+struct RatioLives {
+  double ratio = -1;
+  double strainAmplitude = 0;
+  std::vector<double> lives;  // at the request's probabilities, in order
+  // The median life's profile-likelihood interval at the report's level;
+  // NaN where it was not computed.
+  double lower = NAN, upper = NAN;
+};
+
+// The mean-stress analysis (--mean-stress): Walker's exponent fitted with the
+// curve, its interval and tests, the other models by their AIC, and the
+// lives at the stress ratios asked for.
+struct MeanStressReport {
+  confidence::MeanStressModel model = confidence::MeanStressModel::None;
+  confidence::MeanStressStudy study;
+  std::vector<double> testRatio;  // rows 1..n: R = sigma_min/sigma_max
+  std::vector<double> ratios;     // of the curves and rows: --ratio, else the tested ones
+  bool ratiosTested = true;       // the ratios are the tested ones (no --ratio)
+  std::vector<RatioLives> rows;   // per ratio, per amplitude of the life table
+  double level = 0.95;            // of the intervals
+
+  // The median curve at each ratio, for the plot: strain amplitudes from the
+  // highest down and the median lives there (cycles).
+  struct Curve {
+    double ratio = -1;
+    std::vector<double> strainAmplitude, life;
+  };
+  std::vector<Curve> curves;
+  // Why lives at ratios are not stated (Morrow's need the stress amplitude);
+  // empty when they are.
+  std::string noLives;
+
+  // The fit every statement at a ratio comes from.
+  const confidence::MeanStressFit& Stated() const;
+};
+
+// Why the data cannot go with the model in one line (a test whose maximum
+// stress is not positive, no peak stresses, Walker's exponent not
+// determined by the tested ratios); empty when they can.
+std::string MeanStressProblem(const MeasurementData& data, confidence::MeanStressModel model);
+
+// The ratios of the tests (rows 1..n) grouped within kSameRatio, each
+// stated as the median of its group, ascending.
+std::vector<double> TestedRatios(const std::vector<double>& testRatio, int n);
+
+// Runs the study from the report's estimate; set by AnalyseReport when the
+// request names a model.
+MeanStressReport AnalyseMeanStress(const ReportAnalysis& a);
+
+}  // namespace enfit::report

@@ -1,0 +1,75 @@
+#include "report/json/mean_stress_json.hpp"
+
+#include <cmath>
+
+#include "report/analysis/report_analysis.hpp"
+#include "report/json/p_value_json.hpp"
+
+namespace enfit::report {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json TestJson(const confidence::GammaTest& t, bool made) {
+  Json j;
+  j["gamma"] = t.gamma0;
+  j["statistic"] = made ? Json(t.statistic) : Json(nullptr);
+  AddPValue(j, t.pValue, made);
+  return j;
+}
+
+}  // namespace
+
+void AddMeanStressJson(Json& report, const ReportAnalysis& analysis) {
+  if (!analysis.meanStress) return;
+  const MeanStressReport& m = *analysis.meanStress;
+  const confidence::MeanStressStudy& s = m.study;
+  Json j;
+  j["model"] = confidence::MeanStressModelName(m.model);
+  j["estimable"] = s.estimable;
+  j["ratio_spread"] = s.spread;
+  Json gamma;
+  gamma["value"] = s.estimable ? Json(s.walker.gamma) : Json(nullptr);
+  gamma["lower"] = s.estimable ? Json(s.lower) : Json(nullptr);
+  gamma["upper"] = s.estimable ? Json(s.upper) : Json(nullptr);
+  gamma["lower_on_range_end"] = s.estimable && s.lowerOnBound;
+  gamma["upper_on_range_end"] = s.estimable && s.upperOnBound;
+  gamma["level"] = m.level;
+  gamma["calibration_factor"] = s.factor;
+  gamma["calibration_series"] = s.calibrationUsed;
+  j["gamma"] = gamma;
+  const confidence::MeanStressFit& stated = m.Stated();
+  Json parameters;
+  for (int i = 1; i <= confidence::kParameterCount; ++i) {
+    parameters[ParameterName(analysis.stated, i)] = stated.parameters[static_cast<std::size_t>(i)];
+  }
+  j["parameters"] = parameters;
+  j["log_likelihood"] = -stated.cost;
+  j["tests"] = {{"swt", TestJson(s.swtTest, s.estimable)},
+                {"none", TestJson(s.noneTest, s.estimable)}};
+  Json aic;
+  aic["walker"] = s.estimable ? Json(s.walker.Aic()) : Json(nullptr);
+  aic["swt"] = s.swt.Aic();
+  aic["none"] = s.none.Aic();
+  aic["morrow"] = s.morrowFitted ? Json(s.morrow.Aic()) : Json(nullptr);
+  j["aic"] = aic;
+  Json ratios = Json::array();
+  for (double R : m.ratios) ratios.push_back(R);
+  j["ratios"] = ratios;
+  Json rows = Json::array();
+  for (const RatioLives& row : m.rows) {
+    const auto end = [](double value) {
+      return std::isfinite(value) ? Json(value) : Json(nullptr);
+    };
+    rows.push_back({{"ratio", row.ratio},
+                    {"eps_a", row.strainAmplitude},
+                    {"lives", row.lives},
+                    {"median_lower", end(row.lower)},
+                    {"median_upper", end(row.upper)}});
+  }
+  j["lives"] = rows;
+  report["mean_stress"] = j;
+}
+
+}  // namespace enfit::report
