@@ -8,9 +8,9 @@ namespace enfit::report {
 
 namespace {
 
-// What a card from a file with stress amplitudes says of itself: units, the
-// scatter model, where the constants come from and whether they describe
-// one material, so that it can be read without the report beside it.
+// What a card says of itself: units, the scatter model, where the constants
+// come from and, with stress amplitudes, whether they describe one material,
+// so that it can be read without the report beside it.
 std::string SelfDescription(const ReportAnalysis& a) {
   const MaterialAnalysis& m = *a.material;
   std::string text =
@@ -25,6 +25,7 @@ std::string SelfDescription(const ReportAnalysis& a) {
                         "amplitudes (maximum likelihood, compatible within the tolerance)\n"
                       : "strain_life_from = the lives alone (strain amplitudes and lives, maximum "
                         "likelihood)\n";
+  if (!a.data.columns.HasStress()) return text;  // no cyclic curve, nothing to agree with
   text +=
       "cyclic_curve_from = the stress amplitudes at the controlled strain amplitudes (maximum "
       "likelihood)\n";
@@ -42,9 +43,8 @@ std::string SelfDescription(const ReportAnalysis& a) {
 
 std::string CardFileText(const ReportAnalysis& a) {
   std::string text;
-  // The marks of the ends on the search box go with a card that describes
-  // itself; cards of files without stresses keep their keys.
-  const bool describes = a.material && a.data.columns.HasStress();
+  // Every card describes itself, so that it can be read without the report.
+  const bool describes = a.material.has_value();
   for (const CardConstant& constant : a.card) {
     const char* key = constant.key.c_str();
     text += Format("%s = %e\n", key, constant.value);
