@@ -17,6 +17,7 @@
 #include "report/text/compare_text.hpp"
 #include "report/text/confidence_text.hpp"
 #include "report/text/material_text.hpp"
+#include "report/text/mean_stress_text.hpp"
 #include "report/text/report_text.hpp"
 #include "report/text/scatter_text.hpp"
 #include "report/version/program_version.hpp"
@@ -484,6 +485,13 @@ std::string ScatterSection(const ReportAnalysis& a) {
           : Pre(text));
 }
 
+// With --mean-stress only: Walker's exponent, its tests and the lives at the
+// stress ratios, as the text states them.
+std::string MeanStressSection(const ReportAnalysis& a) {
+  if (!a.meanStress) return "";
+  return Section("mean-stress", "Mean stress", Pre(MeanStressText(a)));
+}
+
 std::string HeldSection(const ReportAnalysis& a) {
   return Section("held-constants", "Held constants",
                  a.fixedTest ? Pre(FixedTestText(a))
@@ -538,6 +546,7 @@ std::string HtmlReport(const ReportAnalysis& a, const std::string& options) {
   html += LifeTableSection(a);
   html += DesignSection(a);
   html += ScatterSection(a);
+  html += MeanStressSection(a);
   html += HeldSection(a);
   html += MethodSection(a);
   return html + DocumentEnd();

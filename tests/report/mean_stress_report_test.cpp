@@ -87,10 +87,14 @@ TEST_F(MeanStressFolder, WalkerStatesGammaItsTestsAndLivesAtEachRatio) {
 // --ratio sets the ratios of the lives; SWT holds gamma at 0.5 and states
 // it; without --mean-stress the report notes that the file has mean stresses.
 TEST_F(MeanStressFolder, ChosenRatiosAndModelsAreStated) {
-  const RunResult swt =
-      Report({fit, "--data", "steel-mean-stress.dat", "--mean-stress", "swt", "--ratio", "-1,0.25",
-              "--confidence", "none", "--calibrate", "0", "--json", "swt.json"});
+  const RunResult swt = Report({fit, "--data", "steel-mean-stress.dat", "--mean-stress", "swt",
+                                "--ratio", "-1,0.25", "--confidence", "none", "--calibrate", "0",
+                                "--json", "swt.json", "--html", "swt.html"});
   ASSERT_EQ(swt.exitStatus, 0) << swt.err;
+  // The handed-over document carries the section as the text states it.
+  const std::string html = ReadFile(dir.path() / "swt.html");
+  EXPECT_NE(html.find("<h2>Mean stress</h2>"), std::string::npos);
+  EXPECT_NE(html.find("Lives at stress ratios (swt model)"), std::string::npos);
   const auto json = nlohmann::json::parse(ReadFile(dir.path() / "swt.json"));
   EXPECT_EQ(json.at("mean_stress").at("model"), "swt");
   EXPECT_EQ(json.at("mean_stress").at("ratios"), nlohmann::json::array({-1, 0.25}));
