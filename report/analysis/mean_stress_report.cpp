@@ -148,14 +148,6 @@ MeanStressReport AnalyseMeanStress(const ReportAnalysis& a) {
             cost, input.bounds, fit, heldGamma, row.strainAmplitude, R, 0.5, threshold);
         lives.lower = std::exp(interval.lower);
         lives.upper = std::exp(interval.upper);
-        for (const confidence::DesignRequest& design : a.request.designs) {
-          // One-sided at C: the lower end of the two-sided interval at 2C - 1,
-          // its threshold scaled by the same factor as gamma's interval.
-          const double oneSided = m.study.ThresholdAbove(fit.cost, 2 * design.C - 1);
-          const confidence::LifeInterval bound = confidence::WalkerLifeInterval(
-              cost, input.bounds, fit, heldGamma, row.strainAmplitude, R, 1 - design.R, oneSided);
-          lives.design.push_back(std::exp(bound.lower));
-        }
       }
       m.rows.push_back(std::move(lives));
     }

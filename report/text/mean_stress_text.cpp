@@ -93,11 +93,6 @@ std::string MeanStressText(const ReportAnalysis& a) {
   std::string header = Format("  %6s %10s", "R", "eps_a");
   for (double p : a.request.probabilities) header += Format(" %14s", Format("N(p=%g)", p).c_str());
   if (interval) header += Format(" %14s %14s", "median lower", "median upper");
-  if (interval) {
-    for (const confidence::DesignRequest& d : a.request.designs) {
-      header += Format(" %12s", DesignName(d.R, d.C).c_str());
-    }
-  }
   text += header + "\n";
   for (const RatioLives& row : m.rows) {
     text += Format("  %6.3g %10.6g", row.ratio, row.strainAmplitude);
@@ -106,20 +101,8 @@ std::string MeanStressText(const ReportAnalysis& a) {
       for (double end : {row.lower, row.upper}) {
         text += Format(" %14s", std::isfinite(end) ? LifeCell(end).c_str() : "not found");
       }
-      for (double life : row.design) {
-        text += Format(" %12s", std::isfinite(life) ? LifeCell(life).c_str() : "not found");
-      }
     }
     text += "\n";
-  }
-  if (interval && !a.request.designs.empty()) {
-    text += Wrapped(
-        "R..C..: pointwise design lives at the ratio, one-sided lower bounds of N(1 - R) at "
-        "confidence C (the lower end of the two-sided 2C - 1 profile-likelihood interval, its "
-        "threshold scaled by the same factor as gamma's); the one-sided calibration of the "
-        "curve's own design curves is not made at a ratio, and their coverage there is not yet "
-        "measured.",
-        "  ", "  ");
   }
   return text;
 }
