@@ -12,7 +12,10 @@
 //     series) and prints how often gamma's 95 % interval covers GAMMA and
 //     how often the tests of SWT (gamma = 0.5) and of no effect reject at
 //     5 %, with binomial standard errors. GAMMA = 0.5 gives the SWT test's
-//     size, GAMMA = 0.8 its power.
+//     size, GAMMA = 0.8 its power. It also scores a design life the report
+//     does not state: R90C95 at one amplitude of each ratio as the lower end
+//     of the two-sided 90 % profile interval with gamma's threshold factor,
+//     to show why a design curve at a ratio needs a calibration of its own.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -125,8 +128,14 @@ void Rate(const char* what, int hits, int count) {
               100 * std::sqrt(p * (1 - p) / std::max(count, 1)), hits, count);
 }
 
+// Where the design lives at a ratio are scored: each ratio's middle tested
+// strain amplitude.
+constexpr Test kDesignPoints[] = {{0.003, -1}, {0.002, 0}, {0.0014, 0.5}};
+
 int Measure(int series, int inner, double gamma) {
   int covered = 0, swtRejected = 0, noneRejected = 0, fitted = 0;
+  // R90C95 at each ratio: the true N(10 %) at or above the design life.
+  int designHeld[3] = {}, designStated[3] = {};
   for (int k = 0; k < series; ++k) {
     const Series s = Draw(1000 + static_cast<unsigned long long>(k), gamma);
     confidence::MeanStressInput input;
@@ -144,11 +153,32 @@ int Measure(int series, int inner, double gamma) {
     if (study.lower <= gamma && gamma <= study.upper) ++covered;
     if (study.swtTest.pValue.value < 0.05) ++swtRejected;
     if (study.noneTest.pValue.value < 0.05) ++noneRejected;
+    const confidence::MeanStressCost cost(s.table, input.n, kE, confidence::Scatter::Weibull,
+                                          input.bounds, s.ratio, s.mean);
+    for (int d = 0; d < 3; ++d) {
+      const Test& at = kDesignPoints[d];
+      // As the report states it: the lower end of the two-sided 90 % interval.
+      const confidence::LifeInterval bound =
+          confidence::WalkerLifeInterval(cost, input.bounds, study.walker, NAN, at.eps_a, at.R, 0.1,
+                                         study.ThresholdAbove(study.walker.cost, 0.9));
+      if (!std::isfinite(bound.lower)) continue;
+      ++designStated[d];
+      const double factor = std::pow((1 - at.R) / 2, -(1 - gamma) / kTruth[2]);
+      const double trueLife =
+          EtaAtMinusOne(at.eps_a) * factor * std::pow(-std::log(0.9), 1 / kTruth[5]);
+      if (std::log(trueLife) >= bound.lower) ++designHeld[d];
+    }
   }
   std::printf("truth gamma = %g, %d series, %d inner series per test\n", gamma, series, inner);
   Rate("gamma's 95 % interval covers the truth", covered, fitted);
   Rate("test of SWT (gamma = 0.5) rejects at 5 %", swtRejected, fitted);
   Rate("test of no effect (gamma = 1) rejects at 5 %", noneRejected, fitted);
+  for (int d = 0; d < 3; ++d) {
+    char what[64];
+    std::snprintf(what, sizeof what, "R90C95 at R = %g, eps_a %g holds", kDesignPoints[d].R,
+                  kDesignPoints[d].eps_a);
+    Rate(what, designHeld[d], designStated[d]);
+  }
   return 0;
 }
 
