@@ -16,6 +16,7 @@
 //     does not state: R90C95 at one amplitude of each ratio as the lower end
 //     of the two-sided 90 % profile interval with gamma's threshold factor,
 //     to show why a design curve at a ratio needs a calibration of its own.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -147,6 +148,18 @@ int Measure(int series, int inner, double gamma) {
     input.ratio = s.ratio;
     input.meanStress = s.mean;
     input.series = inner;
+    // R90C95 at each ratio, calibrated at each ratio's middle tested amplitude
+    // as the report calibrates it.
+    input.designs = {{0.9, 0.95}};
+    for (double R : {-1.0, 0.0, 0.5}) {
+      double low = HUGE_VAL, high = 0;
+      for (const Test& t : Design()) {
+        if (t.R != R) continue;
+        low = std::min(low, t.eps_a);
+        high = std::max(high, t.eps_a);
+      }
+      input.designPoints.push_back({std::sqrt(low * high), R});
+    }
     const confidence::MeanStressStudy study = confidence::StudyMeanStress(input);
     if (!study.estimable || !std::isfinite(study.walker.cost)) continue;
     ++fitted;
@@ -157,10 +170,11 @@ int Measure(int series, int inner, double gamma) {
                                           input.bounds, s.ratio, s.mean);
     for (int d = 0; d < 3; ++d) {
       const Test& at = kDesignPoints[d];
-      // As the report states it: the lower end of the two-sided 90 % interval.
+      // As the report states it: the lower end of the profile interval at the
+      // design's calibrated threshold.
       const confidence::LifeInterval bound =
           confidence::WalkerLifeInterval(cost, input.bounds, study.walker, NAN, at.eps_a, at.R, 0.1,
-                                         study.ThresholdAbove(study.walker.cost, 0.9));
+                                         study.DesignThreshold(study.walker.cost, 0, 0.95));
       if (!std::isfinite(bound.lower)) continue;
       ++designStated[d];
       const double factor = std::pow((1 - at.R) / 2, -(1 - gamma) / kTruth[2]);

@@ -203,7 +203,17 @@ struct TestContext {
   const MeanStressCost* cost;  // of the data: the design's scales
   WalkerPoint truth;           // the held fit
   std::vector<double>* statistics;
+  // With the designs' calibration: per series, the signed roots of each
+  // design at each design point, in that order.
+  std::vector<std::vector<double>>* roots = nullptr;
 };
+
+// The profile Cost at a held life (defined below).
+struct HeldLife;
+double HeldLifeCost(HeldLife& held, WalkerPoint& from);
+double DesignRootsOf(const MeanStressInput& in, const MeanStressCost& cost,
+                     const WalkerPoint& truth, const MeanStressFit& free,
+                     std::vector<double>& roots);
 
 void RunTestSeries(void* context, int index) {
   auto& c = *static_cast<TestContext*>(context);
@@ -221,14 +231,19 @@ void RunTestSeries(void* context, int index) {
     const MeanStressFit free = FitWalker(cost, in.bounds, {c.truth}, NAN);
     if (!std::isfinite(held.cost) || !std::isfinite(free.cost)) return;
     statistic = 2 * std::max(0.0, held.cost - std::min(free.cost, held.cost));
+    if (c.roots != nullptr) {
+      DesignRootsOf(in, cost, c.truth, free, (*c.roots)[static_cast<std::size_t>(index)]);
+    }
   } catch (const std::exception&) {
     // Left out of GammaTest::used, the count the p-value rests on.
     statistic = NAN;
+    if (c.roots != nullptr) (*c.roots)[static_cast<std::size_t>(index)].clear();
   }
 }
 
 GammaTest TestGamma(const MeanStressInput& in, const MeanStressCost& cost,
-                    const MeanStressFit& held, const MeanStressFit& free) {
+                    const MeanStressFit& held, const MeanStressFit& free,
+                    std::vector<std::vector<double>>* roots = nullptr) {
   GammaTest test;
   test.gamma0 = held.gamma;
   test.statistic = 2 * std::max(0.0, held.cost - std::min(free.cost, held.cost));
@@ -237,7 +252,9 @@ GammaTest TestGamma(const MeanStressInput& in, const MeanStressCost& cost,
   test.series = in.series;
   if (in.series <= 0) return test;
   std::vector<double> statistics(static_cast<std::size_t>(in.series), NAN);
-  TestContext context{&in, &cost, PointOf(held.parameters, held.gamma, in.bounds), &statistics};
+  if (roots != nullptr) roots->assign(static_cast<std::size_t>(in.series), {});
+  TestContext context{&in, &cost, PointOf(held.parameters, held.gamma, in.bounds), &statistics,
+                      roots};
   WorkerPool pool(in.threads);
   pool.Run(in.series, RunTestSeries, &context);
   double sum = 0;
@@ -369,6 +386,44 @@ double HeldLifeCost(HeldLife& held, WalkerPoint& from) {
   }
   from = bestPoint;
   return best;
+}
+
+// The signed roots of every design of `in` at every design point in one
+// simulated series: W = 2 (profile Cost at the true life - free Cost), the
+// profile started at the truth, which meets the constraint, so that W is at
+// worst underestimated; the sign that of the estimate less the truth.
+double DesignRootsOf(const MeanStressInput& in, const MeanStressCost& cost,
+                     const WalkerPoint& truth, const MeanStressFit& free,
+                     std::vector<double>& roots) {
+  const Working w = ToWorking(free.parameters, in.bounds);
+  WalkerPoint estimate{};
+  std::copy(w.begin(), w.end(), estimate.begin());
+  estimate[kParameterCount] = free.gamma;
+  const double atTruth = cost.Walker(truth, nullptr);
+  for (const MeanStressInput::Design& design : in.designs) {
+    for (const std::array<double, 2>& point : in.designPoints) {
+      const double p = 1 - design.R;
+      const auto logLife = [&](const WalkerPoint& x) {
+        return cost.WalkerLogScale(point[0], point[1], x, nullptr) +
+               cost.Curve().LogQuantileShift(p, x[4], nullptr);
+      };
+      const double trueLife = logLife(truth);
+      HeldLife held{&cost,
+                    NAN,
+                    point[0],
+                    std::log((1 - point[1]) / 2),
+                    p,
+                    trueLife,
+                    0,
+                    WorkingLower(in.bounds),
+                    WorkingUpper(in.bounds)};
+      WalkerPoint from = truth;
+      const double profile = std::min(atTruth, HeldLifeCost(held, from));
+      const double root = std::sqrt(2 * std::max(0.0, profile - std::min(profile, free.cost)));
+      roots.push_back(logLife(estimate) >= trueLife ? root : -root);
+    }
+  }
+  return 0;
 }
 
 }  // namespace
@@ -608,6 +663,13 @@ double MeanStressStudy::ThresholdAbove(double cost, double level) const {
   return cost + factor * ChiSquareQuantile(level) / 2;
 }
 
+double MeanStressStudy::DesignThreshold(double cost, std::size_t d, double C) const {
+  const double quantile = ChiSquareQuantile(2 * C - 1);
+  const double root = d < designRoot.size() ? designRoot[d] : NAN;
+  if (!std::isfinite(root)) return cost + factor * quantile / 2;
+  return cost + std::max(quantile, root * root) / 2;
+}
+
 MeanStressStudy StudyMeanStress(const MeanStressInput& in) {
   MeanStressStudy study;
   const MeanStressCost cost(*in.table, in.n, in.E, in.scatter, in.bounds, in.ratio, in.meanStress);
@@ -628,9 +690,31 @@ MeanStressStudy StudyMeanStress(const MeanStressInput& in) {
   if (in.series > 0) {
     // W at the true gamma of series drawn from Walker's fit: the test of
     // gamma held at its estimate, whose statistics are what is wanted.
-    const GammaTest calibration = TestGamma(in, cost, study.walker, study.walker);
+    std::vector<std::vector<double>> roots;
+    const GammaTest calibration =
+        TestGamma(in, cost, study.walker, study.walker, in.designs.empty() ? nullptr : &roots);
     study.calibrationUsed = calibration.used;
     if (calibration.used > 0) study.factor = std::max(1.0, calibration.meanStatistic);
+    // Each design's C-quantile of its signed roots, pooled over the points
+    // and the series, in the order of the series.
+    const std::size_t points = in.designPoints.size();
+    for (std::size_t d = 0; d < in.designs.size(); ++d) {
+      std::vector<double> pooled;
+      for (const std::vector<double>& series : roots) {
+        if (series.size() != in.designs.size() * points) continue;
+        for (std::size_t k = 0; k < points; ++k) {
+          if (std::isfinite(series[d * points + k])) pooled.push_back(series[d * points + k]);
+        }
+      }
+      if (pooled.empty()) {
+        study.designRoot.push_back(NAN);
+        continue;
+      }
+      std::sort(pooled.begin(), pooled.end());
+      const double rank = std::ceil(in.designs[d].C * double(pooled.size()));
+      const double held = std::min(double(pooled.size()), std::max(1.0, rank));
+      study.designRoot.push_back(pooled[static_cast<std::size_t>(held) - 1]);
+    }
   }
   const double threshold = study.ThresholdAbove(study.walker.cost, in.level);
   GammaProfile profile{&cost, &in.bounds,

@@ -112,6 +112,14 @@ struct MeanStressInput {
   double level = 0.95;             // of gamma's interval
   int series = 0;                  // simulated series of each test; 0: chi-square
   int threads = 2;
+  // One-sided lower bounds of N(1 - R) at confidence C to calibrate, the
+  // design curves at the ratios; and the points whose signed roots their
+  // calibration pools (eps_a, R): the middle tested amplitude of each ratio.
+  struct Design {
+    double R = 0.9, C = 0.95;
+  };
+  std::vector<Design> designs;
+  std::vector<std::array<double, 2>> designPoints;
 };
 
 struct MeanStressStudy {
@@ -131,9 +139,19 @@ struct MeanStressStudy {
   double factor = 1;
   int calibrationUsed = 0;  // simulated series the factor rests on
   GammaTest swtTest, noneTest;
+  // Per design of the input: the C-quantile of the signed root
+  // sign(estimate - truth) sqrt(W) of ln N(1 - R) at the design points, over
+  // the series drawn from Walker's fit; NaN without series. A lower bound
+  // that a too high fitted shape pushes up misses on one side, which the
+  // factor of the two-sided statements does not follow.
+  std::vector<double> designRoot;
   // The threshold of the intervals (gamma's and the lives'): Cost + factor
   // times half the chi-square quantile at the level.
   double ThresholdAbove(double cost, double level) const;
+  // The threshold of design d's lower bound: Cost + r_C^2 / 2, never below
+  // the chi-square one-sided quantile at C; without a root the scaled
+  // chi-square one.
+  double DesignThreshold(double cost, std::size_t d, double C) const;
 };
 
 // Fits Walker's model from the start with gamma = 0.5 and with gamma = 1,

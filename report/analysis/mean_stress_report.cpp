@@ -112,6 +112,24 @@ MeanStressReport AnalyseMeanStress(const ReportAnalysis& a) {
   input.meanStress = MeanStressesOf(a.data.columns, n);
   input.level = m.level;
   input.series = a.request.calibrationSeries;
+  const bool walker = m.model == confidence::MeanStressModel::Walker;
+  if (walker && a.request.confidenceLevel > 0) {
+    // The design curves at the ratios are calibrated by their signed roots
+    // at the middle tested amplitude of each tested ratio.
+    for (const confidence::DesignRequest& design : a.request.designs) {
+      input.designs.push_back({design.R, design.C});
+    }
+    for (double R : TestedRatios(m.testRatio, n)) {
+      double low = HUGE_VAL, high = 0;
+      for (int k = 1; k <= n; ++k) {
+        const double eps_a = a.data.table[k][1];
+        if (std::fabs(m.testRatio[k] - R) > kSameRatio || !(eps_a > 0)) continue;
+        low = std::min(low, eps_a);
+        high = std::max(high, eps_a);
+      }
+      if (high > 0) input.designPoints.push_back({std::sqrt(low * high), R});
+    }
+  }
   m.study = confidence::StudyMeanStress(input);
   m.ratiosTested = a.request.ratios.empty();
   m.ratios = m.ratiosTested ? TestedRatios(m.testRatio, n) : a.request.ratios;
@@ -148,6 +166,14 @@ MeanStressReport AnalyseMeanStress(const ReportAnalysis& a) {
             cost, input.bounds, fit, heldGamma, row.strainAmplitude, R, 0.5, threshold);
         lives.lower = std::exp(interval.lower);
         lives.upper = std::exp(interval.upper);
+        // Walker's model only: the calibration refits gamma freely.
+        for (std::size_t d = 0; walker && d < a.request.designs.size(); ++d) {
+          const confidence::DesignRequest& design = a.request.designs[d];
+          const double oneSided = m.study.DesignThreshold(fit.cost, d, design.C);
+          const confidence::LifeInterval bound = confidence::WalkerLifeInterval(
+              cost, input.bounds, fit, heldGamma, row.strainAmplitude, R, 1 - design.R, oneSided);
+          lives.design.push_back(std::exp(bound.lower));
+        }
       }
       m.rows.push_back(std::move(lives));
     }

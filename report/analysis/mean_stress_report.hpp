@@ -23,6 +23,10 @@ struct RatioLives {
   // The median life's profile-likelihood interval at the report's level;
   // NaN where it was not computed.
   double lower = NAN, upper = NAN;
+  // Per design curve of the request (R, C): the one-sided lower bound of
+  // N(1 - R) at confidence C, the lower end of the two-sided 2C - 1
+  // profile-likelihood interval; NaN where it was not found.
+  std::vector<double> design;
 };
 
 // The mean-stress analysis (--mean-stress): Walker's exponent fitted with the

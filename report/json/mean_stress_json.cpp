@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
 #include "report/json/p_value_json.hpp"
 
@@ -62,11 +63,17 @@ void AddMeanStressJson(Json& report, const ReportAnalysis& analysis) {
     const auto end = [](double value) {
       return std::isfinite(value) ? Json(value) : Json(nullptr);
     };
+    Json design = Json::object();
+    for (std::size_t d = 0; d < row.design.size() && d < analysis.request.designs.size(); ++d) {
+      const confidence::DesignRequest& request = analysis.request.designs[d];
+      design[DesignName(request.R, request.C)] = end(row.design[d]);
+    }
     rows.push_back({{"ratio", row.ratio},
                     {"eps_a", row.strainAmplitude},
                     {"lives", row.lives},
                     {"median_lower", end(row.lower)},
-                    {"median_upper", end(row.upper)}});
+                    {"median_upper", end(row.upper)},
+                    {"design", design}});
   }
   j["lives"] = rows;
   report["mean_stress"] = j;

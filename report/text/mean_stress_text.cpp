@@ -93,6 +93,12 @@ std::string MeanStressText(const ReportAnalysis& a) {
   std::string header = Format("  %6s %10s", "R", "eps_a");
   for (double p : a.request.probabilities) header += Format(" %14s", Format("N(p=%g)", p).c_str());
   if (interval) header += Format(" %14s %14s", "median lower", "median upper");
+  const bool designs = interval && !m.rows.empty() && !m.rows.front().design.empty();
+  if (designs) {
+    for (const confidence::DesignRequest& d : a.request.designs) {
+      header += Format(" %12s", DesignName(d.R, d.C).c_str());
+    }
+  }
   text += header + "\n";
   for (const RatioLives& row : m.rows) {
     text += Format("  %6.3g %10.6g", row.ratio, row.strainAmplitude);
@@ -101,8 +107,19 @@ std::string MeanStressText(const ReportAnalysis& a) {
       for (double end : {row.lower, row.upper}) {
         text += Format(" %14s", std::isfinite(end) ? LifeCell(end).c_str() : "not found");
       }
+      for (double life : row.design) {
+        text += Format(" %12s", std::isfinite(life) ? LifeCell(life).c_str() : "not found");
+      }
     }
     text += "\n";
+  }
+  if (designs) {
+    text += Wrapped(
+        "R..C..: pointwise design lives at the ratio, one-sided lower bounds of N(1 - R) at "
+        "confidence C from the profile likelihood, their thresholds calibrated by the C-quantile "
+        "of the signed root of ln N(1 - R) at each tested ratio's middle amplitude in the series "
+        "drawn from Walker's fit, as the curve's own design curves are.",
+        "  ", "  ");
   }
   return text;
 }

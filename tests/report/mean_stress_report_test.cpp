@@ -70,6 +70,10 @@ TEST_F(MeanStressFolder, WalkerStatesGammaItsTestsAndLivesAtEachRatio) {
     const double median = row.at("lives").at(1);
     EXPECT_LT(row.at("median_lower").get<double>(), median) << row;
     EXPECT_GT(row.at("median_upper").get<double>(), median) << row;
+    // The default design curve R90C95 at the ratio: a lower bound of N(10 %),
+    // below its estimate (lives at 0.1, 0.5, 0.9).
+    EXPECT_LT(row.at("design").at("R90C95").get<double>(), row.at("lives").at(0).get<double>())
+        << row;
   }
   const std::string card = ReadFile(dir.path() / "card.txt");
   EXPECT_NE(card.find("mean_stress_model = walker\ngamma = "), std::string::npos) << card;
