@@ -20,18 +20,29 @@ double Uniform(std::mt19937_64& generator) {
   return (static_cast<double>(generator() >> 11) + 0.5) * 0x1.0p-53;
 }
 
+// One series' record: W and the sign of estimate - truth of every target.
+struct SeriesRoots {
+  bool used = false;  // the refit gave a finite Cost
+  std::vector<double> statistic;
+  std::vector<bool> above;  // the refit's value at or above the truth's
+  double Root(std::size_t t) const {
+    const double root = std::sqrt(statistic[t]);
+    return above[t] ? root : -root;
+  }
+};
+
 struct SeriesContext {
   const CalibrationInput* input;
-  std::vector<double>* statistics;
-  // Per series, the signed roots of every one-sided statement in order.
-  std::vector<std::vector<double>>* roots;
+  // Every statement profiled: the two-sided ones, then the one-sided lives
+  // that are not among them (a life stated both ways is profiled once).
+  const std::vector<Target>* targets;
+  std::vector<SeriesRoots>* roots;
 };
 
 void RunSeries(void* context, int index) {
   auto& c = *static_cast<SeriesContext*>(context);
   const CalibrationInput& in = *c.input;
-  double& statistic = (*c.statistics)[static_cast<std::size_t>(index)];
-  statistic = NAN;
+  SeriesRoots& out = (*c.roots)[static_cast<std::size_t>(index)];
   // A pool task must not throw: a series that cannot be refitted is left out.
   try {
     const MeasurementTable series = SimulatedSeries(
@@ -46,33 +57,42 @@ void RunSeries(void* context, int index) {
     const LocalMinimum refit = MinimiseFrom(cost, truth, bounds);
     const double minimum = std::min(atTruth, refit.cost);
     if (!std::isfinite(atTruth) || !std::isfinite(minimum)) return;
-    double sum = 0;
-    for (const Target& target : in.statements) {
+    for (const Target& target : *c.targets) {
       // The profile at the true value, started at the truth, which meets
       // the constraint; a profile never lies below the free minimum.
-      const LocalMinimum profile =
-          Profile(cost, target, target.Value(cost, truth, nullptr), truth, bounds);
+      const double trueValue = target.Value(cost, truth, nullptr);
+      const LocalMinimum profile = Profile(cost, target, trueValue, truth, bounds);
       const double top = std::isfinite(profile.cost) ? std::min(atTruth, profile.cost) : atTruth;
-      sum += 2 * std::max(0.0, top - minimum);
+      out.statistic.push_back(2 * std::max(0.0, top - minimum));
+      out.above.push_back(target.Value(cost, refit.w, nullptr) >= trueValue);
     }
-    statistic = sum / static_cast<double>(in.statements.size());
-    std::vector<double>& roots = (*c.roots)[static_cast<std::size_t>(index)];
-    for (const OneSidedStatements& group : in.oneSided) {
-      for (const Target& target : group.targets) {
-        const double trueValue = target.Value(cost, truth, nullptr);
-        const LocalMinimum profile = Profile(cost, target, trueValue, truth, bounds);
-        const double top = std::isfinite(profile.cost) ? std::min(atTruth, profile.cost) : atTruth;
-        const double estimated = target.Value(cost, refit.w, nullptr);
-        const double root = std::sqrt(2 * std::max(0.0, top - minimum));
-        roots.push_back(estimated >= trueValue ? root : -root);
-      }
-    }
+    out.used = true;
   } catch (const std::exception&) {
     // Left out of Calibration::used, the count of series the report says
     // the calibration rests on; why it failed would change nothing there.
-    statistic = NAN;
-    (*c.roots)[static_cast<std::size_t>(index)].clear();
+    out = SeriesRoots{};
   }
+}
+
+bool SameTarget(const Target& x, const Target& y) {
+  return x.kind == y.kind && x.index == y.index && x.eps_a == y.eps_a && x.p == y.p;
+}
+
+// The q-quantile of sorted roots (the smallest r whose share of roots at or
+// below it reaches q) with its Monte Carlo range.
+RootQuantile QuantileOf(const std::vector<double>& sorted, double q) {
+  RootQuantile quantile;
+  if (sorted.empty()) return quantile;
+  const double count = double(sorted.size());
+  auto at = [&](double rank) {  // the order statistic of 1-based rank, held within 1..count
+    const double held = std::min(count, std::max(1.0, rank));
+    return sorted[static_cast<std::size_t>(held) - 1];
+  };
+  const double spread = 1.96 * std::sqrt(count * q * (1 - q));
+  quantile.value = at(std::ceil(q * count));
+  quantile.low = at(std::floor(q * count - spread));
+  quantile.high = at(std::ceil(q * count + spread));
+  return quantile;
 }
 
 }  // namespace
@@ -113,56 +133,69 @@ Calibration Calibrate(const CalibrationInput& input) {
   Calibration calibration;
   calibration.series = input.series;
   if (input.series <= 0 || input.statements.empty()) return calibration;
-  std::vector<double> statistics(static_cast<std::size_t>(input.series), NAN);
-  std::vector<std::vector<double>> roots(static_cast<std::size_t>(input.series));
-  SeriesContext context{&input, &statistics, &roots};
+  std::vector<Target> targets = input.statements;
+  std::vector<std::vector<std::size_t>> groupTargets;  // positions in targets
+  for (const OneSidedStatements& group : input.oneSided) {
+    groupTargets.emplace_back();
+    for (const Target& target : group.targets) {
+      std::size_t t = 0;
+      while (t < targets.size() && !SameTarget(targets[t], target)) ++t;
+      if (t == targets.size()) targets.push_back(target);
+      groupTargets.back().push_back(t);
+    }
+  }
+  std::vector<SeriesRoots> roots(static_cast<std::size_t>(input.series));
+  SeriesContext context{&input, &targets, &roots};
   WorkerPool pool(input.threads);
   pool.Run(input.series, RunSeries, &context);
-  // The C-quantile of each group's signed roots: the smallest r whose share
-  // of roots at or below it reaches C.
-  std::size_t first = 0;  // of the group's roots within a series' list
-  for (const OneSidedStatements& group : input.oneSided) {
-    std::vector<double> pooled;
-    for (std::size_t k = 0; k < roots.size(); ++k) {
-      if (!std::isfinite(statistics[k]) || roots[k].size() < first + group.targets.size()) continue;
-      for (std::size_t t = 0; t < group.targets.size(); ++t) {
-        if (std::isfinite(roots[k][first + t])) pooled.push_back(roots[k][first + t]);
-      }
+  // Each statement's two tails, over the series used.
+  const double tail = (1 - input.level) / 2;
+  for (std::size_t t = 0; t < input.statements.size(); ++t) {
+    std::vector<double> sorted;
+    for (const SeriesRoots& r : roots) {
+      if (r.used) sorted.push_back(r.Root(t));
     }
-    first += group.targets.size();
-    if (pooled.empty()) {
-      calibration.oneSidedRoot.push_back(NAN);
-      calibration.oneSidedRootLow.push_back(NAN);
-      calibration.oneSidedRootHigh.push_back(NAN);
-      continue;
+    std::sort(sorted.begin(), sorted.end());
+    TwoSidedRoots two;
+    two.count = static_cast<int>(sorted.size());
+    two.lowerTail = QuantileOf(sorted, tail);
+    two.upperTail = QuantileOf(sorted, 1 - tail);
+    calibration.twoSided.push_back(two);
+  }
+  // The C-quantile of each group's signed roots, pooled over its lives. The
+  // roots of one series are not independent (three lives of one refit), so
+  // the range is a guide to the threshold's Monte Carlo error, not an exact
+  // interval.
+  for (std::size_t g = 0; g < input.oneSided.size(); ++g) {
+    std::vector<double> pooled;
+    for (const SeriesRoots& r : roots) {
+      if (!r.used) continue;
+      for (std::size_t t : groupTargets[g]) pooled.push_back(r.Root(t));
     }
     std::sort(pooled.begin(), pooled.end());
-    const double count = double(pooled.size());
-    auto at = [&](double rank) {  // the order statistic of 1-based rank, held within 1..count
-      const double held = std::min(count, std::max(1.0, rank));
-      return pooled[static_cast<std::size_t>(held) - 1];
-    };
-    calibration.oneSidedRoot.push_back(at(std::ceil(group.C * count)));
-    // The roots of one series are not independent (three lives of one
-    // refit), so the range is a guide to the threshold's Monte Carlo
-    // error, not an exact interval.
-    const double spread = 1.96 * std::sqrt(count * group.C * (1 - group.C));
-    calibration.oneSidedRootLow.push_back(at(std::floor(group.C * count - spread)));
-    calibration.oneSidedRootHigh.push_back(at(std::ceil(group.C * count + spread)));
+    const RootQuantile quantile = QuantileOf(pooled, input.oneSided[g].C);
+    calibration.oneSidedRoot.push_back(quantile.value);
+    calibration.oneSidedRootLow.push_back(quantile.low);
+    calibration.oneSidedRootHigh.push_back(quantile.high);
   }
-  double sum = 0;
-  for (double w : statistics) {
-    if (!std::isfinite(w)) continue;
-    sum += w;
-    ++calibration.used;
+  // The mean statistic: per series the mean W of the two-sided statements,
+  // then its mean over the series.
+  std::vector<double> statistics;
+  for (const SeriesRoots& r : roots) {
+    if (!r.used) continue;
+    double sum = 0;
+    for (std::size_t t = 0; t < input.statements.size(); ++t) sum += r.statistic[t];
+    statistics.push_back(sum / static_cast<double>(input.statements.size()));
   }
+  calibration.used = static_cast<int>(statistics.size());
   if (calibration.used == 0) return calibration;
+  double sum = 0;
+  for (double w : statistics) sum += w;
   calibration.meanStatistic = sum / calibration.used;
   calibration.factor = std::max(1.0, calibration.meanStatistic);
   if (calibration.used > 1) {
     double squares = 0;
     for (double w : statistics) {
-      if (!std::isfinite(w)) continue;
       const double d = w - calibration.meanStatistic;
       squares += d * d;
     }

@@ -11,22 +11,26 @@ namespace enfit::confidence {
 // parametric bootstrap. Series of the data's own design (the same strain
 // amplitudes and numbers of tests; every test censored at the file's largest
 // runout count when the file has runouts) are drawn from the estimate, each
-// is refitted by a local search started at the estimate, and for a few
-// representative statements (the Weibull shape and lives across the tested
-// range) the profile statistic W = 2 (profile Cost at the true value -
-// refitted Cost) is recorded. Asymptotically each W is chi-square with one
-// degree of freedom, mean 1; in series of ten to thirty tests it is larger,
-// mostly because the Weibull shape comes out too high. Every chi-square
-// quantile of the report is scaled by the mean of W over the statements and
-// series (a Bartlett-type correction), never by less than 1.
+// is refitted by a local search started at the estimate, and for a set of
+// representative statements (the free parameters, c' = b + c, lives across
+// the tested range) the profile statistic W = 2 (profile Cost at the true
+// value - refitted Cost) and the signed root r = sign(estimate - truth)
+// sqrt(W) are recorded. Asymptotically r is standard normal; in series of
+// ten to thirty tests it is not, and not symmetrically: a shape that comes
+// out too high moves the lower quantiles of the life up and the upper ones
+// down, so that one end of an interval misses far more often than the other.
 //
-// A one-sided lower bound at confidence C misses mostly on one side (a shape
-// that comes out too high puts the lower quantiles too high), which a scale
-// of the threshold cannot follow. For each design curve the signed root
-// r = sign(estimate - truth) sqrt(W) of its life at the lowest, middle and
-// highest tested amplitude is recorded instead, and the bound uses the
-// threshold r_C^2 / 2 with r_C the C-quantile of r over the statements and
-// series: the bound then misses in a fraction 1 - C of the simulated series.
+// Each end of a two-sided statement at level L is therefore calibrated by its
+// own tail of r: the lower end misses when the truth's root lies above the
+// (1 + L)/2-quantile of r, the upper end when it lies below the
+// (1 - L)/2-quantile, and each end's threshold is the square of that
+// quantile. A one-sided lower bound at confidence C is calibrated the same
+// way by the C-quantile of the signed roots of its lives at the lowest,
+// middle and highest tested amplitude, pooled.
+//
+// The mean of W over the statements and series (a Bartlett-type factor, never
+// below 1) is kept as the scale of a threshold whose statement has no roots
+// of its own.
 struct OneSidedStatements {
   std::vector<Target> targets;  // lives whose lower bound is stated
   double C = 0.95;              // its one-sided confidence
@@ -35,14 +39,33 @@ struct CalibrationInput {
   const MeasurementTable* table = nullptr;
   int n = 0;
   double E = 0;
-  Vector estimate;                 // 1-based sig_f, b, eps_f, c, BETA: the truth of the simulation
-  int series = 0;                  // number of simulated series
-  std::vector<Target> statements;  // representative statements
+  Vector estimate;  // 1-based sig_f, b, eps_f, c, BETA: the truth of the simulation
+  int series = 0;   // number of simulated series
+  // The two-sided statements, each calibrated at both ends at level.
+  std::vector<Target> statements;
+  double level = 0.95;
   std::vector<OneSidedStatements> oneSided;  // one group per design curve
   int threads = 2;  // counts the calling thread; the answer does not depend on it
   Scatter scatter = Scatter::Weibull;  // of the simulated lives; estimate's position 5 is its shape
   FixedConstants fixed;                // held in every refit, as in the estimate
   RangeLimits limits;                  // the engineer's ranges, as in the estimate
+};
+
+// A quantile of the simulated signed roots with its Monte Carlo 95 % range:
+// the order statistics whose ranks lie 1.96 binomial standard deviations
+// either side of the quantile's (distribution-free). NAN when no root could
+// be computed.
+struct RootQuantile {
+  double value = NAN;
+  double low = NAN, high = NAN;
+};
+
+// The two tails of one two-sided statement's signed roots: the lower end of
+// its interval is calibrated by upperTail, the upper end by lowerTail.
+struct TwoSidedRoots {
+  RootQuantile lowerTail;  // the (1 - level)/2-quantile of r
+  RootQuantile upperTail;  // the (1 + level)/2-quantile of r
+  int count = 0;           // roots it rests on
 };
 
 struct Calibration {
@@ -53,6 +76,8 @@ struct Calibration {
   // The Monte Carlo error of the mean statistic: 1.96 times its standard
   // error over the series used (0 with fewer than two).
   double meanStatisticError = 0;
+  // Per statement of CalibrationInput::statements, in order.
+  std::vector<TwoSidedRoots> twoSided;
   // Per group of oneSided: the C-quantile r_C of the signed roots, NAN when
   // none could be computed.
   std::vector<double> oneSidedRoot;

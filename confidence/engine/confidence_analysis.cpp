@@ -18,6 +18,41 @@ double ChiSquareQuantile(double level) {
   return boost::math::quantile(boost::math::chi_squared_distribution<double>(1.0), level);
 }
 
+EndThresholds ThresholdsOf(const Analysis& analysis, const Target& target) {
+  EndThresholds thresholds{analysis.threshold, analysis.threshold};
+  const double base = analysis.optimum.refinedCost;
+  if (target.kind != Target::Kind::LogLife) {
+    for (const CalibratedEnds& ends : analysis.calibratedEnds) {
+      if (ends.target.kind != target.kind || ends.target.index != target.index) continue;
+      thresholds = {base + ends.lowerQ / 2, base + ends.upperQ / 2};
+    }
+    return thresholds;
+  }
+  // The lives at this probability, in ascending amplitude.
+  std::vector<const CalibratedEnds*> lives;
+  for (const CalibratedEnds& ends : analysis.calibratedEnds) {
+    if (ends.target.kind == Target::Kind::LogLife && ends.target.p == target.p) {
+      lives.push_back(&ends);
+    }
+  }
+  if (lives.empty()) return thresholds;
+  // q interpolated in ln eps_a between the calibrated amplitudes, held
+  // beyond the first and the last.
+  const double x = std::log(target.eps_a);
+  auto q = [&](double CalibratedEnds::*end) {
+    if (!(x > std::log(lives.front()->target.eps_a))) return lives.front()->*end;
+    for (std::size_t k = 1; k < lives.size(); ++k) {
+      const double x0 = std::log(lives[k - 1]->target.eps_a);
+      const double x1 = std::log(lives[k]->target.eps_a);
+      if (x > x1) continue;
+      const double t = (x - x0) / (x1 - x0);
+      return lives[k - 1]->*end + t * (lives[k]->*end - lives[k - 1]->*end);
+    }
+    return lives.back()->*end;
+  };
+  return {base + q(&CalibratedEnds::lowerQ) / 2, base + q(&CalibratedEnds::upperQ) / 2};
+}
+
 namespace {
 
 // Fractions of the way from the optimum to an end that still fails the check
@@ -265,9 +300,30 @@ Optimum Refine(const AnalysisInput& given) {
 
 namespace {
 
-// The statements whose small-sample behaviour the thresholds are scaled for:
-// the shape, and lives at the lowest, middle and highest tested amplitude at
-// the design curves' probability, and the median in the middle.
+bool HeldCoordinate(const SearchBounds& bounds, int i) {
+  return bounds.Held(i + 1) || (i == 3 && bounds.HoldsDuctilityExponent());
+}
+
+// The lowest, middle (geometric) and highest tested amplitude, without
+// repeats: where the lives' ends are calibrated.
+std::vector<double> CalibratedAmplitudes(const AnalysisInput& input) {
+  std::vector<double> tested;
+  for (int k = 1; k <= input.n; ++k) {
+    const double eps_a = (*input.table)[k][1];
+    if (eps_a > 0 && std::isfinite(eps_a)) tested.push_back(eps_a);
+  }
+  if (tested.empty()) return tested;
+  std::sort(tested.begin(), tested.end());
+  std::vector<double> amplitudes{tested.front()};
+  for (double eps_a : {std::sqrt(tested.front() * tested.back()), tested.back()}) {
+    if (eps_a > amplitudes.back()) amplitudes.push_back(eps_a);
+  }
+  return amplitudes;
+}
+
+// The statements calibrated: each free parameter, c' = b + c, and the lives
+// at the calibrated amplitudes at each probability of the table and at the
+// median (the band's); each design curve's lives at the same amplitudes.
 CalibrationInput CalibrationInputOf(const AnalysisInput& input, const SearchBounds& bounds,
                                     const Vector& estimate) {
   CalibrationInput calibrationInput;
@@ -276,56 +332,87 @@ CalibrationInput CalibrationInputOf(const AnalysisInput& input, const SearchBoun
   calibrationInput.E = input.E;
   calibrationInput.estimate = estimate;
   calibrationInput.series = input.calibrationSeries;
+  calibrationInput.level = input.level;
   calibrationInput.threads = input.threads;
   calibrationInput.scatter = input.scatter;
   calibrationInput.fixed = input.fixed;
   calibrationInput.limits = input.limits;
-  std::vector<double> tested;
-  for (int k = 1; k <= input.n; ++k) {
-    const double eps_a = (*input.table)[k][1];
-    if (eps_a > 0 && std::isfinite(eps_a)) tested.push_back(eps_a);
+  for (int i = 0; i < kParameterCount; ++i) {
+    if (!HeldCoordinate(bounds, i)) calibrationInput.statements.push_back(Target::Coordinate(i));
   }
-  std::sort(tested.begin(), tested.end());
-  double p = input.probabilities.empty() ? 0.1 : input.probabilities.front();
-  if (!input.designs.empty()) p = 1 - input.designs.front().R;
-  // A held shape has no small-sample behaviour of its own.
-  if (!bounds.Held(kParameterCount)) {
-    calibrationInput.statements.push_back(Target::Coordinate(kParameterCount - 1));
+  if (!bounds.HoldsDuctilityExponent()) {
+    calibrationInput.statements.push_back(Target::ExponentSum());
   }
-  if (!tested.empty()) {
-    const double middle = std::sqrt(tested.front() * tested.back());
-    for (double eps_a : {tested.front(), middle, tested.back()}) {
+  const std::vector<double> amplitudes = CalibratedAmplitudes(input);
+  std::vector<double> probabilities = input.probabilities;
+  if (std::find(probabilities.begin(), probabilities.end(), 0.5) == probabilities.end()) {
+    probabilities.push_back(0.5);
+  }
+  for (double p : probabilities) {
+    for (double eps_a : amplitudes)
       calibrationInput.statements.push_back(Target::LogLife(eps_a, p));
-    }
-    calibrationInput.statements.push_back(Target::LogLife(middle, 0.5));
-    for (const DesignRequest& request : input.designs) {
-      OneSidedStatements group;
-      group.C = request.C;
-      for (double eps_a : {tested.front(), middle, tested.back()}) {
-        group.targets.push_back(Target::LogLife(eps_a, 1 - request.R));
-      }
-      calibrationInput.oneSided.push_back(group);
-    }
+  }
+  for (const DesignRequest& request : input.designs) {
+    OneSidedStatements group;
+    group.C = request.C;
+    for (double eps_a : amplitudes) group.targets.push_back(Target::LogLife(eps_a, 1 - request.R));
+    calibrationInput.oneSided.push_back(group);
   }
   return calibrationInput;
 }
 
-// The thresholds, scaled by the small-sample calibration when asked for, and
-// the design curves with theirs.
+// q of one end from its tail's root: the root's square where the root lies
+// on the end's side (positive for a lower end, negative for an upper), never
+// below the chi-square quantile.
+double EndQuantile(double root, int direction, double quantile) {
+  const double r = direction < 0 ? std::max(0.0, root) : std::min(0.0, root);
+  return std::max(quantile, r * r);
+}
+
+// Each end's q and its range from the statement's two tails.
+CalibratedEnds EndsOf(const Target& target, const TwoSidedRoots& roots, double quantile) {
+  CalibratedEnds ends;
+  ends.target = target;
+  ends.roots = roots.count;
+  // The lower end misses when the root lies above the upper tail.
+  ends.lowerQ = EndQuantile(roots.upperTail.value, -1, quantile);
+  ends.upperQ = EndQuantile(roots.lowerTail.value, +1, quantile);
+  auto range = [&](const RootQuantile& tail, int direction, double& low, double& high) {
+    const double a = EndQuantile(tail.low, direction, quantile);
+    const double b = EndQuantile(tail.high, direction, quantile);
+    low = std::min(a, b);
+    high = std::max(a, b);
+  };
+  range(roots.upperTail, -1, ends.lowerQLow, ends.lowerQHigh);
+  range(roots.lowerTail, +1, ends.upperQLow, ends.upperQHigh);
+  return ends;
+}
+
+// The thresholds, calibrated for the small sample when asked for: each end
+// of the two-sided statements by its own tail, the design curves by theirs.
 void SetThresholds(const AnalysisInput& input, const SearchBounds& bounds, Analysis& analysis) {
   const double refinedCost = analysis.optimum.refinedCost;
-  analysis.calibration = Calibrate(CalibrationInputOf(input, bounds, analysis.optimum.refined));
-  const double factor = analysis.calibration.factor;
+  const CalibrationInput calibrationInput =
+      CalibrationInputOf(input, bounds, analysis.optimum.refined);
+  analysis.calibration = Calibrate(calibrationInput);
+  const Calibration& c = analysis.calibration;
+  const double factor = c.factor;
   analysis.uncalibratedThreshold = refinedCost + analysis.quantile / 2;
   analysis.threshold = refinedCost + factor * analysis.quantile / 2;
   {
-    const Calibration& c = analysis.calibration;
     const double error = c.used > 0 ? c.meanStatisticError : 0;
     analysis.thresholdLow =
         refinedCost + std::max(1.0, c.meanStatistic - error) * analysis.quantile / 2;
     analysis.thresholdHigh =
         refinedCost + std::max(1.0, c.meanStatistic + error) * analysis.quantile / 2;
     if (c.used == 0) analysis.thresholdLow = analysis.thresholdHigh = analysis.threshold;
+  }
+  if (c.used > 0) {
+    for (std::size_t t = 0; t < c.twoSided.size(); ++t) {
+      if (c.twoSided[t].count == 0) continue;
+      analysis.calibratedEnds.push_back(
+          EndsOf(calibrationInput.statements[t], c.twoSided[t], analysis.quantile));
+    }
   }
   for (std::size_t d = 0; d < input.designs.size(); ++d) {
     const DesignRequest& request = input.designs[d];
@@ -337,13 +424,12 @@ void SetThresholds(const AnalysisInput& input, const SearchBounds& bounds, Analy
     curve.uncalibratedThreshold = refinedCost + curve.quantile / 2;
     // The calibrated one-sided quantile where the simulation gave one, never
     // below the chi-square one; otherwise the scaled chi-square quantile.
-    const std::vector<double>& roots = analysis.calibration.oneSidedRoot;
+    const std::vector<double>& roots = c.oneSidedRoot;
     const double root = d < roots.size() ? roots[d] : NAN;
     curve.calibratedQuantile =
         std::isfinite(root) ? std::max(curve.quantile, root * root) : factor * curve.quantile;
     curve.threshold = refinedCost + curve.calibratedQuantile / 2;
     curve.thresholdLow = curve.thresholdHigh = curve.threshold;
-    const Calibration& c = analysis.calibration;
     if (std::isfinite(root) && d < c.oneSidedRootLow.size()) {
       // The threshold is max(q, r^2): over a range of r that holds 0 its
       // smallest value is q.
@@ -401,21 +487,25 @@ EndPlan PlanEnds(const AnalysisInput& input, const SearchBounds& bounds, const A
   EndPlan plan;
   for (int i = 0; i < kParameterCount; ++i) {
     for (int direction : {-1, +1}) {
-      plan.Add(ParameterEnd(i, direction), Target::Coordinate(i), analysis.threshold, region);
+      const EndThresholds t = ThresholdsOf(analysis, Target::Coordinate(i));
+      plan.Add(ParameterEnd(i, direction), Target::Coordinate(i), direction < 0 ? t.lower : t.upper,
+               region);
     }
   }
   for (std::size_t a = 0; a < input.amplitudes.size(); ++a) {
     for (std::size_t j = 0; j < input.probabilities.size(); ++j) {
       const Target life = Target::LogLife(input.amplitudes[a], input.probabilities[j]);
+      const EndThresholds t = ThresholdsOf(analysis, life);
       for (int direction : {-1, +1}) {
-        plan.Add(LifeEnd(a, j, direction), life, analysis.threshold, region);
+        plan.Add(LifeEnd(a, j, direction), life, direction < 0 ? t.lower : t.upper, region);
       }
     }
   }
   for (std::size_t b = 0; b < input.bandAmplitudes.size(); ++b) {
     const Target median = Target::LogLife(input.bandAmplitudes[b], 0.5);
+    const EndThresholds t = ThresholdsOf(analysis, median);
     for (int direction : {-1, +1}) {
-      plan.Add(BandEnd(b, direction), median, analysis.threshold, region);
+      plan.Add(BandEnd(b, direction), median, direction < 0 ? t.lower : t.upper, region);
     }
   }
   for (std::size_t d = 0; d < analysis.designs.size(); ++d) {
@@ -425,16 +515,14 @@ EndPlan PlanEnds(const AnalysisInput& input, const SearchBounds& bounds, const A
                region);
     }
   }
-  auto heldCoordinate = [&](int i) {
-    return bounds.Held(i + 1) || (i == 3 && bounds.HoldsDuctilityExponent());
-  };
   for (int i = 0; i < kParameterCount; ++i) {
-    if (!heldCoordinate(i)) continue;
+    if (!HeldCoordinate(bounds, i)) continue;
     for (int direction : {-1, +1}) {
       Job& job = plan.JobOf(ParameterEnd(i, direction));
       job.end = End{};
       job.end.at = region.centreParameters;
       job.end.cost = region.centreCost;
+      job.end.threshold = job.threshold;
       job.end.value = region.centreParameters[i + 1];
       job.settled = true;
     }
@@ -464,6 +552,7 @@ class EndSearch {
     end = End{};
     end.at = at;
     end.cost = trueCost;
+    end.threshold = job.threshold;
     end.value = TargetOfParameters(cost_, bounds_, job.target, at);
     if (job.target.kind == Target::Kind::Coordinate) {
       const int i = job.target.index + 1;
@@ -549,6 +638,7 @@ class EndSearch {
     job.end.statement = Statement::NotMade("its search failed: " + job.failure);
     job.end.at = region_.centreParameters;
     job.end.cost = region_.centreCost;
+    job.end.threshold = job.threshold;
     job.end.value = NAN;
     job.settled = true;
   }
@@ -565,14 +655,19 @@ class EndSearch {
 // that the other searches found. Each found end is a candidate; a bound that
 // a candidate within its threshold beats is searched again from that
 // candidate, and kept at the candidate when the search does not get
-// further. A few rounds settle it; each round can only move bounds
-// outwards. Returns how many bounds it moved.
+// further. Each round can only move bounds outwards, and it goes on until no
+// candidate beats a bound; with each end at a threshold of its own a moved
+// end can beat a neighbour that the round before left alone, so a scan of
+// many amplitudes can take several rounds (kCrossCheckRounds at most).
+// Returns how many bounds it moved.
+constexpr int kCrossCheckRounds = 16;
+
 int CrossCheck(const SmoothCost& cost, const SearchBounds& bounds, const Optimum& optimum,
                EndSearch& search, std::vector<Job>& jobs) {
   int extendedBounds = 0;
   std::vector<Vector> candidates{optimum.refined};
   std::vector<double> candidateCosts{optimum.refinedCost};
-  for (int round = 0; round < 4; ++round) {
+  for (int round = 0; round < kCrossCheckRounds; ++round) {
     for (const Job& job : jobs) {
       if (!job.end.statement.Made()) continue;
       candidates.push_back(job.end.at);

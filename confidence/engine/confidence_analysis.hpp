@@ -73,6 +73,9 @@ struct End {
   bool atBound = false;
   Vector at;
   double cost = 0;
+  // The Cost threshold the end was searched at: the two-sided one of its
+  // statement's side, or its design curve's.
+  double threshold = 0;
   // Not made when no vector within the region could be found for this end
   // (its value is then meaningless).
   Statement statement;
@@ -128,6 +131,21 @@ struct Optimum {
   double centreCost = 0;
 };
 
+// The calibrated thresholds of the two ends of one representative two-sided
+// statement (a parameter, c' = b + c, or a life at one of the lowest, middle
+// and highest tested amplitudes): the refined Cost plus half of q, q the
+// square of the signed root's tail quantile, never below the chi-square
+// quantile. Lives at other amplitudes take q interpolated in ln eps_a
+// between these (held beyond the tested range).
+struct CalibratedEnds {
+  Target target;
+  int roots = 0;                         // simulated roots the quantiles rest on
+  double lowerQ = 0;                     // q of the lower end
+  double upperQ = 0;                     // q of the upper end
+  double lowerQLow = 0, lowerQHigh = 0;  // their Monte Carlo 95 % ranges
+  double upperQLow = 0, upperQHigh = 0;
+};
+
 struct Analysis {
   double level = 0;
   double quantile = 0;               // chi-square, one degree of freedom, at level
@@ -137,6 +155,9 @@ struct Analysis {
   // both the threshold itself when not calibrated.
   double thresholdLow = 0, thresholdHigh = 0;
   Calibration calibration;
+  // Each end of the two-sided statements calibrated on its own (empty
+  // without calibration), in the order: free parameters, c' = b + c, lives.
+  std::vector<CalibratedEnds> calibratedEnds;
   Optimum optimum;                                  // the estimate the region is searched around
   std::array<Interval, kParameterCount> intervals;  // sig_f, b, eps_f, c, BETA
   // lives[a][j]: bounds of the life at amplitudes[a], probabilities[j].
@@ -151,6 +172,14 @@ struct Analysis {
   int heldConstants = 0;
   bool ductilityExponentHeld = false;
 };
+
+// The thresholds of the lower and upper end of a two-sided statement on
+// target: calibrated per end where the analysis calibrated it (for a life,
+// interpolated between the calibrated amplitudes), else analysis.threshold.
+struct EndThresholds {
+  double lower = 0, upper = 0;
+};
+EndThresholds ThresholdsOf(const Analysis& analysis, const Target& target);
 
 // Chi-square quantile with one degree of freedom at level (0 < level < 1).
 double ChiSquareQuantile(double level);

@@ -17,9 +17,9 @@ constexpr double kPullBack[] = {1 - 1e-4, 1 - 1e-3, 0.99, 0.95, 0.9, 0.75, 0.5, 
 }  // namespace
 
 Interval ExponentSumInterval(const MeasurementTable& table, int n, double E, const Vector& estimate,
-                             double estimateCost, double threshold, Scatter scatter,
-                             const FixedConstants& fixed) {
-  const SearchBounds bounds = SearchBounds::For(scatter, fixed);
+                             double estimateCost, EndThresholds thresholds, Scatter scatter,
+                             const FixedConstants& fixed, const RangeLimits& limits) {
+  const SearchBounds bounds = SearchBounds::For(scatter, fixed, limits);
   if (bounds.HoldsDuctilityExponent()) {
     Interval held;
     held.fixed = true;
@@ -41,13 +41,16 @@ Interval ExponentSumInterval(const MeasurementTable& table, int n, double E, con
   const LocalMinimum minimum = MinimiseFrom(cost, start, bounds);
   const Working centre =
       !minimum.Failed() && minimum.cost <= cost.Value(start, nullptr) ? minimum.w : start;
-  const double smoothThreshold = cost.Value(centre, nullptr) + (threshold - estimateCost);
+  const double centreCost = cost.Value(centre, nullptr);
   const Curvature curvature = CurvatureAt(cost, centre, bounds);
   const Target target = Target::ExponentSum();
 
   Interval interval;
   for (int direction : {-1, +1}) {
     End& end = direction < 0 ? interval.lower : interval.upper;
+    const double threshold = direction < 0 ? thresholds.lower : thresholds.upper;
+    const double smoothThreshold = centreCost + (threshold - estimateCost);
+    end.threshold = threshold;
     bool found = false;
     Working reached = centre;
     std::string failure;  // what a search threw, if one did
@@ -85,8 +88,13 @@ Interval ExponentSumInterval(const MeasurementTable& table, int n, double E, con
       end.cost = estimateCost;
       end.value = estimate[2] + estimate[4];
     }
-    end.atBound = direction < 0 ? end.at[2] == bounds.lower[2] && end.at[4] == bounds.lower[4]
-                                : end.at[2] == bounds.upper[2] && end.at[4] == bounds.upper[4];
+    // Either exponent on its bound on this side stops b + c there (a held
+    // exponent is on both of its bounds and stops nothing).
+    auto onBound = [&](int i) {
+      return bounds.lower[i] < bounds.upper[i] &&
+             end.at[i] == (direction < 0 ? bounds.lower[i] : bounds.upper[i]);
+    };
+    end.atBound = onBound(2) || onBound(4);
     if (!found && !failure.empty()) {
       // A search that threw found no end; the vector drawn back is no bound.
       end.statement = Statement::NotMade("its search failed: " + failure);

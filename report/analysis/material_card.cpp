@@ -50,7 +50,7 @@ MaterialAnalysis AnalyseMaterial(const MeasurementData& data, double E, const Ve
                                  const confidence::Analysis* analysis, double level,
                                  double stressTolerance, confidence::Scatter scatter,
                                  const confidence::FixedConstants& fixed, int calibrationSeries,
-                                 bool jointStressModel) {
+                                 bool jointStressModel, const confidence::RangeLimits& limits) {
   MaterialAnalysis m;
   m.estimate = estimate;
   m.estimateCost = estimateCost;
@@ -59,8 +59,10 @@ MaterialAnalysis AnalyseMaterial(const MeasurementData& data, double E, const Ve
   m.scatter = scatter;
   m.warnings = DataWarnings(data, E);
   if (analysis != nullptr) {
-    m.exponentSum = confidence::ExponentSumInterval(data.table, data.n, E, estimate, estimateCost,
-                                                    analysis->threshold, scatter, fixed);
+    m.exponentSum = confidence::ExponentSumInterval(
+        data.table, data.n, E, estimate, estimateCost,
+        confidence::ThresholdsOf(*analysis, confidence::Target::ExponentSum()), scatter, fixed,
+        limits);
   }
   if (data.columns.HasStress()) {
     m.cyclic = confidence::FitCyclicCurve(data.table, data.n, data.columns.stressAmplitude,

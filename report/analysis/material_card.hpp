@@ -60,7 +60,8 @@ struct MaterialAnalysis {
 // Computes the card from the estimate. analysis (may be null) gives the
 // intervals and the threshold; level is the report's (0: none). With
 // constants held, the c' interval and the agreement test are the held
-// model's; calibrationSeries simulated series give the agreement test's
+// model's, and with ranges narrowed (limits) the c' interval lies within
+// them; calibrationSeries simulated series give the agreement test's
 // p-value (0: the chi-square one); stressTolerance is its practical verdict's
 // relative difference in stress. jointStressModel: the card states the
 // joint estimate when the verdict allows (see MaterialAnalysis::jointCard).
@@ -70,7 +71,8 @@ MaterialAnalysis AnalyseMaterial(const MeasurementData& data, double E, const Ve
                                  double stressTolerance,
                                  confidence::Scatter scatter = confidence::Scatter::Weibull,
                                  const confidence::FixedConstants& fixed = {},
-                                 int calibrationSeries = 0, bool jointStressModel = true);
+                                 int calibrationSeries = 0, bool jointStressModel = true,
+                                 const confidence::RangeLimits& limits = {});
 
 // One constant of the card with its interval where there is one.
 struct CardConstant {

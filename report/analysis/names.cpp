@@ -25,6 +25,18 @@ std::string MissingLifeBound(const char* side, double p, double eps_a, const std
                 eps_a, why.c_str());
 }
 
+std::string CalibratedStatementName(confidence::Scatter scatter, const confidence::Target& target) {
+  switch (target.kind) {
+    case confidence::Target::Kind::Coordinate:
+      return ParameterName(scatter, target.index + 1);
+    case confidence::Target::Kind::ExponentSum:
+      return "c'";
+    case confidence::Target::Kind::LogLife:
+      break;
+  }
+  return Format("N(%s%%) at %g", PercentText(target.p).c_str(), target.eps_a);
+}
+
 std::string DesignName(double R, double C) { return "R" + PercentText(R) + "C" + PercentText(C); }
 
 std::string PValueText(const confidence::PValue& p) {

@@ -16,6 +16,10 @@ std::string PercentText(double p);
 // The name of parameter position (1..5) under a scatter: BETA or SIGMA in 5.
 const char* ParameterName(confidence::Scatter scatter, int position);
 
+// A statement the calibration calibrates, as the report names it: "sig_f",
+// "c'" (b + c), "N(10%) at 0.002".
+std::string CalibratedStatementName(confidence::Scatter scatter, const confidence::Target& target);
+
 // A design curve as the report names it: "R90C95".
 std::string DesignName(double R, double C);
 

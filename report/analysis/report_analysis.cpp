@@ -73,10 +73,10 @@ std::vector<std::string> WeakData(const ReportAnalysis& a) {
 // confidence analysis when it ran.
 void AddMaterialAnalysis(ReportAnalysis& a) {
   const confidence::Analysis* analysis = a.confidence ? &a.confidence->analysis : nullptr;
-  a.material = AnalyseMaterial(a.data, a.Winner().E, a.estimate.parameters, a.estimate.cost,
-                               a.estimate.refined, analysis, a.request.confidenceLevel,
-                               a.request.stressTolerance, a.stated, a.request.fixed,
-                               a.request.calibrationSeries, a.request.jointStressModel);
+  a.material = AnalyseMaterial(
+      a.data, a.Winner().E, a.estimate.parameters, a.estimate.cost, a.estimate.refined, analysis,
+      a.request.confidenceLevel, a.request.stressTolerance, a.stated, a.request.fixed,
+      a.request.calibrationSeries, a.request.jointStressModel, a.request.limits);
   const MaterialAnalysis& m = *a.material;
   if (m.exponentSum) {
     for (const confidence::End* end : {&m.exponentSum->lower, &m.exponentSum->upper}) {

@@ -20,8 +20,10 @@
 namespace enfit::report {
 
 // Simulated series of the small-sample calibration when none is asked for:
-// enough for the scale of the thresholds to be known within a few per cent.
-inline constexpr int kDefaultCalibrationSeries = 200;
+// each end's threshold rests on the tail of its signed roots beyond the
+// 97.5 % quantile (ten roots of 400), and the calibrated report stays within
+// five times the demo's fit (make bench).
+inline constexpr int kDefaultCalibrationSeries = 400;
 
 // What a report is asked for, besides its files.
 struct ReportRequest {

@@ -7,6 +7,7 @@
 #include "report/analysis/confidence_report.hpp"
 #include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
+#include "report/json/calibration_json.hpp"
 #include "report/json/material_json.hpp"
 #include "report/json/mean_stress_json.hpp"
 #include "report/json/p_value_json.hpp"
@@ -47,6 +48,8 @@ Json IntervalJson(confidence::Scatter scatter, int i, const confidence::Interval
   j["upper_at_bound"] = interval.upper.statement.Made() && interval.upper.atBound;
   j["lower_at"] = EndVector(interval.lower);
   j["upper_at"] = EndVector(interval.upper);
+  j["lower_threshold"] = interval.lower.threshold;
+  j["upper_threshold"] = interval.upper.threshold;
   if (interval.fixed) j["fixed"] = true;
   return j;
 }
@@ -166,6 +169,8 @@ std::string JsonReport(const ReportAnalysis& analysis) {
         q["upper_at"] = EndVector(bound.upper);
         q["lower_at_bound"] = bound.lower.statement.Made() && bound.lower.atBound;
         q["upper_at_bound"] = bound.upper.statement.Made() && bound.upper.atBound;
+        q["lower_threshold"] = bound.lower.threshold;
+        q["upper_threshold"] = bound.upper.threshold;
         if (confidence->modelChoice) {
           const ModelChoice& choice = *confidence->modelChoice;
           const std::size_t k =
@@ -228,7 +233,7 @@ std::string JsonReport(const ReportAnalysis& analysis) {
     }
     const confidence::Calibration& c = a->calibration;
     Json& calibration = report["calibration"];
-    calibration["method"] = c.series > 0 ? "bartlett" : "none";
+    calibration["method"] = CalibrationMethod(*a);
     calibration["series"] = c.series;
     calibration["converged"] = c.used;
     calibration["mean_statistic"] = c.used > 0 ? Json(c.meanStatistic) : Json(nullptr);
@@ -241,6 +246,7 @@ std::string JsonReport(const ReportAnalysis& analysis) {
       used[DesignName(design.R, design.C)] = design.threshold;
       plain[DesignName(design.R, design.C)] = design.uncalibratedThreshold;
     }
+    calibration["per_end"] = CalibratedEndsJson(confidence->scatter, *a);
     if (c.used > 0) {
       Json& range = calibration["monte_carlo_range"];
       range["two_sided"] = Json::array({a->thresholdLow, a->thresholdHigh});

@@ -6,6 +6,7 @@
 #include "report/analysis/confidence_report.hpp"
 #include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
+#include "report/json/calibration_json.hpp"
 #include "report/json/p_value_json.hpp"
 #include "report/text/confidence_text.hpp"
 
@@ -60,6 +61,8 @@ Json AnalysisJson(const ReportAnalysis& r, const ScatterModel& m, const confiden
   j["level"] = a.level;
   j["threshold"] = a.threshold;
   j["calibration_factor"] = a.calibration.factor;
+  j["calibration_method"] = CalibrationMethod(a);
+  j["calibrated_ends"] = CalibratedEndsJson(m.scatter, a);
   j["intervals"] = Json::array();
   for (int i = 0; i < kParameterCount; ++i) {
     j["intervals"].push_back(
@@ -67,8 +70,9 @@ Json AnalysisJson(const ReportAnalysis& r, const ScatterModel& m, const confiden
          {"lower", EndValue(a.intervals[i].lower)},
          {"upper", EndValue(a.intervals[i].upper)},
          {"lower_at_bound", a.intervals[i].lower.statement.Made() && a.intervals[i].lower.atBound},
-         {"upper_at_bound",
-          a.intervals[i].upper.statement.Made() && a.intervals[i].upper.atBound}});
+         {"upper_at_bound", a.intervals[i].upper.statement.Made() && a.intervals[i].upper.atBound},
+         {"lower_threshold", a.intervals[i].lower.threshold},
+         {"upper_threshold", a.intervals[i].upper.threshold}});
   }
   j["lives"] = Json::array();
   for (std::size_t k = 0; k < m.amplitudes.size(); ++k) {
@@ -80,7 +84,9 @@ Json AnalysisJson(const ReportAnalysis& r, const ScatterModel& m, const confiden
       row["quantiles"].push_back({{"p", p},
                                   {"life", Finite(m.lives[k].atProbability[q])},
                                   {"lower", EndValue(a.lives[k][q].lower)},
-                                  {"upper", EndValue(a.lives[k][q].upper)}});
+                                  {"upper", EndValue(a.lives[k][q].upper)},
+                                  {"lower_threshold", a.lives[k][q].lower.threshold},
+                                  {"upper_threshold", a.lives[k][q].upper.threshold}});
     }
     j["lives"].push_back(row);
   }

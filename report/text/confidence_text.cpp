@@ -58,11 +58,24 @@ std::string OptimumText(const ResultSummary& winner, const ConfidenceReport& rep
 std::string IntervalText(const ConfidenceReport& report) {
   const confidence::Analysis& a = report.analysis;
   const bool anyFixed = a.heldConstants > 0;
-  std::string text = Format(
-      "\n%s confidence intervals (profile likelihood: the values at which the minimum of\n"
-      "the Cost over the other %s parameters is at or below %.10g = refined Cost +\n",
-      LevelText(a.level).c_str(), anyFixed ? "free" : "four", a.threshold);
-  if (a.calibration.factor == 1) {
+  std::string text;
+  if (!a.calibratedEnds.empty()) {
+    text =
+        "\n" + Wrapped(Format("%s confidence intervals (profile likelihood: the values at "
+                              "which the minimum of the Cost over the other %s parameters is "
+                              "at or below the refined Cost + q/2, with q calibrated for each "
+                              "end on its own, below; %.7g, the chi-square quantile with one "
+                              "degree of freedom, without calibration)",
+                              LevelText(a.level).c_str(), anyFixed ? "free" : "four", a.quantile),
+                       "", "");
+  } else {
+    text = Format(
+        "\n%s confidence intervals (profile likelihood: the values at which the minimum of\n"
+        "the Cost over the other %s parameters is at or below %.10g = refined Cost +\n",
+        LevelText(a.level).c_str(), anyFixed ? "free" : "four", a.threshold);
+  }
+  if (!a.calibratedEnds.empty()) {
+  } else if (a.calibration.factor == 1) {
     text += Format("%.7g/2, the chi-square quantile with one degree of freedom)\n", a.quantile);
   } else {
     text += Format(
@@ -197,31 +210,65 @@ std::string CalibrationText(const ReportAnalysis& r, const ConfidenceReport& rep
     std::string sentence = Format(
         "Calibrated for the sample size by a parametric bootstrap: %d series of %d tests at the "
         "tested strain amplitudes drawn from the estimate (%s), each refitted by a local search "
-        "(%d gave a finite Cost). The mean profile likelihood-ratio statistic of the shape %s "
-        "and of lives across the tested range, at their true values, was %.4g against 1 in large "
-        "samples, ",
+        "(%d gave a finite Cost). ",
         c.series, r.data.n, runouts > 0 ? "censored at the largest runout count" : "uncensored",
-        c.used, confidence::ShapeName(report.scatter), c.meanStatistic);
-    sentence +=
-        c.factor > 1
-            ? Format(
-                  "so the chi-square quantile of the two-sided statements is scaled by %.4g (a "
-                  "Bartlett-type correction).",
-                  c.factor)
-            : std::string("not above 1: the chi-square quantiles stand.");
+        c.used);
+    if (!a.calibratedEnds.empty()) {
+      sentence += Format(
+          "In each series the profile likelihood-ratio statistic W of every free parameter, of "
+          "c' = b + c and of the lives at the lowest, middle and highest tested amplitude was "
+          "taken at its true value, with its signed root r = sign(estimate - truth) sqrt(W), "
+          "standard normal in large samples. In small series r is neither spread nor centred "
+          "as that (a shape that comes out too high moves the lower quantiles of the life up), "
+          "so each end has its own q: the square of the %s-quantile of r for a lower end (it "
+          "misses when r lies above), of the %s-quantile for an upper end, never less than the "
+          "chi-square quantile %.4g. A life at another amplitude takes q interpolated in ln "
+          "eps_a, held beyond the tested range. The mean W was %.4g against 1 in large samples.",
+          PercentText((1 + a.level) / 2).c_str(), PercentText((1 - a.level) / 2).c_str(),
+          a.quantile, c.meanStatistic);
+    } else {
+      sentence += Format(
+          "The mean profile likelihood-ratio statistic of the shape %s and of lives across the "
+          "tested range, at their true values, was %.4g against 1 in large samples, ",
+          confidence::ShapeName(report.scatter), c.meanStatistic);
+      sentence +=
+          c.factor > 1
+              ? Format(
+                    "so the chi-square quantile of the two-sided statements is scaled by %.4g (a "
+                    "Bartlett-type correction).",
+                    c.factor)
+              : std::string("not above 1: the chi-square quantiles stand.");
+    }
     if (!a.designs.empty()) {
       sentence +=
-          " A design curve is a one-sided bound, and a shape that comes out too high makes lower "
-          "bounds miss on one side, which no scale follows: each design curve's q is instead the "
-          "square of the C-quantile of the signed root sign(estimate - truth) sqrt(W) of its "
-          "lives at the lowest, middle and highest tested amplitude in the same simulated "
-          "series, never less than the chi-square quantile.";
+          " A design curve is a one-sided bound: its q is the square of the C-quantile of the "
+          "signed roots of its lives at the lowest, middle and highest tested amplitude in the "
+          "same simulated series, pooled, never less than the chi-square quantile.";
     }
     sentence +=
-        " The last column is each threshold's Monte Carlo 95 % range: another set of simulated "
-        "series would give a threshold within it about 95 times in 100; more series (--calibrate "
-        "N) narrow it.";
+        " The Monte Carlo 95 % ranges: another set of simulated series would give a threshold "
+        "within its range about 95 times in 100; more series (--calibrate N) narrow it.";
     text += Wrapped(sentence, "  ", "  ");
+  }
+  if (!a.calibratedEnds.empty()) {
+    // q of each end of each calibrated statement, with its range.
+    text += Format("  %-22s %12s %22s %12s %22s\n", "two-sided statement", "q lower end",
+                   "Monte Carlo 95 % range", "q upper end", "Monte Carlo 95 % range");
+    for (const confidence::CalibratedEnds& ends : a.calibratedEnds) {
+      const std::string lowerRange = Format("%.4f .. %.4f", ends.lowerQLow, ends.lowerQHigh);
+      const std::string upperRange = Format("%.4f .. %.4f", ends.upperQLow, ends.upperQHigh);
+      text += Format("  %-22s %12.4f %22s %12.4f %22s\n",
+                     CalibratedStatementName(report.scatter, ends.target).c_str(), ends.lowerQ,
+                     lowerRange.c_str(), ends.upperQ, upperRange.c_str());
+    }
+    text += Format("  %-22s %18s %18s   %s\n", "one-sided statement", "Cost threshold",
+                   "chi-square only", "Monte Carlo 95 % range");
+    for (const confidence::DesignCurve& design : a.designs) {
+      text += Format("  %-22s %18.10g %18.10g   %.10g .. %.10g\n",
+                     DesignName(design.R, design.C).c_str(), design.threshold,
+                     design.uncalibratedThreshold, design.thresholdLow, design.thresholdHigh);
+    }
+    return text;
   }
   if (c.used == 0) {
     text += Format("  %-22s %18s %18s\n", "statement", "Cost threshold", "chi-square only");

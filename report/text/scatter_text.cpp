@@ -105,10 +105,17 @@ std::string LognormalText(const ReportAnalysis& r, const ScatterModel& m) {
   if (!m.statement.Made()) return text + "  Not fitted: " + m.statement.Why() + "\n";
   const confidence::Analysis* a = m.analysis ? &*m.analysis : nullptr;
   if (a) {
-    text += Format(
-        "  %-6s %14s   %s confidence interval (profile likelihood, Cost at or below "
-        "%.10g)\n",
-        "", "estimate", LevelText(a->level).c_str(), a->threshold);
+    if (!a->calibratedEnds.empty()) {
+      text += Format(
+          "  %-6s %14s   %s confidence interval (profile likelihood, each end at its own "
+          "calibrated threshold)\n",
+          "", "estimate", LevelText(a->level).c_str());
+    } else {
+      text += Format(
+          "  %-6s %14s   %s confidence interval (profile likelihood, Cost at or below "
+          "%.10g)\n",
+          "", "estimate", LevelText(a->level).c_str(), a->threshold);
+    }
   }
   bool anyAtBound = false;
   for (int i = 1; i <= kParameterCount; ++i) {
@@ -182,7 +189,17 @@ std::string LognormalText(const ReportAnalysis& r, const ScatterModel& m) {
     }
   }
   const confidence::Calibration& c = a->calibration;
-  if (c.series > 0) {
+  if (!a->calibratedEnds.empty()) {
+    text += Format(
+        "  Thresholds calibrated by %d series drawn from the lognormal estimate (%d refitted),\n"
+        "  each end by its own tail of the signed root, as those of the Weibull model (q):\n",
+        c.series, c.used);
+    for (const confidence::CalibratedEnds& ends : a->calibratedEnds) {
+      text += Format("    %-20s lower end %8.4f  upper end %8.4f\n",
+                     CalibratedStatementName(confidence::Scatter::Lognormal, ends.target).c_str(),
+                     ends.lowerQ, ends.upperQ);
+    }
+  } else if (c.series > 0) {
     text += Format(
         "  Thresholds calibrated by %d series drawn from the lognormal estimate (%d refitted):\n"
         "  mean statistic %.4g, factor %.4g\n",

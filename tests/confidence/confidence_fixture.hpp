@@ -36,4 +36,22 @@ inline AnalysisInput InputFor(const MeasurementTable& table, int n,
   return input;
 }
 
+// A measurement file with the fit the tests start from.
+struct Series {
+  MeasurementTable table;
+  int n = 0;
+  AnalysisInput input;
+};
+
+// The demo's series (examples/steel-synthetic.dat) and its committed fit
+// (itMax 150, both optimisers), filled in place so that the input's table
+// pointer stays the series' own.
+inline void LoadDemo(Series& s) {
+  const std::string run = std::string(ENFIT_GOLDEN_DIR) + "/itMax150-method3/";
+  s.table = ReadTable(std::string(ENFIT_EXAMPLES_DIR) + "/steel-synthetic.dat", s.n);
+  s.input = InputFor(
+      s.table, s.n,
+      {run + "steel-synthetic_GA_itMax150.txt", run + "steel-synthetic_DASA_itMax150.txt"});
+}
+
 }  // namespace enfit::confidence::testing

@@ -19,29 +19,19 @@
 namespace enfit::confidence {
 namespace {
 
-const std::string kRun = std::string(ENFIT_GOLDEN_DIR) + "/itMax150-method3/";
-
-struct Series {
-  MeasurementTable table;
-  int n = 0;
-  AnalysisInput input;
-};
+using testing::Series;
 
 // The demo's series and its committed fit, asked for a few lives and both
 // design curves.
 const Series& Demo() {
-  static const Series series = [] {
-    Series s;
-    s.table = testing::ReadTable(std::string(ENFIT_EXAMPLES_DIR) + "/steel-synthetic.dat", s.n);
-    s.input = testing::InputFor(
-        s.table, s.n,
-        {kRun + "steel-synthetic_GA_itMax150.txt", kRun + "steel-synthetic_DASA_itMax150.txt"});
-    s.input.amplitudes = {0.002, 0.005, 0.015};
-    s.input.designs = {{0.9, 0.95}, {0.99, 0.95}};
-    s.input.designAmplitudes = {0.002, 0.006, 0.02};
-    s.input.calibrationSeries = 20;
-    return s;
-  }();
+  static Series series;
+  if (series.n == 0) {
+    testing::LoadDemo(series);
+    series.input.amplitudes = {0.002, 0.005, 0.015};
+    series.input.designs = {{0.9, 0.95}, {0.99, 0.95}};
+    series.input.designAmplitudes = {0.002, 0.006, 0.02};
+    series.input.calibrationSeries = 20;
+  }
   return series;
 }
 
@@ -90,15 +80,26 @@ TEST(HeldConstants, EveryStatementIsOfTheHeldModelAndHoldsItsEstimate) {
     EXPECT_TRUE(Holds(a.optimum.refined, c.fixed));
     // The held model lies within the free one.
     EXPECT_GE(a.optimum.refinedCost, free.refinedCost - 1e-9);
-    std::vector<std::pair<const End*, double>> ends;  // with their thresholds
-    for (const Interval& interval : a.intervals) {
-      ends.push_back({&interval.lower, a.threshold});
-      ends.push_back({&interval.upper, a.threshold});
+    // Each end within its own threshold: its side's calibrated one, or its
+    // design curve's.
+    std::vector<std::pair<const End*, double>> ends;
+    for (int i = 0; i < kParameterCount; ++i) {
+      EndThresholds t = ThresholdsOf(a, Target::Coordinate(i));
+      if (i == 3 && a.ductilityExponentHeld) {
+        // c = c' - b: its ends are b's, the other way round.
+        const EndThresholds b = ThresholdsOf(a, Target::Coordinate(1));
+        t = {b.upper, b.lower};
+      }
+      ends.push_back({&a.intervals[i].lower, t.lower});
+      ends.push_back({&a.intervals[i].upper, t.upper});
     }
-    for (const auto& row : a.lives) {
-      for (const Interval& bound : row) {
-        ends.push_back({&bound.lower, a.threshold});
-        ends.push_back({&bound.upper, a.threshold});
+    for (std::size_t k = 0; k < a.lives.size(); ++k) {
+      for (std::size_t j = 0; j < a.lives[k].size(); ++j) {
+        const Interval& bound = a.lives[k][j];
+        const EndThresholds t = ThresholdsOf(
+            a, Target::LogLife(Demo().input.amplitudes[k], Demo().input.probabilities[j]));
+        ends.push_back({&bound.lower, t.lower});
+        ends.push_back({&bound.upper, t.upper});
         EXPECT_TRUE(bound.lower.statement.Made() && bound.upper.statement.Made());
       }
     }
@@ -108,6 +109,7 @@ TEST(HeldConstants, EveryStatementIsOfTheHeldModelAndHoldsItsEstimate) {
     for (const auto& [end, threshold] : ends) {
       if (!end->statement.Made()) continue;
       EXPECT_TRUE(Holds(end->at, c.fixed));
+      EXPECT_EQ(end->threshold, threshold);
       EXPECT_LE(end->cost, threshold);
     }
     // The estimate's own lives lie within their bounds.
@@ -149,7 +151,8 @@ TEST(HeldConstants, LifeBoundsAreTheExtremaOfTheHeldRegion) {
           const double beyond = std::log(end.value) + direction * 0.02;
           const LocalMinimum m = Profile(cost, target, beyond, ToWorking(end.at, bounds), bounds);
           // The smooth Cost stands within 1e-3 of the fit's own.
-          EXPECT_GT(m.cost, a.threshold - 1e-3) << "eps_a " << eps_a << " direction " << direction;
+          EXPECT_GT(m.cost, end.threshold - 1e-3)
+              << "eps_a " << eps_a << " direction " << direction;
           ++checked;
         }
       }

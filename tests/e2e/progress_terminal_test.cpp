@@ -23,8 +23,10 @@ namespace {
 bool HaveScript() { return std::system("command -v script >/dev/null 2>&1") == 0; }
 
 // Long enough for both blocks to outlast the first refresh interval many
-// times over, also with a faster evaluator.
-const char* const kAnswers = "steel-synthetic.dat\n202000\n400\n3\n";
+// times over, also with a faster evaluator on a fast machine (400 iterations
+// took about a quarter of a second a block there, no longer than the
+// interval).
+const char* const kAnswers = "steel-synthetic.dat\n202000\n4000\n3\n";
 
 // The bytes a terminal receives for text written with plain line ends.
 std::string WithTerminalLineEnds(const std::string& text) {

@@ -10,6 +10,7 @@
 #include "demo_folder.hpp"
 #include "model/likelihood.hpp"
 #include "report/analysis/life_table.hpp"
+#include "report/analysis/report_analysis.hpp"
 
 using Json = nlohmann::json;
 
@@ -153,11 +154,11 @@ TEST_F(ConfidenceReport, JsonCarriesTheInterfaceAndItsNumbersReadBackExactly) {
   EXPECT_EQ(j["estimate"]["parameters"], refined["parameters"]);
   EXPECT_EQ(j["estimate"]["cost"], refined["cost"]);
 
-  // The thresholds: the chi-square ones, and those in use scaled by the
-  // calibration's factor.
+  // The thresholds: the chi-square ones, each end's calibrated one, and the
+  // scaled one of a statement without its own.
   const Json& calibration = j["calibration"];
-  EXPECT_EQ(calibration["method"], "bartlett");
-  EXPECT_EQ(calibration["series"], 200);
+  EXPECT_EQ(calibration["method"], "signed_root_per_end");
+  EXPECT_EQ(calibration["series"], enfit::report::kDefaultCalibrationSeries);
   const double factor = calibration["factor"].get<double>();
   EXPECT_GE(factor, 1.0);
   const double cost = refined["cost"].get<double>();
@@ -185,15 +186,32 @@ TEST_F(ConfidenceReport, JsonCarriesTheInterfaceAndItsNumbersReadBackExactly) {
     EXPECT_GT(point["life"].get<double>(), 0);
   }
 
-  const double threshold = j["threshold"].get<double>();
+  // Each end of each calibrated statement: q no less than the chi-square
+  // quantile, within its Monte Carlo range, its threshold refined Cost + q/2.
+  const Json& perEnd = calibration["per_end"];
+  ASSERT_GE(perEnd.size(), 6u + 9u);  // five parameters, c', three lives at three probabilities
+  for (const Json& e : perEnd) {
+    SCOPED_TRACE(e["statement"].get<std::string>());
+    for (const char* end : {"lower", "upper"}) {
+      const double q = e[std::string(end) + "_q"].get<double>();
+      EXPECT_GE(q, 3.841458820694124 - 1e-12);
+      const Json& range = e["monte_carlo_range"][std::string(end) + "_q"];
+      EXPECT_LE(range[0].get<double>(), q);
+      EXPECT_GE(range[1].get<double>(), q);
+      EXPECT_EQ(e[std::string(end) + "_threshold"].get<double>(), cost + q / 2);
+    }
+  }
   ASSERT_EQ(j["intervals"].size(), 5u);
   for (int i = 0; i < 5; ++i) {
     const Json& interval = j["intervals"][i];
     SCOPED_TRACE(kNames[i]);
     EXPECT_EQ(interval["parameter"], kNames[i]);
+    EXPECT_EQ(perEnd[i]["statement"], kNames[i]);
     for (const char* end : {"lower", "upper"}) {
       const Json& at = interval[std::string(end) + "_at"];
       EXPECT_EQ(at[i].get<double>(), interval[end].get<double>());
+      const double threshold = interval[std::string(end) + "_threshold"].get<double>();
+      EXPECT_EQ(threshold, perEnd[i][std::string(end) + "_threshold"].get<double>());
       EXPECT_LE(CostOf(at), threshold);
       EXPECT_TRUE(interval[std::string(end) + "_at_bound"].is_boolean());
     }
@@ -217,10 +235,13 @@ TEST_F(ConfidenceReport, JsonCarriesTheInterfaceAndItsNumbersReadBackExactly) {
       // An end the lognormal model gave (the bounds chosen across the two
       // scatter models) lies within that model's region, not this one's.
       if (q.value("lower_model", "weibull") == "weibull") {
-        EXPECT_LE(CostOf(q["lower_at"]), threshold);
+        EXPECT_LE(CostOf(q["lower_at"]), q["lower_threshold"].get<double>());
       }
       if (q.value("upper_model", "weibull") == "weibull") {
-        EXPECT_LE(CostOf(q["upper_at"]), threshold);
+        EXPECT_LE(CostOf(q["upper_at"]), q["upper_threshold"].get<double>());
+      }
+      for (const char* end : {"lower_threshold", "upper_threshold"}) {
+        EXPECT_GE(q[end].get<double>() - cost, 3.841458820694124 / 2 - 1e-9);
       }
     }
   }
@@ -236,7 +257,7 @@ TEST_F(ConfidenceReport, TextShowsTheOptimumIntervalsBoundsAndDesignCurve) {
        {"The optimiser's result (DASA", "95 % confidence intervals",
         "Design curves: pointwise one-sided", "R90C95  N(10%) lower", "N(10%)  lower",
         "a larger itMax would get closer", "Thresholds of the intervals",
-        "parametric bootstrap: 200 series of 21 tests"}) {
+        "parametric bootstrap: 400 series of 21 tests"}) {
     EXPECT_NE(r.out.find(heading), std::string::npos) << heading << "\n" << r.out;
   }
   // The table's 0.02 row (eps_a, n, ETA, N(10%), lower, upper, ...) shows the

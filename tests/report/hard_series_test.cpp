@@ -144,7 +144,7 @@ TEST(HardSeriesLifeBound, BeyondTheSearchReachIsMarkedAndAttainedWithinTheRegion
     return 0.5 * (low + high) + std::log(std::log(2.0)) / p[5];
   };
   const std::vector<double> at = vector(median["upper_at"]);
-  EXPECT_LE(enfit::Cost(table.table, table.n, 115000, at), j["threshold"].get<double>());
+  EXPECT_LE(enfit::Cost(table.table, table.n, 115000, at), median["upper_threshold"].get<double>());
   EXPECT_NEAR(logMedianAt(at), std::log(median["upper"].get<double>()), 1e-6);
   // Forty decades above the life of the optimum the region is centred on.
   EXPECT_NEAR(logMedianAt(at) - logMedianAt(vector(j["refined"]["parameters"])),
@@ -194,14 +194,16 @@ TEST(HardSeriesLifeBound, ScanOfAmplitudesGivesBoundsNoReportedVectorBeats) {
     for (const Json& value : values) p.push_back(value.get<double>());
     return p;
   };
-  const double threshold = j["threshold"].get<double>();
-  std::vector<std::vector<double>> found;  // every vector that attains a bound
+  // Every vector that attains a bound, with its Cost, each within its end's
+  // threshold.
+  std::vector<std::pair<std::vector<double>, double>> found;
   for (const Json& row : j["lives"]) {
     for (const Json& q : row["quantiles"]) {
-      for (const char* end : {"lower_at", "upper_at"}) {
-        if (q[end].is_null()) continue;
-        found.push_back(vector(q[end]));
-        ASSERT_LE(enfit::Cost(table.table, table.n, E, found.back()), threshold);
+      for (const char* end : {"lower", "upper"}) {
+        if (q[std::string(end) + "_at"].is_null()) continue;
+        const std::vector<double> at = vector(q[std::string(end) + "_at"]);
+        found.emplace_back(at, enfit::Cost(table.table, table.n, E, at));
+        ASSERT_LE(found.back().second, q[std::string(end) + "_threshold"].get<double>());
       }
     }
   }
@@ -214,10 +216,15 @@ TEST(HardSeriesLifeBound, ScanOfAmplitudesGivesBoundsNoReportedVectorBeats) {
       SCOPED_TRACE(std::to_string(eps_a) + " p " + std::to_string(p));
       const double lower = std::log(q["lower"].get<double>());
       const double upper = std::log(q["upper"].get<double>());
-      for (const std::vector<double>& at : found) {
+      // A vector beyond an end's own threshold is outside its region.
+      for (const auto& [at, cost] : found) {
         const double life = LogLifeByBisection(at, E, eps_a, p);
-        if (!q["lower_at_bound"].get<bool>()) EXPECT_GE(life, lower - 1e-6);
-        if (!q["upper_at_bound"].get<bool>()) EXPECT_LE(life, upper + 1e-6);
+        if (!q["lower_at_bound"].get<bool>() && cost <= q["lower_threshold"].get<double>()) {
+          EXPECT_GE(life, lower - 1e-6);
+        }
+        if (!q["upper_at_bound"].get<bool>() && cost <= q["upper_threshold"].get<double>()) {
+          EXPECT_LE(life, upper + 1e-6);
+        }
       }
       if (k == 0) continue;
       // Rows run from the highest amplitude down: the bounds rise.

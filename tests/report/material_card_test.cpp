@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "demo_folder.hpp"
+#include "report/analysis/report_analysis.hpp"
 
 namespace {
 
@@ -130,8 +131,8 @@ TEST_F(CyclicFolder, WritesTheCardTheJsonKeysAndTheCyclicPlot) {
   // as the report's other tests use.
   EXPECT_EQ(compatibility.at("p_value_method"), "monte_carlo");
   const int simulations = compatibility.at("simulations").get<int>();
-  EXPECT_GT(simulations, 190);
-  EXPECT_LE(simulations, 200);
+  EXPECT_GT(simulations, 0.95 * enfit::report::kDefaultCalibrationSeries);
+  EXPECT_LE(simulations, enfit::report::kDefaultCalibrationSeries);
   EXPECT_EQ(compatibility.at("p_value").get<double>(),
             (1.0 + compatibility.at("simulations_at_least").get<int>()) / (simulations + 1));
   EXPECT_GT(compatibility.at("p_value").get<double>(), 0.05) << "the export is compatible";

@@ -1,0 +1,43 @@
+#pragma once
+#include <nlohmann/json.hpp>
+
+#include "report/analysis/names.hpp"
+
+namespace enfit::report {
+
+// Each end's calibrated q of the two-sided statements, as every JSON file
+// gives them: per statement its name, what it is (parameter, or the life's
+// eps_a and p), the roots it rests on, q and the Cost threshold of its lower
+// and upper end and their Monte Carlo 95 % ranges of q. Empty without a
+// calibration.
+inline nlohmann::ordered_json CalibratedEndsJson(confidence::Scatter scatter,
+                                                 const confidence::Analysis& a) {
+  using Json = nlohmann::ordered_json;
+  Json ends = Json::array();
+  for (const confidence::CalibratedEnds& e : a.calibratedEnds) {
+    Json j;
+    j["statement"] = CalibratedStatementName(scatter, e.target);
+    const bool life = e.target.kind == confidence::Target::Kind::LogLife;
+    j["eps_a"] = life ? Json(e.target.eps_a) : Json(nullptr);
+    j["p"] = life ? Json(e.target.p) : Json(nullptr);
+    j["roots"] = e.roots;
+    j["lower_q"] = e.lowerQ;
+    j["upper_q"] = e.upperQ;
+    j["lower_threshold"] = a.optimum.refinedCost + e.lowerQ / 2;
+    j["upper_threshold"] = a.optimum.refinedCost + e.upperQ / 2;
+    j["monte_carlo_range"] = {{"lower_q", Json::array({e.lowerQLow, e.lowerQHigh})},
+                              {"upper_q", Json::array({e.upperQLow, e.upperQHigh})}};
+    ends.push_back(j);
+  }
+  return ends;
+}
+
+// The method of the thresholds: "signed_root_per_end", "bartlett" (a scale of
+// the chi-square quantile alone, where no end could be calibrated) or
+// "none".
+inline const char* CalibrationMethod(const confidence::Analysis& a) {
+  if (a.calibration.series <= 0) return "none";
+  return a.calibratedEnds.empty() ? "bartlett" : "signed_root_per_end";
+}
+
+}  // namespace enfit::report
