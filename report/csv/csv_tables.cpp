@@ -111,6 +111,11 @@ std::string CardCsv(const ReportAnalysis& a) {
   std::string text = Provenance(a);
   text += Line({"key", "constant", "value", "lower", "upper", "fixed", "meaning [unit]"});
   for (const CardConstant& c : a.card) {
+    if (c.heldRange) {
+      // Held within a range: the range's ends stand where an interval's would.
+      text += Line({c.key, c.name, N(c.value), N(c.heldLow), N(c.heldHigh), "range", c.meaning});
+      continue;
+    }
     text += Line({c.key, c.name, N(c.value), c.hasLower ? N(c.lower) : "",
                   c.hasUpper ? N(c.upper) : "", c.fixed ? "yes" : "no", c.meaning});
   }

@@ -362,6 +362,15 @@ std::string CardSection(const ReportAnalysis& a) {
     std::string mark;
     if (c.fixed) mark = "fixed (--fix)";
     if (c.lowerAtBound || c.upperAtBound) mark = "at the search bound";
+    if (c.heldRange) {
+      // The range's ends stand where an interval's would.
+      t.rows.push_back({"<b>" + HtmlEscaped(c.name) + "</b>", HtmlEscaped(c.meaning),
+                        HtmlEscaped(JsonNumberText(c.value)),
+                        HtmlEscaped(JsonNumberText(c.heldLow)),
+                        HtmlEscaped(JsonNumberText(c.heldHigh)),
+                        "held within this range (--fix); value of best likelihood"});
+      continue;
+    }
     t.rows.push_back({"<b>" + HtmlEscaped(c.name) + "</b>", HtmlEscaped(c.meaning),
                       HtmlEscaped(JsonNumberText(c.value)),
                       c.hasLower ? HtmlEscaped(JsonNumberText(c.lower)) : std::string("-"),
