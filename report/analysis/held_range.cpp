@@ -112,6 +112,19 @@ std::vector<std::vector<double>> HeldGrid(const HeldRanges& ranges) {
   return grid;
 }
 
+std::vector<std::vector<double>> CornersFirst(const HeldRanges& ranges) {
+  std::vector<std::vector<double>> corners, inside;
+  for (const std::vector<double>& point : HeldGrid(ranges)) {
+    bool corner = true;
+    for (std::size_t r = 0; r < ranges.size(); ++r) {
+      corner = corner && (point[r] == ranges[r].low || point[r] == ranges[r].high);
+    }
+    (corner ? corners : inside).push_back(point);
+  }
+  corners.insert(corners.end(), inside.begin(), inside.end());
+  return corners;
+}
+
 confidence::FixedConstants HeldAt(const confidence::FixedConstants& fixed, const HeldRanges& ranges,
                                   const std::vector<double>& values) {
   confidence::FixedConstants at = fixed;

@@ -39,6 +39,10 @@ double RangeMidpoint(const HeldRange& range, double a, double b);
 // The held values of every point of the grid, one value per range in the
 // ranges' order; the first range varies slowest.
 std::vector<std::vector<double>> HeldGrid(const HeldRanges& ranges);
+// The grid's points with the ranges' corners (every range at one of its
+// ends) first, so that a check of each names an end of a range that fails
+// before a point inside it.
+std::vector<std::vector<double>> CornersFirst(const HeldRanges& ranges);
 // `fixed` with each ranged constant at its value of `values`.
 confidence::FixedConstants HeldAt(const confidence::FixedConstants& fixed, const HeldRanges& ranges,
                                   const std::vector<double>& values);

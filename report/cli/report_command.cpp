@@ -170,7 +170,7 @@ HeldConstants ParseHeldConstants(const std::string& list, confidence::Scatter st
   }
   // Every value the analysis will hold must be one that can be held: with b
   // and c' both held, each pair of the grid leaves c = c' - b its own range.
-  for (const std::vector<double>& values : HeldGrid(held.ranges)) {
+  for (const std::vector<double>& values : CornersFirst(held.ranges)) {
     const std::string problem =
         confidence::FixedConstantsProblem(HeldAt(fixed, held.ranges, values), stated);
     if (!problem.empty()) throw ReportError("--fix: " + problem);
@@ -493,7 +493,7 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
                                            : confidence::Scatter::Weibull;
     options.request.limits = ParseRangeLimits(bounds, stated, options.request.fixed);
     // A held range must lie within the narrowed ranges at every value held.
-    for (const std::vector<double>& values : HeldGrid(options.request.heldRanges)) {
+    for (const std::vector<double>& values : CornersFirst(options.request.heldRanges)) {
       const std::string problem = confidence::RangeLimitsProblem(
           options.request.limits, stated,
           HeldAt(options.request.fixed, options.request.heldRanges, values));
