@@ -191,17 +191,18 @@ void FoldAcrossRange(const std::vector<const Analysis*>& at,
   }
   for (confidence::BandPoint& band : into.band) {
     for (const Analysis* a : at) {
-      auto same = std::find_if(a->band.begin(), a->band.end(),
-                               [&](const confidence::BandPoint& b) { return b.eps_a == band.eps_a; });
+      auto same = std::find_if(a->band.begin(), a->band.end(), [&](const confidence::BandPoint& b) {
+        return b.eps_a == band.eps_a;
+      });
       if (same == a->band.end()) {
         band.medianLower = band.medianUpper = NAN;
         break;
       }
       // A gap at any value is a gap over the range (NaN stays NaN).
-      band.medianLower = std::isfinite(same->medianLower) ? std::fmin(band.medianLower, same->medianLower)
-                                                          : NAN;
-      band.medianUpper = std::isfinite(same->medianUpper) ? std::fmax(band.medianUpper, same->medianUpper)
-                                                          : NAN;
+      band.medianLower =
+          std::isfinite(same->medianLower) ? std::fmin(band.medianLower, same->medianLower) : NAN;
+      band.medianUpper =
+          std::isfinite(same->medianUpper) ? std::fmax(band.medianUpper, same->medianUpper) : NAN;
       if (!std::isfinite(band.medianLower) || !std::isfinite(band.medianUpper)) {
         band.medianLower = band.medianUpper = NAN;
       }
@@ -212,7 +213,9 @@ void FoldAcrossRange(const std::vector<const Analysis*>& at,
 std::vector<std::vector<double>> PointsAroundInnerExtremes(const HeldRangeAnalysis& range) {
   std::vector<std::size_t> extremes;
   for (const auto& from : {range.designFrom, range.livesLowerFrom, range.livesUpperFrom}) {
-    for (const std::vector<std::size_t>& row : from) extremes.insert(extremes.end(), row.begin(), row.end());
+    for (const std::vector<std::size_t>& row : from) {
+      extremes.insert(extremes.end(), row.begin(), row.end());
+    }
   }
   extremes.insert(extremes.end(), range.intervalLowerFrom.begin(), range.intervalLowerFrom.end());
   extremes.insert(extremes.end(), range.intervalUpperFrom.begin(), range.intervalUpperFrom.end());
@@ -224,17 +227,25 @@ std::vector<std::vector<double>> PointsAroundInnerExtremes(const HeldRangeAnalys
     if (std::find(added.begin(), added.end(), point) != added.end()) return;
     added.push_back(point);
   };
-  for (std::size_t point : extremes) {
-    if (point >= range.gridPoints) continue;
-    const std::vector<int> indices = GridIndices(point, range.ranges.size());
+  for (std::size_t extreme : extremes) {
+    if (extreme >= range.points.size()) continue;
+    const std::vector<double>& at = range.points[extreme];
     for (std::size_t r = 0; r < range.ranges.size(); ++r) {
-      const int i = indices[r];
-      if (i == 0 || i + 1 == kHeldRangePoints) continue;
-      const std::vector<double> values = RangeValues(range.ranges[r]);
-      for (int neighbour : {i - 1, i + 1}) {
-        std::vector<double> between = range.points[point];
-        between[r] = RangeMidpoint(range.ranges[r], values[static_cast<std::size_t>(neighbour)],
-                                   values[static_cast<std::size_t>(i)]);
+      const HeldRange& held = range.ranges[r];
+      if (at[r] == held.low || at[r] == held.high) continue;
+      // The nearest values analysed on either side along this range, the
+      // other held values as at the extreme.
+      double below = held.low, above = held.high;
+      for (const std::vector<double>& other : range.points) {
+        bool line = true;
+        for (std::size_t s = 0; s < other.size(); ++s) line = line && (s == r || other[s] == at[s]);
+        if (!line) continue;
+        if (other[r] < at[r]) below = std::max(below, other[r]);
+        if (other[r] > at[r]) above = std::min(above, other[r]);
+      }
+      for (double neighbour : {below, above}) {
+        std::vector<double> between = at;
+        between[r] = RangeMidpoint(held, neighbour, at[r]);
         add(between);
       }
     }
@@ -265,10 +276,10 @@ void CheckMonotone(const std::vector<const Analysis*>& at, HeldRangeAnalysis& ra
           }
           if (lives.size() != static_cast<std::size_t>(kHeldRangePoints)) continue;
           // Steps within a relative 1e-9 of the largest life count as flat.
-          const double tolerance =
-              1e-9 * std::fabs(*std::max_element(lives.begin(), lives.end(), [](double x, double y) {
-                return std::fabs(x) < std::fabs(y);
-              }));
+          const double tolerance = 1e-9 * std::fabs(*std::max_element(
+                                              lives.begin(), lives.end(), [](double x, double y) {
+                                                return std::fabs(x) < std::fabs(y);
+                                              }));
           bool rises = false, falls = false;
           for (std::size_t i = 1; i < lives.size(); ++i) {
             rises = rises || lives[i] - lives[i - 1] > tolerance;
@@ -286,9 +297,9 @@ std::string HeldPointText(const HeldRangeAnalysis& range, std::size_t point,
                           confidence::Scatter scatter) {
   std::string text;
   for (std::size_t r = 0; r < range.ranges.size(); ++r) {
-    text += Format("%s%s = %g", text.empty() ? "" : ", ",
-                   confidence::ConstantName(range.ranges[r].constant, scatter),
-                   range.points[point][r]);
+    text +=
+        Format("%s%s = %g", text.empty() ? "" : ", ",
+               confidence::ConstantName(range.ranges[r].constant, scatter), range.points[point][r]);
   }
   return text;
 }

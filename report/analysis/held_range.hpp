@@ -25,6 +25,9 @@ inline constexpr int kHeldRangePoints = 5;
 // The analysis runs at every point of the ranges' grid, kHeldRangePoints to
 // the power of their number: two ranges are 25 analyses, a third would be 125.
 inline constexpr std::size_t kMostHeldRanges = 2;
+// Rounds of refinement around an extreme inside a range: after three, the
+// values analysed next to it are an eighth of the grid's step away.
+inline constexpr int kRefinementRounds = 3;
 
 // The range's values are evenly spaced on the log scale for the positive
 // constants that enter the curve as factors (sig_f, eps_f) and for the
@@ -52,8 +55,8 @@ confidence::FixedConstants HeldAt(const confidence::FixedConstants& fixed, const
 struct HeldRangeAnalysis {
   HeldRanges ranges;
   // Each analysis's held values, one per range: the grid's points first
-  // (HeldGrid), then those added between grid points around an extreme that
-  // the grid found inside a range.
+  // (HeldGrid), then those added around an extreme found inside a range
+  // (PointsAroundInnerExtremes).
   std::vector<std::vector<double>> points;
   std::size_t gridPoints = 0;
   std::vector<double> costs;    // the held Cost at each point
@@ -89,10 +92,12 @@ void FoldAcrossRange(const std::vector<const confidence::Analysis*>& at,
                      const std::vector<std::vector<double>>& lifeAmplitudes,
                      HeldRangeAnalysis& range, confidence::Analysis& into);
 
-// The points to add between grid points: for every bound whose extreme lies
-// inside a range (not at one of its ends), the values halfway to the grid's
-// neighbours on either side along that range, the other values as at the
-// extreme. Empty when every extreme lies at an end of the ranges.
+// The points to add around every bound whose extreme lies inside a range
+// (not at one of its ends): along each such range, the values halfway to the
+// nearest values analysed on either side, the other held values as at the
+// extreme. Empty when every extreme lies at an end of the ranges. Applied
+// kRefinementRounds times, each round halves the step around an extreme
+// inside the range.
 std::vector<std::vector<double>> PointsAroundInnerExtremes(const HeldRangeAnalysis& range);
 
 // Counts the design lives that are not monotone along a line of the grid

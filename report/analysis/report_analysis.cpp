@@ -252,8 +252,8 @@ ReportAnalysis AnalyseAcrossHeldRanges(const std::vector<ResultSummary>& results
   for (const std::vector<double>& values : HeldGrid(range.ranges)) runAt(values);
   range.gridPoints = range.points.size();
   auto fold = [&]() {
-    range.best = static_cast<std::size_t>(
-        std::min_element(range.costs.begin(), range.costs.end()) - range.costs.begin());
+    range.best = static_cast<std::size_t>(std::min_element(range.costs.begin(), range.costs.end()) -
+                                          range.costs.begin());
     ReportAnalysis a = runs[range.best];
     a.request.heldRanges = request.heldRanges;
     if (!a.confidence) return a;
@@ -261,8 +261,7 @@ ReportAnalysis AnalyseAcrossHeldRanges(const std::vector<ResultSummary>& results
     std::vector<std::vector<double>> lifeAmplitudes;
     for (std::size_t i = 0; i < runs.size(); ++i) {
       if (!runs[i].confidence) {
-        a.notes.push_back(std::string(kAnalysisFailed) + "at " +
-                          HeldPointText(range, i, a.stated) +
+        a.notes.push_back(std::string(kAnalysisFailed) + "at " + HeldPointText(range, i, a.stated) +
                           ", so no bound over the range can be stated");
         a.confidence.reset();
         return a;
@@ -300,9 +299,14 @@ ReportAnalysis AnalyseAcrossHeldRanges(const std::vector<ResultSummary>& results
     }
     return a;
   };
+  // A bound whose extreme lies inside a range is not bounded by the grid
+  // alone: the design lives of the curve's constants need not be monotone in
+  // the held value (they are in the shape in the examples), so the analysis
+  // goes on around each such extreme, halving the step each round.
   ReportAnalysis a = fold();
-  const std::vector<std::vector<double>> between = PointsAroundInnerExtremes(range);
-  if (!between.empty() && a.confidence) {
+  for (int round = 0; round < kRefinementRounds && a.confidence; ++round) {
+    const std::vector<std::vector<double>> between = PointsAroundInnerExtremes(range);
+    if (between.empty()) break;
     for (const std::vector<double>& values : between) runAt(values);
     a = fold();
   }

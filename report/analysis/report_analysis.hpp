@@ -108,9 +108,9 @@ struct ReportAnalysis {
   // With a held value given as a range: where the held analysis ran and
   // which held value gives each bound.
   std::optional<HeldRangeAnalysis> heldRange;
-  int starts = 0;                              // repetitions that started a refinement
-  StrainLifeCurve curve;                       // of the estimate
-  TransitionLife transition;                   // of the curve
+  int starts = 0;             // repetitions that started a refinement
+  StrainLifeCurve curve;      // of the estimate
+  TransitionLife transition;  // of the curve
   ReportRequest request;
   std::vector<AmplitudeRow> rows;  // the life table, from the highest amplitude down
   std::optional<ConfidenceReport> confidence;

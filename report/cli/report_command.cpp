@@ -20,9 +20,9 @@
 #include "report/analysis/report_analysis.hpp"
 #include "report/analysis/result_summary.hpp"
 #include "report/cli/command_values.hpp"
-#include "report/format.hpp"
 #include "report/cli/compare_command.hpp"
 #include "report/csv/csv_tables.hpp"
+#include "report/format.hpp"
 #include "report/html/html_report.hpp"
 #include "report/json/json_report.hpp"
 #include "report/svg/cyclic_plot.hpp"
@@ -134,8 +134,7 @@ HeldConstants ParseHeldConstants(const std::string& list, confidence::Scatter st
     }
     auto number = [&](const std::string& text) {
       return ParseNumberList(
-                 text, "--fix", name, [](double x) { return std::isfinite(x); },
-                 "a finite number")
+                 text, "--fix", name, [](double x) { return std::isfinite(x); }, "a finite number")
           .front();
     };
     const std::string::size_type colon = valueText.find(':');
@@ -150,11 +149,11 @@ HeldConstants ParseHeldConstants(const std::string& list, confidence::Scatter st
                       number(valueText.substr(colon + 1))};
       const std::string ends = Format("%g .. %g", range.low, range.high);
       if (!(range.low < range.high)) {
-        throw ReportError("--fix: " + name + " " + ends +
-                          (range.low == range.high
-                               ? " is a single value: give it as " + name + "=" +
-                                     valueText.substr(0, colon)
-                               : std::string(" is inverted: the lower end comes first")));
+        throw ReportError(
+            "--fix: " + name + " " + ends +
+            (range.low == range.high
+                 ? " is a single value: give it as " + name + "=" + valueText.substr(0, colon)
+                 : std::string(" is inverted: the lower end comes first")));
       }
       f.value = range.low;
       held.ranges.push_back(range);
@@ -164,9 +163,10 @@ HeldConstants ParseHeldConstants(const std::string& list, confidence::Scatter st
     start = comma + 1;
   }
   if (held.ranges.size() > kMostHeldRanges) {
-    throw ReportError(Format("--fix: at most %d held values can be ranges (the analysis runs at "
-                             "each point of their grid, %d values a range)",
-                             static_cast<int>(kMostHeldRanges), kHeldRangePoints));
+    throw ReportError(
+        Format("--fix: at most %d held values can be ranges (the analysis runs at "
+               "each point of their grid, %d values a range)",
+               static_cast<int>(kMostHeldRanges), kHeldRangePoints));
   }
   // Every value the analysis will hold must be one that can be held: with b
   // and c' both held, each pair of the grid leaves c = c' - b its own range.
@@ -478,9 +478,9 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (fixOption->count() > 0) {
-    HeldConstants held = ParseHeldConstants(
-        fix, options.request.scatter == ScatterChoice::Lognormal ? confidence::Scatter::Lognormal
-                                                                 : confidence::Scatter::Weibull);
+    HeldConstants held = ParseHeldConstants(fix, options.request.scatter == ScatterChoice::Lognormal
+                                                     ? confidence::Scatter::Lognormal
+                                                     : confidence::Scatter::Weibull);
     options.request.fixed = std::move(held.fixed);
     options.request.heldRanges = std::move(held.ranges);
     if (!options.request.refine) {

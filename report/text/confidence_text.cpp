@@ -77,9 +77,9 @@ std::string IntervalText(const ConfidenceReport& report) {
     const confidence::Interval& interval = a.intervals[i];
     if (interval.fixed && interval.lower.value != interval.upper.value) {
       // Held within a range: its values over the range are the range.
-      text += Format("  %-6s %14e .. %14e  held within this range (--fix)\n",
-                     ParameterName(report.scatter, i + 1), interval.lower.value,
-                     interval.upper.value);
+      text +=
+          Format("  %-6s %14e .. %14e  held within this range (--fix)\n",
+                 ParameterName(report.scatter, i + 1), interval.lower.value, interval.upper.value);
       continue;
     }
     if (interval.fixed) {

@@ -260,21 +260,20 @@ std::string FixedTestText(const ReportAnalysis& a) {
   }
   if (a.heldRange) {
     const HeldRangeAnalysis& range = *a.heldRange;
-    const auto [lowest, highest] =
-        std::minmax_element(range.pValues.begin(), range.pValues.end());
+    const auto [lowest, highest] = std::minmax_element(range.pValues.begin(), range.pValues.end());
     text += Wrapped(
-        Format("the held values are a range: the test above is at %s, the range's value of best "
-               "likelihood, where the statistic is least, so the data contradict the range only "
-               "when they contradict that value; over the %zu values the p-value runs from %.4g "
-               "(at %s) to %.4g (at %s)",
-               HeldPointText(range, range.best, a.stated).c_str(), range.points.size(), *lowest,
-               HeldPointText(range, static_cast<std::size_t>(lowest - range.pValues.begin()),
-                             a.stated)
-                   .c_str(),
-               *highest,
-               HeldPointText(range, static_cast<std::size_t>(highest - range.pValues.begin()),
-                             a.stated)
-                   .c_str()),
+        Format(
+            "the held values are a range: the test above is at %s, the range's value of best "
+            "likelihood, where the statistic is least, so the data contradict the range only "
+            "when they contradict that value; over the %zu values the p-value runs from %.4g "
+            "(at %s) to %.4g (at %s)",
+            HeldPointText(range, range.best, a.stated).c_str(), range.points.size(), *lowest,
+            HeldPointText(range, static_cast<std::size_t>(lowest - range.pValues.begin()), a.stated)
+                .c_str(),
+            *highest,
+            HeldPointText(range, static_cast<std::size_t>(highest - range.pValues.begin()),
+                          a.stated)
+                .c_str()),
         "  Range: ", "    ");
   }
   text +=
@@ -486,9 +485,9 @@ std::string HeldRangeHeader(const ReportAnalysis& a) {
              range.ranges.size() == 1 ? "that range" : "those ranges", range.points.size(),
              RangeGridText(range, a.stated).c_str(),
              range.Refined() > 0
-                 ? Format(", and %zu halfway between grid values around an extreme inside the "
-                          "range",
-                          range.Refined())
+                 ? Format(", and %zu more around extremes inside the range, halving the step "
+                          "up to %d times",
+                          range.Refined(), kRefinementRounds)
                        .c_str()
                  : "",
              best.c_str()),
@@ -500,8 +499,8 @@ std::string HeldRangeHeader(const ReportAnalysis& a) {
                      "the grid, so its least value lies at an end of the range",
                      range.designLives, range.ranges.size() == 1 ? "" : "s")
             : Format("%d of the %d design lives are not monotone in the held value%s along the "
-                     "grid; where the least lies inside the range the analysis was refined "
-                     "around it",
+                     "grid: where the least lies inside the range the analysis was refined "
+                     "around it, so the bound is not merely the grid's least",
                      range.notMonotone, range.designLives, range.ranges.size() == 1 ? "" : "s"),
         "  ", "    ");
   }

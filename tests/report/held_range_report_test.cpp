@@ -103,17 +103,16 @@ TEST_F(HeldRangeFolder, DesignLivesAreTheLeastOverTheRangesValues) {
   for (const char* line :
        {"Strain-life curve with BETA within 3 .. 8 held (--fix",
         "  Conditional on BETA within 3 .. 8 (held with --fix)",
-        "  Range: each bound is the most conservative over that range (",
-        "(log scale)",
+        "  Range: each bound is the most conservative over that range (", "(log scale)",
         "[held within 3 .. 8]", "BETA: the held value at which the design life is least"}) {
     EXPECT_NE(rangeText.find(line), std::string::npos) << line << "\n" << rangeText;
   }
 }
 
 TEST_F(HeldRangeFolder, TwoRangesRunTheirGridAndTheCardShowsTheRange) {
-  const RunResult r = Report({kGA, kDASA, "--data", "steel-synthetic.dat", "--fix",
-                              "c'=-0.7:-0.5,BETA=4:6", "--json", "two.json", "--card", "card.txt",
-                              "--calibrate", "20"});
+  const RunResult r =
+      Report({kGA, kDASA, "--data", "steel-synthetic.dat", "--fix", "c'=-0.7:-0.5,BETA=4:6",
+              "--json", "two.json", "--card", "card.txt", "--calibrate", "20"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   const Json j = Json::parse(ReadFile(dir.path() / "two.json"));
   EXPECT_EQ(j["held_range"]["grid_points"], 25);

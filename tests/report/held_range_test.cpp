@@ -36,7 +36,10 @@ TEST(HeldRangeParse, AcceptsRangesBesideSingleValues) {
        Scatter::Weibull,
        {{Constant::StrengthCoefficient, 1000}},
        {{Constant::StrengthCoefficient, 1000, 2000}}},
-      {"SIGMA=0.2:0.4", Scatter::Lognormal, {{Constant::Shape, 0.2}}, {{Constant::Shape, 0.2, 0.4}}},
+      {"SIGMA=0.2:0.4",
+       Scatter::Lognormal,
+       {{Constant::Shape, 0.2}},
+       {{Constant::Shape, 0.2, 0.4}}},
       {"b=-0.12:-0.08,c'=-0.7:-0.5",
        Scatter::Weibull,
        {{Constant::StrengthExponent, -0.12}, {Constant::DuctilityExponent, -0.7}},
@@ -70,15 +73,16 @@ TEST(HeldRangeGrid, SpansTheRangeOnEachConstantsScale) {
   for (std::size_t i = 1; i < shape.size(); ++i) {
     EXPECT_NEAR(shape[i] / shape[i - 1], std::pow(9.0 / 5, 0.25), 1e-12);
   }
-  const std::vector<double> b = enfit::report::RangeValues({Constant::StrengthExponent, -0.2, -0.1});
+  const std::vector<double> b =
+      enfit::report::RangeValues({Constant::StrengthExponent, -0.2, -0.1});
   ASSERT_EQ(b.size(), 5u);
   EXPECT_EQ(b.front(), -0.2);
   EXPECT_EQ(b.back(), -0.1);
   for (std::size_t i = 1; i < b.size(); ++i) EXPECT_NEAR(b[i] - b[i - 1], 0.025, 1e-15);
 
   // Two ranges: every pair, the first range varying slowest.
-  const std::vector<std::vector<double>> grid = enfit::report::HeldGrid(
-      {{Constant::StrengthExponent, -0.2, -0.1}, {Constant::Shape, 5, 9}});
+  const std::vector<std::vector<double>> grid =
+      enfit::report::HeldGrid({{Constant::StrengthExponent, -0.2, -0.1}, {Constant::Shape, 5, 9}});
   ASSERT_EQ(grid.size(), 25u);
   EXPECT_EQ(grid[0], (std::vector<double>{-0.2, 5}));
   EXPECT_EQ(grid[4], (std::vector<double>{-0.2, 9}));
@@ -161,6 +165,30 @@ TEST(HeldRangeRefinement, AddsPointsAroundAnInnerExtremeOnly) {
   ASSERT_EQ(between.size(), 2u);
   EXPECT_NEAR(between[0][0], std::sqrt(range.points[1][0] * range.points[2][0]), 1e-12);
   EXPECT_NEAR(between[1][0], std::sqrt(range.points[2][0] * range.points[3][0]), 1e-12);
+
+  // The next round closes in on an extreme at an added value: halfway to the
+  // nearest values analysed, not to the grid's.
+  range.points.insert(range.points.end(), between.begin(), between.end());
+  range.designFrom = {{0, 5}};
+  const std::vector<std::vector<double>> closer = enfit::report::PointsAroundInnerExtremes(range);
+  ASSERT_EQ(closer.size(), 2u);
+  EXPECT_NEAR(closer[0][0], std::sqrt(range.points[1][0] * between[0][0]), 1e-12);
+  EXPECT_NEAR(closer[1][0], std::sqrt(between[0][0] * range.points[2][0]), 1e-12);
+}
+
+// With two ranges, refinement moves along each range with the other value
+// as at the extreme, and not along a range whose value is at its end.
+TEST(HeldRangeRefinement, MovesAlongEachRangeWithTheOtherValueKept) {
+  HeldRangeAnalysis range;
+  range.ranges = {{Constant::DuctilityExponent, -0.7, -0.5}, {Constant::Shape, 4, 6}};
+  range.points = enfit::report::HeldGrid(range.ranges);
+  range.gridPoints = range.points.size();
+  range.designFrom = {{2 * 5 + 0}};  // c' at its middle value, BETA at its lower end
+  const std::vector<std::vector<double>> between = enfit::report::PointsAroundInnerExtremes(range);
+  ASSERT_EQ(between.size(), 2u);
+  for (const std::vector<double>& point : between) EXPECT_EQ(point[1], 4);
+  EXPECT_NEAR(between[0][0], -0.625, 1e-15);
+  EXPECT_NEAR(between[1][0], -0.575, 1e-15);
 }
 
 }  // namespace
