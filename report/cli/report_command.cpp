@@ -238,7 +238,7 @@ std::string UsageText() {
          "                    [--card OUT.txt] [--svg-cyclic OUT.svg]\n"
          "                    [--stress-model joint|lives] [--stress-tolerance 0.05]\n"
          "                    [--scatter weibull|lognormal|both] [--svg-probability OUT.svg]\n"
-         "                    [--fix NAME=VALUE[,NAME=VALUE]] [--columns MAP]\n"
+         "                    [--fix NAME=VALUE|NAME=LOW:HIGH[,...]] [--columns MAP]\n"
          "                    [--same-amplitude 1e-3] [--html OUT.html] [--csv DIR]\n"
          "                    [--bounds NAME=LOW:HIGH[,NAME=LOW:HIGH]]\n"
          "                    [--mean-stress walker|swt|morrow|none] [--ratio -1,0,0.5]\n"

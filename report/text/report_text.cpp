@@ -475,14 +475,15 @@ std::string HeldRangeHeader(const ReportAnalysis& a) {
       "\nStrain-life curve ", "");
   text += Wrapped(
       Format("Conditional on %s (held with --fix): the lives, bounds, intervals, design curves "
-             "and card below hold only if %s true, and none carries %s uncertainty",
-             held.c_str(), one ? "this is" : "these are", one ? "its" : "their"),
+             "and card below hold only if %s, and none allows for a value outside %s",
+             held.c_str(), one ? "the true value lies within it" : "the true values are as stated",
+             one ? "it" : "them"),
       "  ", "    ");
   text += Wrapped(
       Format("each bound is the most conservative over %s (%zu values: %s%s): each life bound's "
              "lower end and each design life the least, each upper end the greatest, each "
              "interval the union; the lives N(p) and the card's values are those at %s",
-             range.ranges.size() == 1 ? "that range" : "those ranges", range.points.size(),
+             range.ranges.size() == 1 ? "that range" : "those ranges", range.gridPoints,
              RangeGridText(range, a.stated).c_str(),
              range.Refined() > 0
                  ? Format(", and %zu more around extremes inside the range, halving the step "
