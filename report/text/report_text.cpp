@@ -261,20 +261,20 @@ std::string FixedTestText(const ReportAnalysis& a) {
   if (a.heldRange) {
     const HeldRangeAnalysis& range = *a.heldRange;
     const auto [lowest, highest] = std::minmax_element(range.pValues.begin(), range.pValues.end());
-    text += Wrapped(
-        Format(
-            "the held values are a range: the test above is at %s, the range's value of best "
-            "likelihood, where the statistic is least, so the data contradict the range only "
-            "when they contradict that value; over the %zu values the p-value runs from %.4g "
-            "(at %s) to %.4g (at %s)",
-            HeldPointText(range, range.best, a.stated).c_str(), range.points.size(), *lowest,
-            HeldPointText(range, static_cast<std::size_t>(lowest - range.pValues.begin()), a.stated)
-                .c_str(),
-            *highest,
-            HeldPointText(range, static_cast<std::size_t>(highest - range.pValues.begin()),
-                          a.stated)
-                .c_str()),
-        "  Range: ", "    ");
+    auto at = [&](std::vector<double>::const_iterator p) {
+      return HeldPointText(range, static_cast<std::size_t>(p - range.pValues.begin()), a.stated);
+    };
+    const std::string spread =
+        *lowest == *highest
+            ? Format("the p-value is %.4g at each of the %zu values", *lowest, range.points.size())
+            : Format("over the %zu values the p-value runs from %.4g (at %s) to %.4g (at %s)",
+                     range.points.size(), *lowest, at(lowest).c_str(), *highest,
+                     at(highest).c_str());
+    text += Wrapped(Format("the held values are a range: the test above is at %s, the range's "
+                           "value of best likelihood, where the statistic is least, so the data "
+                           "contradict the range only when they contradict that value; %s",
+                           HeldPointText(range, range.best, a.stated).c_str(), spread.c_str()),
+                    "  Range: ", "    ");
   }
   text +=
       "  Every life, bound, interval and design curve below is of the model with these values\n"
@@ -482,7 +482,7 @@ std::string HeldRangeHeader(const ReportAnalysis& a) {
   text += Wrapped(
       Format("each bound is the most conservative over %s (%zu values: %s%s): each life bound's "
              "lower end and each design life the least, each upper end the greatest, each "
-             "interval the union; the lives N(p) and the card's values are those at %s",
+             "interval the union; %s are those at %s",
              range.ranges.size() == 1 ? "that range" : "those ranges", range.gridPoints,
              RangeGridText(range, a.stated).c_str(),
              range.Refined() > 0
@@ -491,6 +491,8 @@ std::string HeldRangeHeader(const ReportAnalysis& a) {
                           range.Refined(), kRefinementRounds)
                        .c_str()
                  : "",
+             a.meanStress ? "the lives N(p), the card's values, the tests and the mean-stress model"
+                          : "the lives N(p), the card's values and the tests",
              best.c_str()),
       "  Range: ", "    ");
   if (range.designLives > 0) {
