@@ -58,7 +58,10 @@ TEST_F(HeldRangeFolder, DesignLivesAreTheLeastOverTheRangesValues) {
   EXPECT_EQ(range["estimate"]["parameters"], single[best]["estimate"]["parameters"]);
   EXPECT_EQ(double(range["held_range"]["best"]["BETA"]), values[best]);
 
-  const bool refined = int(range["held_range"]["refined_points"]) > 0;
+  // On this series the design lives fall monotonically as BETA falls, so
+  // the values added around other bounds' inner extremes leave each design
+  // life the grid's least, at its lower end.
+  EXPECT_EQ(range["held_range"]["design_lives_not_monotone"], 0);
   const Json& curves = range["design_curves"];
   ASSERT_FALSE(curves.empty());
   for (std::size_t d = 0; d < curves.size(); ++d) {
@@ -80,12 +83,9 @@ TEST_F(HeldRangeFolder, DesignLivesAreTheLeastOverTheRangesValues) {
       // At or below the lives at both ends of the range.
       EXPECT_LE(life, double(single.front()["design_curves"][d]["points"][k]["life"]));
       EXPECT_LE(life, double(single.back()["design_curves"][d]["points"][k]["life"]));
-      if (refined) {
-        EXPECT_LE(life, least);
-      } else {
-        EXPECT_EQ(life, least);
-        EXPECT_EQ(double(points[k]["held_at"]["BETA"]), heldAt);
-      }
+      EXPECT_EQ(life, least);
+      EXPECT_EQ(double(points[k]["held_at"]["BETA"]), heldAt);
+      EXPECT_EQ(heldAt, 3);
     }
   }
   // The life table's bounds: the least lower end and the greatest upper end.
@@ -107,6 +107,37 @@ TEST_F(HeldRangeFolder, DesignLivesAreTheLeastOverTheRangesValues) {
         "[held within 3 .. 8]", "BETA: the held value at which the design life is least"}) {
     EXPECT_NE(rangeText.find(line), std::string::npos) << line << "\n" << rangeText;
   }
+}
+
+// Holding b refits sig_f, eps_f and c, and the design life at an amplitude
+// need not be monotone in b: the bound must be the least over the range,
+// found by refining around the grid's least, not the grid's least alone.
+TEST_F(HeldRangeFolder, DesignLivesReachBelowTheGridWhereTheyAreNotMonotone) {
+  const Json range = RunWith("b=-0.3:-0.2", "b.json");
+  const std::vector<double> values = range["conditional_on"][0]["values"];
+  EXPECT_EQ(range["conditional_on"][0]["scale"], "linear");
+  EXPECT_GT(int(range["held_range"]["design_lives_not_monotone"]), 0);
+  EXPECT_GT(int(range["held_range"]["refined_points"]), 0);
+  std::vector<Json> single;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    single.push_back(RunWith("b=" + Exact(values[i]), "b" + std::to_string(i) + ".json"));
+  }
+  const Json& points = range["design_curves"][0]["points"];
+  int belowTheGrid = 0;
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    double least = single[0]["design_curves"][0]["points"][k]["life"];
+    for (const Json& other : single) {
+      least = std::min(least, double(other["design_curves"][0]["points"][k]["life"]));
+    }
+    const double life = points[k]["life"];
+    EXPECT_LE(life, least);
+    if (life < least) {
+      ++belowTheGrid;
+      const double heldAt = points[k]["held_at"]["b"];
+      EXPECT_EQ(std::find(values.begin(), values.end(), heldAt), values.end()) << heldAt;
+    }
+  }
+  EXPECT_GT(belowTheGrid, 0);
 }
 
 TEST_F(HeldRangeFolder, TwoRangesRunTheirGridAndTheCardShowsTheRange) {
