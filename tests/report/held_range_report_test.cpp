@@ -143,7 +143,7 @@ TEST_F(HeldRangeFolder, DesignLivesReachBelowTheGridWhereTheyAreNotMonotone) {
 TEST_F(HeldRangeFolder, TwoRangesRunTheirGridAndTheCardShowsTheRange) {
   const RunResult r =
       Report({kGA, kDASA, "--data", "steel-synthetic.dat", "--fix", "c'=-0.7:-0.5,BETA=4:6",
-              "--json", "two.json", "--card", "card.txt", "--calibrate", "20"});
+              "--json", "two.json", "--card", "card.txt", "--csv", "csv", "--calibrate", "20"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   const Json j = Json::parse(ReadFile(dir.path() / "two.json"));
   EXPECT_EQ(j["held_range"]["grid_points"], 25);
@@ -157,6 +157,11 @@ TEST_F(HeldRangeFolder, TwoRangesRunTheirGridAndTheCardShowsTheRange) {
             std::string::npos)
       << r.out;
   EXPECT_NE(ReadFile(dir.path() / "card.txt").find("BETA_held_low = 4.000000e+00\n"),
+            std::string::npos);
+  EXPECT_NE(
+      ReadFile(dir.path() / "csv" / "design-curves.csv").find(",extrapolated,held c',held BETA\n"),
+      std::string::npos);
+  EXPECT_NE(ReadFile(dir.path() / "csv" / "card.csv").find("\nBETA,BETA,4.0,4.0,6.0,range,"),
             std::string::npos);
 }
 
