@@ -93,7 +93,7 @@ TEST(HeldRangeGrid, SpansTheRangeOnEachConstantsScale) {
 // Three analyses of a one-parameter life bound: the fold must take the least
 // lower end and the greatest upper end wherever they lie, not the best
 // point's, and say where each came from.
-class FoldFixture : public ::testing::Test {
+class HeldRangeFold : public ::testing::Test {
  protected:
   void SetUp() override {
     range.ranges = {{Constant::Shape, 5, 9}};
@@ -129,7 +129,7 @@ class FoldFixture : public ::testing::Test {
   Analysis analyses[3];
 };
 
-TEST_F(FoldFixture, TakesTheMostConservativeEndOfEveryPoint) {
+TEST_F(HeldRangeFold, TakesTheMostConservativeEndOfEveryPoint) {
   const Analysis into = Folded();
   EXPECT_EQ(into.lives[0][0].lower.value, 80);
   EXPECT_EQ(into.lives[0][0].upper.value, 320);
@@ -143,7 +143,7 @@ TEST_F(FoldFixture, TakesTheMostConservativeEndOfEveryPoint) {
   EXPECT_EQ(into.intervals[4].upper.value, 9);
 }
 
-TEST_F(FoldFixture, AnEndMissingAtOneValueIsMissingOverTheRange) {
+TEST_F(HeldRangeFold, AnEndMissingAtOneValueIsMissingOverTheRange) {
   analyses[2].designs[0].lower[0].statement = enfit::confidence::Statement::NotMade("no vector");
   const Analysis into = Folded();
   EXPECT_FALSE(into.designs[0].lower[0].statement.Made());
