@@ -503,8 +503,9 @@ std::string MeanStressSection(const ReportAnalysis& a) {
 
 std::string HeldSection(const ReportAnalysis& a) {
   return Section("held-constants", "Held constants",
-                 a.fixedTest ? Pre(FixedTestText(a))
-                             : "<p>None: every constant was estimated from the data.</p>\n");
+                 a.fixedTest
+                     ? (a.heldRange ? Pre(HeldRangeText(a)) : std::string()) + Pre(FixedTestText(a))
+                     : "<p>None: every constant was estimated from the data.</p>\n");
 }
 
 std::string MethodSection(const ReportAnalysis& a) {

@@ -457,22 +457,30 @@ std::string LifeTableText(const ReportAnalysis& a, const ConfidenceReport* confi
 
 namespace {
 
-// The heading of the curve and the conditions of every statement when a held
-// value is a range.
-std::string HeldRangeHeader(const ReportAnalysis& a) {
+// The heading of the curve when a held value is a range.
+std::string HeldRangeHeading(const ReportAnalysis& a) {
   const HeldRangeAnalysis& range = *a.heldRange;
   const std::string held = HeldValuesText(a.request.fixed, a.stated, a.request.heldRanges);
-  const std::string best = HeldPointText(range, range.best, a.stated);
-  const bool one = a.request.fixed.size() == 1;
-  std::string text = Wrapped(
+  return Wrapped(
       Format("with %s held (--fix: maximum-likelihood estimate of the other constants by bounded "
              "local searches from the final best of each of the %d repetitions, moved onto the "
              "held values%s, at each of %zu held values spanning the range%s); the curve is "
              "stated at %s, the range's value of best likelihood (the least Cost of them)",
              held.c_str(), a.starts,
              a.stated == confidence::Scatter::Lognormal ? ", lognormal scatter" : "",
-             range.points.size(), range.ranges.size() == 1 ? "" : "s' grid", best.c_str()),
+             range.points.size(), range.ranges.size() == 1 ? "" : "s' grid",
+             HeldPointText(range, range.best, a.stated).c_str()),
       "\nStrain-life curve ", "");
+}
+
+}  // namespace
+
+std::string HeldRangeText(const ReportAnalysis& a) {
+  const HeldRangeAnalysis& range = *a.heldRange;
+  const std::string held = HeldValuesText(a.request.fixed, a.stated, a.request.heldRanges);
+  const std::string best = HeldPointText(range, range.best, a.stated);
+  const bool one = a.request.fixed.size() == 1;
+  std::string text;
   text += Wrapped(
       Format("Conditional on %s (held with --fix): the lives, bounds, intervals, design curves "
              "and card below hold only if %s, and none allows for a value outside %s",
@@ -510,8 +518,6 @@ std::string HeldRangeHeader(const ReportAnalysis& a) {
   return text;
 }
 
-}  // namespace
-
 std::string ReportText(const ReportAnalysis& a) {
   const ResultSummary& winner = a.Winner();
   std::string text;
@@ -520,7 +526,7 @@ std::string ReportText(const ReportAnalysis& a) {
   if (a.results.size() == 2) text += WinnerLine(a.results, winner);
 
   if (a.heldRange) {
-    text += HeldRangeHeader(a);
+    text += HeldRangeHeading(a) + HeldRangeText(a);
   } else if (a.fixedTest) {
     const std::string held = HeldValuesText(a.request.fixed, a.stated);
     text += Wrapped(
