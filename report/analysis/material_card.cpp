@@ -173,6 +173,12 @@ std::vector<CardConstant> CardConstants(const ReportAnalysis& a) {
       if (c.key != key) continue;
       c.fixed = true;
       c.hasLower = c.hasUpper = false;
+      for (const HeldRange& range : a.request.heldRanges) {
+        if (range.constant != f.constant) continue;
+        c.heldRange = true;
+        c.heldLow = range.low;
+        c.heldHigh = range.high;
+      }
     }
   }
   return card;

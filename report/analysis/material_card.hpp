@@ -84,6 +84,10 @@ struct CardConstant {
   double lower = 0, upper = 0;
   bool lowerAtBound = false, upperAtBound = false;
   bool fixed = false;  // held at its value (--fix), not estimated
+  // Held within a range (--fix NAME=LOW:HIGH): value is the range's value of
+  // best likelihood.
+  bool heldRange = false;
+  double heldLow = 0, heldHigh = 0;
 };
 
 // The constants in the card's order: E, K, n (with stress amplitudes only),

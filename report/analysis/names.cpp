@@ -1,5 +1,7 @@
 #include "report/analysis/names.hpp"
 
+#include <algorithm>
+
 #include "model/parameters.hpp"
 #include "report/format.hpp"
 
@@ -54,6 +56,20 @@ std::string HeldValuesText(const confidence::FixedConstants& fixed, confidence::
   for (const confidence::FixedConstant& f : fixed) {
     held += Format("%s%s = %g", held.empty() ? "" : ", ",
                    confidence::ConstantName(f.constant, scatter), f.value);
+  }
+  return held;
+}
+
+std::string HeldValuesText(const confidence::FixedConstants& fixed, confidence::Scatter scatter,
+                           const HeldRanges& ranges) {
+  std::string held;
+  for (const confidence::FixedConstant& f : fixed) {
+    const char* name = confidence::ConstantName(f.constant, scatter);
+    held += held.empty() ? "" : ", ";
+    auto range = std::find_if(ranges.begin(), ranges.end(),
+                              [&](const HeldRange& r) { return r.constant == f.constant; });
+    held += range == ranges.end() ? Format("%s = %g", name, f.value)
+                                  : Format("%s within %g .. %g", name, range->low, range->high);
   }
   return held;
 }

@@ -4,6 +4,7 @@
 #include "confidence/engine/confidence_analysis.hpp"
 #include "confidence/engine/smooth_cost.hpp"
 #include "confidence/studies/simulated_p_value.hpp"
+#include "report/analysis/held_range.hpp"
 #include "report/analysis/model_choice.hpp"
 
 // The names and wordings the report gives things, shared by the analysis's
@@ -38,6 +39,10 @@ std::string PValueText(const confidence::PValue& p);
 
 // The constants held with --fix as the report lists them: "BETA = 4, c' = -0.6".
 std::string HeldValuesText(const confidence::FixedConstants& fixed, confidence::Scatter scatter);
+// The same with a constant known only within a range named by its range:
+// "BETA within 5 .. 9, c' = -0.6".
+std::string HeldValuesText(const confidence::FixedConstants& fixed, confidence::Scatter scatter,
+                           const HeldRanges& ranges);
 
 // How the life bounds and design curves were chosen between the scatter
 // models, in one sentence, for the text views; its mark for an end taken

@@ -139,8 +139,11 @@ std::vector<double> DesignAmplitudes(const ReportAnalysis& a,
   return distinct;
 }
 
-ReportAnalysis AnalyseReport(std::vector<ResultSummary> results, MeasurementData data,
-                             const ReportRequest& request) {
+namespace {
+
+// The whole analysis with every held constant at one value.
+ReportAnalysis AnalyseHeldAtOneValue(std::vector<ResultSummary> results, MeasurementData data,
+                                     const ReportRequest& request) {
   ReportAnalysis a;
   a.results = std::move(results);
   a.winner = static_cast<std::size_t>(&ChooseWinner(a.results) - a.results.data());
@@ -226,6 +229,100 @@ ReportAnalysis AnalyseReport(std::vector<ResultSummary> results, MeasurementData
   a.tests = TestRows(a);
   if (request.meanStress != confidence::MeanStressModel::None) a.meanStress = AnalyseMeanStress(a);
   return a;
+}
+
+// The analysis at every held value of the ranges' grid (and between grid
+// points around an extreme the grid finds inside a range), folded into the
+// one at the value of best likelihood: its curve, lives N(p), card values and
+// test are stated, with each bound the most conservative over all values.
+ReportAnalysis AnalyseAcrossHeldRanges(const std::vector<ResultSummary>& results,
+                                       const MeasurementData& data, const ReportRequest& request) {
+  HeldRangeAnalysis range;
+  range.ranges = request.heldRanges;
+  std::vector<ReportAnalysis> runs;
+  auto runAt = [&](const std::vector<double>& values) {
+    ReportRequest at = request;
+    at.heldRanges.clear();
+    at.fixed = HeldAt(request.fixed, range.ranges, values);
+    runs.push_back(AnalyseHeldAtOneValue(results, data, at));
+    range.points.push_back(values);
+    range.costs.push_back(runs.back().estimate.cost);
+    range.pValues.push_back(runs.back().fixedTest->test.pValue.value);
+  };
+  for (const std::vector<double>& values : HeldGrid(range.ranges)) runAt(values);
+  range.gridPoints = range.points.size();
+  auto fold = [&]() {
+    range.best = static_cast<std::size_t>(std::min_element(range.costs.begin(), range.costs.end()) -
+                                          range.costs.begin());
+    ReportAnalysis a = runs[range.best];
+    a.request.heldRanges = request.heldRanges;
+    if (!a.confidence) return a;
+    std::vector<const confidence::Analysis*> at;
+    std::vector<std::vector<double>> lifeAmplitudes;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      if (!runs[i].confidence) {
+        a.notes.push_back(std::string(kAnalysisFailed) + "at " + HeldPointText(range, i, a.stated) +
+                          ", so no bound over the range can be stated");
+        a.confidence.reset();
+        return a;
+      }
+      at.push_back(&runs[i].confidence->analysis);
+      lifeAmplitudes.push_back(runs[i].confidence->amplitudes);
+    }
+    // The notes name what is missing over the range, not at one value.
+    for (const std::string& note : MissingStatements(*a.confidence)) {
+      a.notes.erase(std::remove(a.notes.begin(), a.notes.end(), note), a.notes.end());
+    }
+    FoldAcrossRange(at, lifeAmplitudes, range, a.confidence->analysis);
+    for (const std::string& note : MissingStatements(*a.confidence)) a.notes.push_back(note);
+    if (runs.size() == range.gridPoints) {
+      at.resize(range.gridPoints);
+      CheckMonotone(at, range);
+    }
+    // The interval of c' = b + c over the range is the union too.
+    if (a.material && a.material->exponentSum) {
+      confidence::Interval& sum = *a.material->exponentSum;
+      for (const ReportAnalysis& run : runs) {
+        if (!run.material || !run.material->exponentSum || sum.fixed) continue;
+        const confidence::Interval& other = *run.material->exponentSum;
+        if (other.lower.statement.Made() && sum.lower.statement.Made() &&
+            other.lower.value < sum.lower.value) {
+          sum.lower = other.lower;
+        }
+        if (other.upper.statement.Made() && sum.upper.statement.Made() &&
+            other.upper.value > sum.upper.value) {
+          sum.upper = other.upper;
+        }
+        if (!other.lower.statement.Made()) sum.lower = other.lower;
+        if (!other.upper.statement.Made()) sum.upper = other.upper;
+      }
+    }
+    return a;
+  };
+  // A bound whose extreme lies inside a range is not bounded by the grid
+  // alone: the design lives of the curve's constants need not be monotone in
+  // the held value (they are in the shape in the examples), so the analysis
+  // goes on around each such extreme, halving the step each round.
+  ReportAnalysis a = fold();
+  for (int round = 0; round < kRefinementRounds && a.confidence; ++round) {
+    const std::vector<std::vector<double>> between = PointsAroundInnerExtremes(range);
+    if (between.empty()) break;
+    for (const std::vector<double>& values : between) runAt(values);
+    a = fold();
+  }
+  a.heldRange = std::move(range);
+  a.card = CardConstants(a);
+  return a;
+}
+
+}  // namespace
+
+ReportAnalysis AnalyseReport(std::vector<ResultSummary> results, MeasurementData data,
+                             const ReportRequest& request) {
+  if (request.heldRanges.empty()) {
+    return AnalyseHeldAtOneValue(std::move(results), std::move(data), request);
+  }
+  return AnalyseAcrossHeldRanges(results, data, request);
 }
 
 }  // namespace enfit::report

@@ -7,6 +7,7 @@
 #include "confidence/engine/confidence_analysis.hpp"
 #include "confidence/studies/fixed_test.hpp"
 #include "report/analysis/confidence_report.hpp"
+#include "report/analysis/held_range.hpp"
 #include "report/analysis/life_table.hpp"
 #include "report/analysis/material_card.hpp"
 #include "report/analysis/mean_stress_report.hpp"
@@ -54,6 +55,11 @@ struct ReportRequest {
   // of the model with the rest fitted. They must pass FixedConstantsProblem
   // for the stated scatter; the estimate is then always refined.
   confidence::FixedConstants fixed;
+  // Held constants known only within a range (--fix NAME=LOW:HIGH), each
+  // also in `fixed` (at its range's value of best likelihood once analysed).
+  // The analysis runs at the ranges' grid (HeldGrid) and states the most
+  // conservative bound over it; at most kMostHeldRanges.
+  HeldRanges heldRanges;
   // Ranges narrower than the analysis's own (--bounds); they must pass
   // RangeLimitsProblem for the stated scatter and the held constants.
   confidence::RangeLimits limits;
@@ -101,9 +107,12 @@ struct ReportAnalysis {
   Estimate weibull;
   std::optional<confidence::Optimum> optimum;  // when the estimate was refined (of `stated`)
   std::optional<FixedTest> fixedTest;          // with --fix
-  int starts = 0;                              // repetitions that started a refinement
-  StrainLifeCurve curve;                       // of the estimate
-  TransitionLife transition;                   // of the curve
+  // With a held value given as a range: where the held analysis ran and
+  // which held value gives each bound.
+  std::optional<HeldRangeAnalysis> heldRange;
+  int starts = 0;             // repetitions that started a refinement
+  StrainLifeCurve curve;      // of the estimate
+  TransitionLife transition;  // of the curve
   ReportRequest request;
   std::vector<AmplitudeRow> rows;  // the life table, from the highest amplitude down
   std::optional<ConfidenceReport> confidence;

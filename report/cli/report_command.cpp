@@ -22,6 +22,7 @@
 #include "report/cli/command_values.hpp"
 #include "report/cli/compare_command.hpp"
 #include "report/csv/csv_tables.hpp"
+#include "report/format.hpp"
 #include "report/html/html_report.hpp"
 #include "report/json/json_report.hpp"
 #include "report/svg/cyclic_plot.hpp"
@@ -85,8 +86,7 @@ confidence::DesignRequest ParseDesignName(const std::string& name) {
   return design;
 }
 
-confidence::FixedConstants ParseFixedConstants(const std::string& list,
-                                               confidence::Scatter stated) {
+HeldConstants ParseHeldConstants(const std::string& list, confidence::Scatter stated) {
   using confidence::Constant;
   const struct {
     const char* name;
@@ -99,7 +99,8 @@ confidence::FixedConstants ParseFixedConstants(const std::string& list,
                {"c'", Constant::DuctilityExponent},
                {"BETA", Constant::Shape},
                {"SIGMA", Constant::Shape}};
-  confidence::FixedConstants fixed;
+  HeldConstants held;
+  confidence::FixedConstants& fixed = held.fixed;
   std::string::size_type start = 0;
   for (;;) {
     const std::string::size_type comma = list.find(',', start);
@@ -131,16 +132,50 @@ confidence::FixedConstants ParseFixedConstants(const std::string& list,
                         "states the " + confidence::ScatterName(stated) + " one" +
                         (name == "SIGMA" ? " (add --scatter lognormal)" : ""));
     }
-    const std::vector<double> value = ParseNumberList(
-        valueText, "--fix", name, [](double x) { return std::isfinite(x); }, "a finite number");
-    f.value = value.front();
+    auto number = [&](const std::string& text) {
+      return ParseNumberList(
+                 text, "--fix", name, [](double x) { return std::isfinite(x); }, "a finite number")
+          .front();
+    };
+    const std::string::size_type colon = valueText.find(':');
+    if (colon == std::string::npos) {
+      f.value = number(valueText);
+    } else {
+      // A value known only within a range: LOW:HIGH.
+      if (valueText.find(':', colon + 1) != std::string::npos) {
+        throw ReportError("'" + item + "' in --fix is not NAME=VALUE or NAME=LOW:HIGH");
+      }
+      HeldRange range{f.constant, number(valueText.substr(0, colon)),
+                      number(valueText.substr(colon + 1))};
+      const std::string ends = Format("%g .. %g", range.low, range.high);
+      if (!(range.low < range.high)) {
+        throw ReportError(
+            "--fix: " + name + " " + ends +
+            (range.low == range.high
+                 ? " is a single value: give it as " + name + "=" + valueText.substr(0, colon)
+                 : std::string(" is inverted: the lower end comes first")));
+      }
+      f.value = range.low;
+      held.ranges.push_back(range);
+    }
     fixed.push_back(f);
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
-  const std::string problem = confidence::FixedConstantsProblem(fixed, stated);
-  if (!problem.empty()) throw ReportError("--fix: " + problem);
-  return fixed;
+  if (held.ranges.size() > kMostHeldRanges) {
+    throw ReportError(
+        Format("--fix: at most %d held values can be ranges (the analysis runs at "
+               "each point of their grid, %d values a range)",
+               static_cast<int>(kMostHeldRanges), kHeldRangePoints));
+  }
+  // Every value the analysis will hold must be one that can be held: with b
+  // and c' both held, each pair of the grid leaves c = c' - b its own range.
+  for (const std::vector<double>& values : CornersFirst(held.ranges)) {
+    const std::string problem =
+        confidence::FixedConstantsProblem(HeldAt(fixed, held.ranges, values), stated);
+    if (!problem.empty()) throw ReportError("--fix: " + problem);
+  }
+  return held;
 }
 
 confidence::RangeLimits ParseRangeLimits(const std::string& list, confidence::Scatter stated,
@@ -203,7 +238,7 @@ std::string UsageText() {
          "                    [--card OUT.txt] [--svg-cyclic OUT.svg]\n"
          "                    [--stress-model joint|lives] [--stress-tolerance 0.05]\n"
          "                    [--scatter weibull|lognormal|both] [--svg-probability OUT.svg]\n"
-         "                    [--fix NAME=VALUE[,NAME=VALUE]] [--columns MAP]\n"
+         "                    [--fix NAME=VALUE|NAME=LOW:HIGH[,...]] [--columns MAP]\n"
          "                    [--same-amplitude 1e-3] [--html OUT.html] [--csv DIR]\n"
          "                    [--bounds NAME=LOW:HIGH[,NAME=LOW:HIGH]]\n"
          "                    [--mean-stress walker|swt|morrow|none] [--ratio -1,0,0.5]\n"
@@ -262,7 +297,9 @@ std::string UsageText() {
          "                      NAME=VALUE with the names sig_f, b, eps_f, c' (= b + c),\n"
          "                      BETA or SIGMA: the rest is fitted, every statement is of\n"
          "                      that model, and a likelihood-ratio test says whether\n"
-         "                      the data contradict the values\n"
+         "                      the data contradict the values; NAME=LOW:HIGH holds a\n"
+         "                      value known only within a range, and every bound is\n"
+         "                      then the most conservative over it\n"
          "  --bounds LIST       narrow the range the analysis searches, comma-separated\n"
          "                      NAME=LOW:HIGH with the names sig_f, b, eps_f, c, BETA\n"
          "                      or SIGMA: the estimate and every statement lie within\n"
@@ -441,19 +478,27 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (fixOption->count() > 0) {
-    options.request.fixed = ParseFixedConstants(
-        fix, options.request.scatter == ScatterChoice::Lognormal ? confidence::Scatter::Lognormal
-                                                                 : confidence::Scatter::Weibull);
+    HeldConstants held = ParseHeldConstants(fix, options.request.scatter == ScatterChoice::Lognormal
+                                                     ? confidence::Scatter::Lognormal
+                                                     : confidence::Scatter::Weibull);
+    options.request.fixed = std::move(held.fixed);
+    options.request.heldRanges = std::move(held.ranges);
     if (!options.request.refine) {
       throw ReportError("--fix refits the other constants; it cannot go with --no-refine");
     }
   }
   if (boundsOption->count() > 0) {
-    options.request.limits = ParseRangeLimits(bounds,
-                                              options.request.scatter == ScatterChoice::Lognormal
-                                                  ? confidence::Scatter::Lognormal
-                                                  : confidence::Scatter::Weibull,
-                                              options.request.fixed);
+    const confidence::Scatter stated = options.request.scatter == ScatterChoice::Lognormal
+                                           ? confidence::Scatter::Lognormal
+                                           : confidence::Scatter::Weibull;
+    options.request.limits = ParseRangeLimits(bounds, stated, options.request.fixed);
+    // A held range must lie within the narrowed ranges at every value held.
+    for (const std::vector<double>& values : CornersFirst(options.request.heldRanges)) {
+      const std::string problem = confidence::RangeLimitsProblem(
+          options.request.limits, stated,
+          HeldAt(options.request.fixed, options.request.heldRanges, values));
+      if (!problem.empty()) throw ReportError("--bounds: " + problem);
+    }
     if (!options.request.refine) {
       throw ReportError("--bounds narrows the refined estimate; it cannot go with --no-refine");
     }

@@ -24,10 +24,19 @@ struct ReportOptions {
   bool help = false;
 };
 
+// The constants of --fix: each held at a value or, known only within a
+// range, at its lower end in `fixed` with the range in `ranges`.
+struct HeldConstants {
+  confidence::FixedConstants fixed;
+  HeldRanges ranges;
+};
+
 // The constants of --fix, "NAME=VALUE[,NAME=VALUE]" with the names sig_f, b,
 // eps_f, c' (= b + c), BETA or SIGMA, checked against the scatter the report
-// states; throws ReportError naming what is wrong.
-confidence::FixedConstants ParseFixedConstants(const std::string& list, confidence::Scatter stated);
+// states; a VALUE may be a range LOW:HIGH (LOW below HIGH, at most
+// kMostHeldRanges of them, every value of their grid one that can be held).
+// Throws ReportError naming what is wrong.
+HeldConstants ParseHeldConstants(const std::string& list, confidence::Scatter stated);
 
 // One design curve named as design rules name them: "R90C95" is reliability
 // 90 % at one-sided confidence 95 %. Throws ReportError for anything else.

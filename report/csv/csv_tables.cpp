@@ -96,12 +96,33 @@ std::string LifeTableCsv(const ReportAnalysis& a) {
 
 std::string DesignCurvesCsv(const ReportAnalysis& a) {
   std::string text = Provenance(a);
-  text += Line({"design", "reliability [-]", "confidence [-]", "probability of failure [-]",
-                "eps_a [-]", "N lower bound [cycles]", "extrapolated"});
-  for (const confidence::DesignCurve& d : a.Confidence()->analysis.designs) {
+  // With a held range, a last column per ranged constant: its value at
+  // which the design life is least over the range.
+  const HeldRangeAnalysis* range = a.heldRange ? &*a.heldRange : nullptr;
+  std::vector<std::string> head{
+      "design",    "reliability [-]",        "confidence [-]", "probability of failure [-]",
+      "eps_a [-]", "N lower bound [cycles]", "extrapolated"};
+  if (range) {
+    for (const HeldRange& r : range->ranges) {
+      head.push_back(std::string("held ") + confidence::ConstantName(r.constant, a.stated));
+    }
+  }
+  text += Line(head);
+  const std::vector<confidence::DesignCurve>& designs = a.Confidence()->analysis.designs;
+  for (std::size_t c = 0; c < designs.size(); ++c) {
+    const confidence::DesignCurve& d = designs[c];
     for (std::size_t k = 0; k < d.amplitudes.size(); ++k) {
-      text += Line({DesignName(d.R, d.C), N(d.R), N(d.C), N(d.p), N(d.amplitudes[k]),
-                    BoundCell(d.lower[k], true), a.Extrapolated(d.amplitudes[k]) ? "yes" : "no"});
+      std::vector<std::string> row{DesignName(d.R, d.C),
+                                   N(d.R),
+                                   N(d.C),
+                                   N(d.p),
+                                   N(d.amplitudes[k]),
+                                   BoundCell(d.lower[k], true),
+                                   a.Extrapolated(d.amplitudes[k]) ? "yes" : "no"};
+      if (range) {
+        for (double value : range->points[range->designFrom[c][k]]) row.push_back(N(value));
+      }
+      text += Line(row);
     }
   }
   return text;
@@ -111,6 +132,11 @@ std::string CardCsv(const ReportAnalysis& a) {
   std::string text = Provenance(a);
   text += Line({"key", "constant", "value", "lower", "upper", "fixed", "meaning [unit]"});
   for (const CardConstant& c : a.card) {
+    if (c.heldRange) {
+      // Held within a range: the range's ends stand where an interval's would.
+      text += Line({c.key, c.name, N(c.value), N(c.heldLow), N(c.heldHigh), "range", c.meaning});
+      continue;
+    }
     text += Line({c.key, c.name, N(c.value), c.hasLower ? N(c.lower) : "",
                   c.hasUpper ? N(c.upper) : "", c.fixed ? "yes" : "no", c.meaning});
   }

@@ -362,6 +362,15 @@ std::string CardSection(const ReportAnalysis& a) {
     std::string mark;
     if (c.fixed) mark = "fixed (--fix)";
     if (c.lowerAtBound || c.upperAtBound) mark = "at the search bound";
+    if (c.heldRange) {
+      // The range's ends stand where an interval's would.
+      t.rows.push_back({"<b>" + HtmlEscaped(c.name) + "</b>", HtmlEscaped(c.meaning),
+                        HtmlEscaped(JsonNumberText(c.value)),
+                        HtmlEscaped(JsonNumberText(c.heldLow)),
+                        HtmlEscaped(JsonNumberText(c.heldHigh)),
+                        "held within this range (--fix); value of best likelihood"});
+      continue;
+    }
     t.rows.push_back({"<b>" + HtmlEscaped(c.name) + "</b>", HtmlEscaped(c.meaning),
                       HtmlEscaped(JsonNumberText(c.value)),
                       c.hasLower ? HtmlEscaped(JsonNumberText(c.lower)) : std::string("-"),
@@ -494,8 +503,9 @@ std::string MeanStressSection(const ReportAnalysis& a) {
 
 std::string HeldSection(const ReportAnalysis& a) {
   return Section("held-constants", "Held constants",
-                 a.fixedTest ? Pre(FixedTestText(a))
-                             : "<p>None: every constant was estimated from the data.</p>\n");
+                 a.fixedTest
+                     ? (a.heldRange ? Pre(HeldRangeText(a)) : std::string()) + Pre(FixedTestText(a))
+                     : "<p>None: every constant was estimated from the data.</p>\n");
 }
 
 std::string MethodSection(const ReportAnalysis& a) {

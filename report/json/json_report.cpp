@@ -39,6 +39,15 @@ Json EndVector(const confidence::End& end) {
 }
 Json OrNull(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
 
+// The held values of a point of the range, by name: {"BETA": 5}.
+Json HeldAtJson(const HeldRangeAnalysis& range, std::size_t point, confidence::Scatter scatter) {
+  Json held = Json::object();
+  for (std::size_t r = 0; r < range.ranges.size(); ++r) {
+    held[confidence::ConstantName(range.ranges[r].constant, scatter)] = range.points[point][r];
+  }
+  return held;
+}
+
 Json IntervalJson(confidence::Scatter scatter, int i, const confidence::Interval& interval) {
   Json j;
   j["parameter"] = ParameterName(scatter, i + 1);
@@ -96,8 +105,18 @@ std::string JsonReport(const ReportAnalysis& analysis) {
     Json& conditional = report["conditional_on"];
     conditional = Json::array();
     for (const confidence::FixedConstant& f : analysis.request.fixed) {
-      conditional.push_back({{"constant", confidence::ConstantName(f.constant, analysis.stated)},
-                             {"value", f.value}});
+      Json held = {{"constant", confidence::ConstantName(f.constant, analysis.stated)},
+                   {"value", f.value}};
+      for (const HeldRange& r : analysis.request.heldRanges) {
+        if (r.constant != f.constant) continue;
+        // Known only within a range; value is its value of best likelihood.
+        held["low"] = r.low;
+        held["high"] = r.high;
+        held["values"] = RangeValues(r);
+        held["scale"] = LogScaled(r.constant) ? "log" : "linear";
+        held["bounds"] = "most_conservative";
+      }
+      conditional.push_back(held);
     }
     Json& test = report["fixed_test"];
     test["statistic"] = t.statistic;
@@ -109,6 +128,23 @@ std::string JsonReport(const ReportAnalysis& analysis) {
     test["fixed_cost"] = estimate.cost;
     test["free_cost"] = analysis.fixedTest->free.cost;
     test["free_parameters"] = ParameterArray(analysis.fixedTest->free.parameters);
+  }
+  const HeldRangeAnalysis* range = analysis.heldRange ? &*analysis.heldRange : nullptr;
+  if (range) {
+    // Where the held analysis ran across the ranges.
+    Json& j = report["held_range"];
+    j["points"] = Json::array();
+    for (std::size_t i = 0; i < range->points.size(); ++i) {
+      j["points"].push_back({{"held", HeldAtJson(*range, i, analysis.stated)},
+                             {"cost", range->costs[i]},
+                             {"p_value", range->pValues[i]},
+                             {"grid", i < range->gridPoints}});
+    }
+    j["best"] = HeldAtJson(*range, range->best, analysis.stated);
+    j["grid_points"] = range->gridPoints;
+    j["refined_points"] = range->Refined();
+    j["design_lives_checked"] = range->designLives;
+    j["design_lives_not_monotone"] = range->notMonotone;
   }
 
   Json& box = report["search_box"];
@@ -142,6 +178,13 @@ std::string JsonReport(const ReportAnalysis& analysis) {
     intervals = Json::array();
     for (int i = 0; i < kParameterCount; ++i) {
       intervals.push_back(IntervalJson(confidence->scatter, i, a->intervals[i]));
+      if (range && !a->intervals[i].fixed) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        intervals.back()["lower_held_at"] =
+            HeldAtJson(*range, range->intervalLowerFrom[k], analysis.stated);
+        intervals.back()["upper_held_at"] =
+            HeldAtJson(*range, range->intervalUpperFrom[k], analysis.stated);
+      }
     }
   }
 
@@ -177,6 +220,12 @@ std::string JsonReport(const ReportAnalysis& analysis) {
               static_cast<std::size_t>(bounds - confidence->analysis.lives.data());
           q["lower_model"] = confidence::ScatterName(choice.lowerFrom[k][i]);
           q["upper_model"] = confidence::ScatterName(choice.upperFrom[k][i]);
+        }
+        if (range) {
+          const std::size_t k =
+              static_cast<std::size_t>(bounds - confidence->analysis.lives.data());
+          q["lower_held_at"] = HeldAtJson(*range, range->livesLowerFrom[k][i], analysis.stated);
+          q["upper_held_at"] = HeldAtJson(*range, range->livesUpperFrom[k][i], analysis.stated);
         }
       }
       q["tail"] = probabilities[i] < kTailProbability;
@@ -216,6 +265,7 @@ std::string JsonReport(const ReportAnalysis& analysis) {
             {"life_at_bound", design.lower[k].statement.Made() && design.lower[k].atBound},
             {"extrapolated", analysis.Extrapolated(design.amplitudes[k])}};
         if (choice) point["model"] = confidence::ScatterName(choice->designFrom[d][k]);
+        if (range) point["held_at"] = HeldAtJson(*range, range->designFrom[d][k], analysis.stated);
         curve["points"].push_back(point);
       }
       designs.push_back(curve);

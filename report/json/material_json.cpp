@@ -26,6 +26,7 @@ void AddMaterialJson(Json& report, const ReportAnalysis& a) {
                    {"lower", c.hasLower ? Finite(c.lower) : Json(nullptr)},
                    {"upper", c.hasUpper ? Finite(c.upper) : Json(nullptr)}};
     if (c.fixed) card[c.key]["fixed"] = true;
+    if (c.heldRange) card[c.key]["held_range"] = Json::array({c.heldLow, c.heldHigh});
   }
   if (m.cyclic) {
     const confidence::CyclicCurve& cyclic = *m.cyclic;

@@ -58,6 +58,11 @@ std::string CardFileText(const ReportAnalysis& a) {
     }
     // A held constant is the engineer's value, not an estimate.
     if (constant.fixed) text += Format("%s_fixed = yes\n", key);
+    // Known only within a range: value is the range's value of best likelihood.
+    if (constant.heldRange) {
+      text += Format("%s_held_low = %e\n%s_held_high = %e\n", key, constant.heldLow, key,
+                     constant.heldHigh);
+    }
   }
   if (describes) text += SelfDescription(a);
   if (a.meanStress) {

@@ -1,5 +1,6 @@
 #include "report/text/confidence_text.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/parameters.hpp"
@@ -87,6 +88,13 @@ std::string IntervalText(const ConfidenceReport& report) {
   std::string missing;
   for (int i = 0; i < kParameterCount; ++i) {
     const confidence::Interval& interval = a.intervals[i];
+    if (interval.fixed && interval.lower.value != interval.upper.value) {
+      // Held within a range: its values over the range are the range.
+      text +=
+          Format("  %-6s %14e .. %14e  held within this range (--fix)\n",
+                 ParameterName(report.scatter, i + 1), interval.lower.value, interval.upper.value);
+      continue;
+    }
     if (interval.fixed) {
       text += Format("  %-6s %14e    fixed (--fix)\n", ParameterName(report.scatter, i + 1),
                      interval.lower.value);
@@ -158,9 +166,15 @@ std::string DesignCurvesText(const ReportAnalysis& r, const ConfidenceReport& re
   const ModelChoice* choice = report.modelChoice ? &*report.modelChoice : nullptr;
   if (choice) text += Wrapped(ModelChoiceText(*choice), "  Scatter model: ", "    ");
   const int width = choice ? 14 : 12;
+  // With a held range, each design life is followed by the held value that
+  // gave it.
+  const HeldRangeAnalysis* range = r.heldRange ? &*r.heldRange : nullptr;
+  const std::string rangedNames = range ? RangedNamesText(*range, r.stated) : "";
+  const int heldWidth = range ? std::max(8, static_cast<int>(rangedNames.size())) : 0;
   text += Format("  %10s", "eps_a");
   for (const confidence::DesignCurve& design : a.designs) {
     text += Format(" %*s", width, DesignName(design.R, design.C).c_str());
+    if (range) text += Format(" %*s", heldWidth, rangedNames.c_str());
   }
   text += "\n";
   std::string missing;
@@ -177,6 +191,12 @@ std::string DesignCurvesText(const ReportAnalysis& r, const ConfidenceReport& re
       const std::string cell = (end.atBound ? "<" : "") + LifeCell(end.value) +
                                (choice ? ModelMark(choice, choice->designFrom[d][k]) : "");
       line += Format(" %*s", width, end.statement.Made() ? cell.c_str() : "-");
+      if (range) {
+        line += Format(" %*s", heldWidth,
+                       end.statement.Made()
+                           ? HeldPointValuesText(*range, range->designFrom[d][k]).c_str()
+                           : "-");
+      }
       if (!end.statement.Made()) {
         missing +=
             Format("  -: %s not computed at eps_a = %g: %s\n",
@@ -191,6 +211,12 @@ std::string DesignCurvesText(const ReportAnalysis& r, const ConfidenceReport& re
   }
   if (anyExtrapolated) {
     text += "  extrapolated: outside the tested strain amplitudes; the bound rests on the model\n";
+  }
+  if (range) {
+    text += Wrapped(Format("%s: the held value%s at which the design life is least over the "
+                           "range given with --fix",
+                           rangedNames.c_str(), range->ranges.size() == 1 ? "" : "s"),
+                    "  ", "    ");
   }
   for (const std::string& why : r.weakData) text += Wrapped(why, "  Note: ", "    ");
   return text + missing;

@@ -41,7 +41,7 @@ std::string ConstantsText(const ReportAnalysis& a, const MaterialAnalysis& m) {
   text += m.cyclic && m.cyclic->fitted
               ? ";\n  eps_a = sigma_a/E + (sigma_a/K')^(1/n'): the cyclic stress-strain curve\n"
               : "\n";
-  bool anyInterval = false, anyBound = false, anyFixed = false;
+  bool anyInterval = false, anyBound = false, anyFixed = false, anyHeldRange = false;
   for (const CardConstant& c : card) anyInterval = anyInterval || c.hasLower || c.hasUpper;
   if (anyInterval) {
     text += Format("  %s intervals: profile likelihood for the strain-life constants%s",
@@ -52,7 +52,10 @@ std::string ConstantsText(const ReportAnalysis& a, const MaterialAnalysis& m) {
   }
   for (const CardConstant& c : card) {
     text += Format("  %-7s %14e", c.name.c_str(), c.value);
-    if (c.fixed) {
+    if (c.heldRange) {
+      text += Format("  %14e   %14e  held within", c.heldLow, c.heldHigh);
+      anyHeldRange = true;
+    } else if (c.fixed) {
       text += anyInterval ? Format("  %14s   %14s ", "fixed", "fixed") : std::string("  fixed");
       anyFixed = true;
     } else if (c.hasLower || c.hasUpper) {
@@ -66,6 +69,11 @@ std::string ConstantsText(const ReportAnalysis& a, const MaterialAnalysis& m) {
   }
   if (anyBound) text += "  *: the end is the search bound, not bounded by the data\n";
   if (anyFixed) text += "  fixed: held at the value given with --fix, not estimated\n";
+  if (anyHeldRange) {
+    text +=
+        "  held within: known only within the range given with --fix, not estimated; the value\n"
+        "  is the range's value of best likelihood, every interval the union over the range\n";
+  }
   text +=
       "  The fitted c of the result files is the increment of the plastic exponent over b;\n"
       "  the fatigue ductility exponent a solver needs is c' = b + c.\n";

@@ -89,7 +89,7 @@ std::string WinnerLine(const std::vector<ResultSummary>& results, const ResultSu
 // The parameters of the stated curve; those the engineer held (--fix) are
 // marked so, never as on a search bound.
 std::string ParameterLines(const StrainLifeCurve& curve, const std::string& costText,
-                           const confidence::FixedConstants& fixed,
+                           const confidence::FixedConstants& fixed, const HeldRanges& ranges,
                            const confidence::SearchBounds& box) {
   // Parameter position held: 1..5 as in the vector, 4 for c' (c follows it).
   auto held = [&](int position) {
@@ -98,8 +98,22 @@ std::string ParameterLines(const StrainLifeCurve& curve, const std::string& cost
     }
     return false;
   };
+  // A constant held within a range is marked with it.
+  auto rangeMark = [&](int position) -> std::string {
+    for (const HeldRange& r : ranges) {
+      if (static_cast<int>(r.constant) + 1 == position) {
+        return Format("  [held within %g .. %g]", r.low, r.high);
+      }
+    }
+    return "";
+  };
   const char* heldMark = "  [fixed]";
   const char* followsMark = "  [follows from the fixed c' = b + c]";
+  auto markOf = [&](int position) {
+    const std::string range = rangeMark(position);
+    if (!range.empty()) return position == 4 ? followsMark + range : range;
+    return std::string(position == 4 ? followsMark : heldMark);
+  };
   struct Named {
     const char* name;
     int position;  // in the parameter vector; 0 for E, which is not fitted
@@ -122,7 +136,7 @@ std::string ParameterLines(const StrainLifeCurve& curve, const std::string& cost
       text += Format("  %-6s %14e  %s", "SIGMA", curve.SIGMA, "standard deviation of ln N (-)");
       const SearchBound bound = SearchBoundOf(5, curve.SIGMA, box);
       if (held(5)) {
-        text += heldMark;
+        text += markOf(5);
       } else if (bound != SearchBound::None) {
         text += Format("  [on %s search bound %g]", bound == SearchBound::Lower ? "lower" : "upper",
                        bound == SearchBound::Lower ? box.lower[5] : box.upper[5]);
@@ -133,7 +147,7 @@ std::string ParameterLines(const StrainLifeCurve& curve, const std::string& cost
     }
     text += Format("  %-6s %14e  %s", p.name, p.value, p.meaning);
     if (held(p.position)) {
-      text += p.position == 4 ? followsMark : heldMark;
+      text += markOf(p.position);
       text += "\n";
       continue;
     }
@@ -154,7 +168,14 @@ std::string ParameterLines(const StrainLifeCurve& curve, const std::string& cost
         "  [on ... search bound]: the search stopped at the edge of its range; the data do not\n"
         "  determine this parameter within the searched range\n";
   }
-  if (!fixed.empty()) text += "  [fixed]: held at the value given with --fix, not estimated\n";
+  if (fixed.size() > ranges.size()) {
+    text += "  [fixed]: held at the value given with --fix, not estimated\n";
+  }
+  if (!ranges.empty()) {
+    text +=
+        "  [held within ...]: known only within the range given with --fix, not estimated; the\n"
+        "  value shown is the range's value of best likelihood\n";
+  }
   return text;
 }
 
@@ -236,6 +257,24 @@ std::string FixedTestText(const ReportAnalysis& a) {
   } else {
     text += Format("  The data do not contradict the fixed value%s at the %g %% level.\n",
                    t.dof == 1 ? "" : "s", 100 * FixedTest::kContradicted);
+  }
+  if (a.heldRange) {
+    const HeldRangeAnalysis& range = *a.heldRange;
+    const auto [lowest, highest] = std::minmax_element(range.pValues.begin(), range.pValues.end());
+    auto at = [&](std::vector<double>::const_iterator p) {
+      return HeldPointText(range, static_cast<std::size_t>(p - range.pValues.begin()), a.stated);
+    };
+    const std::string spread =
+        *lowest == *highest
+            ? Format("the p-value is %.4g at each of the %zu values", *lowest, range.points.size())
+            : Format("over the %zu values the p-value runs from %.4g (at %s) to %.4g (at %s)",
+                     range.points.size(), *lowest, at(lowest).c_str(), *highest,
+                     at(highest).c_str());
+    text += Wrapped(Format("the held values are a range: the test above is at %s, the range's "
+                           "value of best likelihood, where the statistic is least, so the data "
+                           "contradict the range only when they contradict that value; %s",
+                           HeldPointText(range, range.best, a.stated).c_str(), spread.c_str()),
+                    "  Range: ", "    ");
   }
   text +=
       "  Every life, bound, interval and design curve below is of the model with these values\n"
@@ -416,6 +455,69 @@ std::string LifeTableText(const ReportAnalysis& a, const ConfidenceReport* confi
 
 }  // namespace
 
+namespace {
+
+// The heading of the curve when a held value is a range.
+std::string HeldRangeHeading(const ReportAnalysis& a) {
+  const HeldRangeAnalysis& range = *a.heldRange;
+  const std::string held = HeldValuesText(a.request.fixed, a.stated, a.request.heldRanges);
+  return Wrapped(
+      Format("with %s held (--fix: maximum-likelihood estimate of the other constants by bounded "
+             "local searches from the final best of each of the %d repetitions, moved onto the "
+             "held values%s, at each of %zu held values spanning the range%s); the curve is "
+             "stated at %s, the range's value of best likelihood (the least Cost of them)",
+             held.c_str(), a.starts,
+             a.stated == confidence::Scatter::Lognormal ? ", lognormal scatter" : "",
+             range.points.size(), range.ranges.size() == 1 ? "" : "s' grid",
+             HeldPointText(range, range.best, a.stated).c_str()),
+      "\nStrain-life curve ", "");
+}
+
+}  // namespace
+
+std::string HeldRangeText(const ReportAnalysis& a) {
+  const HeldRangeAnalysis& range = *a.heldRange;
+  const std::string held = HeldValuesText(a.request.fixed, a.stated, a.request.heldRanges);
+  const std::string best = HeldPointText(range, range.best, a.stated);
+  const bool one = a.request.fixed.size() == 1;
+  std::string text;
+  text += Wrapped(
+      Format("Conditional on %s (held with --fix): the lives, bounds, intervals, design curves "
+             "and card below hold only if %s, and none allows for a value outside %s",
+             held.c_str(), one ? "the true value lies within it" : "the true values are as stated",
+             one ? "it" : "them"),
+      "  ", "    ");
+  text += Wrapped(
+      Format("each bound is the most conservative over %s (%zu values: %s%s): each life bound's "
+             "lower end and each design life the least, each upper end the greatest, each "
+             "interval the union; %s are those at %s",
+             range.ranges.size() == 1 ? "that range" : "those ranges", range.gridPoints,
+             RangeGridText(range, a.stated).c_str(),
+             range.Refined() > 0
+                 ? Format(", and %zu more around extremes inside the range, halving the step "
+                          "up to %d times",
+                          range.Refined(), kRefinementRounds)
+                       .c_str()
+                 : "",
+             a.meanStress ? "the lives N(p), the card's values, the tests and the mean-stress model"
+                          : "the lives N(p), the card's values and the tests",
+             best.c_str()),
+      "  Range: ", "    ");
+  if (range.designLives > 0) {
+    text += Wrapped(
+        range.notMonotone == 0
+            ? Format("every one of the %d design lives is monotone in the held value%s along "
+                     "the grid, so its least value lies at an end of the range",
+                     range.designLives, range.ranges.size() == 1 ? "" : "s")
+            : Format("%d of the %d design lives are not monotone in the held value%s along the "
+                     "grid: where the least lies inside the range the analysis was refined "
+                     "around it, so the bound is not merely the grid's least",
+                     range.notMonotone, range.designLives, range.ranges.size() == 1 ? "" : "s"),
+        "  ", "    ");
+  }
+  return text;
+}
+
 std::string ReportText(const ReportAnalysis& a) {
   const ResultSummary& winner = a.Winner();
   std::string text;
@@ -423,7 +525,9 @@ std::string ReportText(const ReportAnalysis& a) {
   for (const ResultSummary& r : a.results) text += ResultLine(r);
   if (a.results.size() == 2) text += WinnerLine(a.results, winner);
 
-  if (a.fixedTest) {
+  if (a.heldRange) {
+    text += HeldRangeHeading(a) + HeldRangeText(a);
+  } else if (a.fixedTest) {
     const std::string held = HeldValuesText(a.request.fixed, a.stated);
     text += Wrapped(
         Format("with %s fixed (--fix: maximum-likelihood estimate of the other constants by "
@@ -460,7 +564,7 @@ std::string ReportText(const ReportAnalysis& a) {
                 "  with mean ln ETA (ETA the median life, cycles) and standard deviation SIGMA\n";
   text += ParameterLines(a.curve,
                          a.estimate.refined ? Format("%e", a.estimate.cost) : winner.bestCostText,
-                         a.request.fixed, a.box);
+                         a.request.fixed, a.request.heldRanges, a.box);
   text += SearchedRangeText(a);
   for (const std::string& why : a.weakData) text += Wrapped(why, "  Note: ", "    ");
   if (a.fixedTest) text += FixedTestText(a);

@@ -27,5 +27,9 @@ std::string ReportText(const ReportAnalysis& analysis);
 // the free estimates and the likelihood-ratio test, with a warning where the
 // data contradict the values. Needs analysis.fixedTest.
 std::string FixedTestText(const ReportAnalysis& analysis);
+// With a held value given as a range: what every statement is conditional on,
+// how each bound is taken over the range and how the design lives behave
+// along it, as the lines under the curve's heading.
+std::string HeldRangeText(const ReportAnalysis& analysis);
 
 }  // namespace enfit::report

@@ -1,0 +1,334 @@
+#include "report/analysis/held_range.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "report/format.hpp"
+
+namespace enfit::report {
+
+using confidence::Analysis;
+using confidence::Constant;
+using confidence::End;
+
+namespace {
+
+// Why an end over the range is missing when some point could not find it.
+constexpr const char* kNotAtEveryValue = "not found at every held value of the range";
+
+// Parameter position 1..5 of a held constant's interval; 0 for c', whose
+// interval is not one of the five.
+int IntervalPosition(Constant constant) {
+  return constant == Constant::DuctilityExponent ? 0 : static_cast<int>(constant) + 1;
+}
+
+// The least (or, with least false, the greatest) of one end over the points:
+// end(i) is the end at point i, or null when that point has no such end.
+// Copies the extreme end into `into` and returns its point; the earliest
+// point wins a tie. An end missing at any point leaves `into` not made.
+template <class EndAt>
+std::size_t Extreme(std::size_t points, bool least, EndAt end, End& into) {
+  std::size_t from = 0;
+  const End* extreme = nullptr;
+  for (std::size_t i = 0; i < points; ++i) {
+    const End* e = end(i);
+    if (e == nullptr || !e->statement.Made()) {
+      into = e != nullptr ? *e : End{};
+      if (e == nullptr || e->statement.Made()) {
+        into.statement = confidence::Statement::NotMade(kNotAtEveryValue);
+      }
+      return i;
+    }
+    if (extreme == nullptr || (least ? e->value < extreme->value : e->value > extreme->value)) {
+      extreme = e;
+      from = i;
+    }
+  }
+  if (extreme != nullptr) into = *extreme;
+  return from;
+}
+
+// Index of eps_a among amplitudes, or amplitudes.size() when it is not there.
+std::size_t IndexOf(const std::vector<double>& amplitudes, double eps_a) {
+  return static_cast<std::size_t>(std::find(amplitudes.begin(), amplitudes.end(), eps_a) -
+                                  amplitudes.begin());
+}
+
+// The design life of design d at eps_a in one analysis, or null.
+const End* DesignEnd(const Analysis& a, std::size_t d, double eps_a) {
+  if (d >= a.designs.size()) return nullptr;
+  const confidence::DesignCurve& design = a.designs[d];
+  const std::size_t k = IndexOf(design.amplitudes, eps_a);
+  return k < design.lower.size() ? &design.lower[k] : nullptr;
+}
+
+// The grid's indices of a grid point, one per range (the first slowest).
+std::vector<int> GridIndices(std::size_t point, std::size_t ranges) {
+  std::vector<int> indices(ranges);
+  for (std::size_t r = ranges; r-- > 0;) {
+    indices[r] = static_cast<int>(point % kHeldRangePoints);
+    point /= kHeldRangePoints;
+  }
+  return indices;
+}
+
+}  // namespace
+
+bool LogScaled(Constant constant) {
+  return constant == Constant::StrengthCoefficient || constant == Constant::DuctilityCoefficient ||
+         constant == Constant::Shape;
+}
+
+std::vector<double> RangeValues(const HeldRange& range) {
+  std::vector<double> values;
+  const bool log = LogScaled(range.constant);
+  const double low = log ? std::log(range.low) : range.low;
+  const double high = log ? std::log(range.high) : range.high;
+  values.push_back(range.low);
+  for (int i = 1; i + 1 < kHeldRangePoints; ++i) {
+    const double t = low + (high - low) * double(i) / (kHeldRangePoints - 1);
+    values.push_back(log ? std::exp(t) : t);
+  }
+  values.push_back(range.high);
+  return values;
+}
+
+double RangeMidpoint(const HeldRange& range, double a, double b) {
+  return LogScaled(range.constant) ? std::exp((std::log(a) + std::log(b)) / 2) : (a + b) / 2;
+}
+
+std::vector<std::vector<double>> HeldGrid(const HeldRanges& ranges) {
+  std::vector<std::vector<double>> grid{{}};
+  for (const HeldRange& range : ranges) {
+    std::vector<std::vector<double>> next;
+    for (const std::vector<double>& point : grid) {
+      for (double value : RangeValues(range)) {
+        next.push_back(point);
+        next.back().push_back(value);
+      }
+    }
+    grid = std::move(next);
+  }
+  return grid;
+}
+
+std::vector<std::vector<double>> CornersFirst(const HeldRanges& ranges) {
+  std::vector<std::vector<double>> corners, inside;
+  for (const std::vector<double>& point : HeldGrid(ranges)) {
+    bool corner = true;
+    for (std::size_t r = 0; r < ranges.size(); ++r) {
+      corner = corner && (point[r] == ranges[r].low || point[r] == ranges[r].high);
+    }
+    (corner ? corners : inside).push_back(point);
+  }
+  corners.insert(corners.end(), inside.begin(), inside.end());
+  return corners;
+}
+
+confidence::FixedConstants HeldAt(const confidence::FixedConstants& fixed, const HeldRanges& ranges,
+                                  const std::vector<double>& values) {
+  confidence::FixedConstants at = fixed;
+  for (std::size_t r = 0; r < ranges.size(); ++r) {
+    for (confidence::FixedConstant& f : at) {
+      if (f.constant == ranges[r].constant) f.value = values[r];
+    }
+  }
+  return at;
+}
+
+void FoldAcrossRange(const std::vector<const Analysis*>& at,
+                     const std::vector<std::vector<double>>& lifeAmplitudes,
+                     HeldRangeAnalysis& range, Analysis& into) {
+  const std::size_t points = at.size();
+  const std::vector<double>& amplitudes = lifeAmplitudes[range.best];
+  for (int i = 0; i < confidence::kParameterCount; ++i) {
+    confidence::Interval& interval = into.intervals[static_cast<std::size_t>(i)];
+    if (interval.fixed) {
+      // A ranged constant's values over the range are the range.
+      for (const HeldRange& r : range.ranges) {
+        if (IntervalPosition(r.constant) != i + 1) continue;
+        interval.lower.value = r.low;
+        interval.upper.value = r.high;
+      }
+      continue;
+    }
+    auto endAt = [&](bool lower) {
+      return [&, lower](std::size_t p) {
+        const confidence::Interval& other = at[p]->intervals[static_cast<std::size_t>(i)];
+        return lower ? &other.lower : &other.upper;
+      };
+    };
+    range.intervalLowerFrom[static_cast<std::size_t>(i)] =
+        Extreme(points, true, endAt(true), interval.lower);
+    range.intervalUpperFrom[static_cast<std::size_t>(i)] =
+        Extreme(points, false, endAt(false), interval.upper);
+  }
+  range.livesLowerFrom.assign(into.lives.size(), {});
+  range.livesUpperFrom.assign(into.lives.size(), {});
+  for (std::size_t k = 0; k < into.lives.size(); ++k) {
+    for (std::size_t j = 0; j < into.lives[k].size(); ++j) {
+      auto endAt = [&](bool lower) {
+        return [&, lower](std::size_t p) -> const End* {
+          const std::size_t m = IndexOf(lifeAmplitudes[p], amplitudes[k]);
+          if (m >= at[p]->lives.size() || j >= at[p]->lives[m].size()) return nullptr;
+          return lower ? &at[p]->lives[m][j].lower : &at[p]->lives[m][j].upper;
+        };
+      };
+      range.livesLowerFrom[k].push_back(Extreme(points, true, endAt(true), into.lives[k][j].lower));
+      range.livesUpperFrom[k].push_back(
+          Extreme(points, false, endAt(false), into.lives[k][j].upper));
+    }
+  }
+  range.designFrom.assign(into.designs.size(), {});
+  for (std::size_t d = 0; d < into.designs.size(); ++d) {
+    confidence::DesignCurve& design = into.designs[d];
+    for (std::size_t k = 0; k < design.amplitudes.size(); ++k) {
+      const double eps_a = design.amplitudes[k];
+      range.designFrom[d].push_back(Extreme(
+          points, true, [&](std::size_t p) { return DesignEnd(*at[p], d, eps_a); },
+          design.lower[k]));
+    }
+  }
+  for (confidence::BandPoint& band : into.band) {
+    for (const Analysis* a : at) {
+      auto same = std::find_if(a->band.begin(), a->band.end(), [&](const confidence::BandPoint& b) {
+        return b.eps_a == band.eps_a;
+      });
+      if (same == a->band.end()) {
+        band.medianLower = band.medianUpper = NAN;
+        break;
+      }
+      // A gap at any value is a gap over the range (NaN stays NaN).
+      band.medianLower =
+          std::isfinite(same->medianLower) ? std::fmin(band.medianLower, same->medianLower) : NAN;
+      band.medianUpper =
+          std::isfinite(same->medianUpper) ? std::fmax(band.medianUpper, same->medianUpper) : NAN;
+      if (!std::isfinite(band.medianLower) || !std::isfinite(band.medianUpper)) {
+        band.medianLower = band.medianUpper = NAN;
+      }
+    }
+  }
+}
+
+std::vector<std::vector<double>> PointsAroundInnerExtremes(const HeldRangeAnalysis& range) {
+  std::vector<std::size_t> extremes;
+  for (const auto& from : {range.designFrom, range.livesLowerFrom, range.livesUpperFrom}) {
+    for (const std::vector<std::size_t>& row : from) {
+      extremes.insert(extremes.end(), row.begin(), row.end());
+    }
+  }
+  extremes.insert(extremes.end(), range.intervalLowerFrom.begin(), range.intervalLowerFrom.end());
+  extremes.insert(extremes.end(), range.intervalUpperFrom.begin(), range.intervalUpperFrom.end());
+  std::sort(extremes.begin(), extremes.end());
+  extremes.erase(std::unique(extremes.begin(), extremes.end()), extremes.end());
+  std::vector<std::vector<double>> added;
+  auto add = [&](const std::vector<double>& point) {
+    if (std::find(range.points.begin(), range.points.end(), point) != range.points.end()) return;
+    if (std::find(added.begin(), added.end(), point) != added.end()) return;
+    added.push_back(point);
+  };
+  for (std::size_t extreme : extremes) {
+    if (extreme >= range.points.size()) continue;
+    const std::vector<double>& at = range.points[extreme];
+    for (std::size_t r = 0; r < range.ranges.size(); ++r) {
+      const HeldRange& held = range.ranges[r];
+      if (at[r] == held.low || at[r] == held.high) continue;
+      // The nearest values analysed on either side along this range, the
+      // other held values as at the extreme.
+      double below = held.low, above = held.high;
+      for (const std::vector<double>& other : range.points) {
+        bool line = true;
+        for (std::size_t s = 0; s < other.size(); ++s) line = line && (s == r || other[s] == at[s]);
+        if (!line) continue;
+        if (other[r] < at[r]) below = std::max(below, other[r]);
+        if (other[r] > at[r]) above = std::min(above, other[r]);
+      }
+      for (double neighbour : {below, above}) {
+        std::vector<double> between = at;
+        between[r] = RangeMidpoint(held, neighbour, at[r]);
+        add(between);
+      }
+    }
+  }
+  return added;
+}
+
+void CheckMonotone(const std::vector<const Analysis*>& at, HeldRangeAnalysis& range) {
+  range.designLives = 0;
+  range.notMonotone = 0;
+  const Analysis& best = *at[range.best];
+  const std::size_t ranges = range.ranges.size();
+  for (std::size_t d = 0; d < best.designs.size(); ++d) {
+    for (double eps_a : best.designs[d].amplitudes) {
+      ++range.designLives;
+      bool monotone = true;
+      for (std::size_t start = 0; start < range.gridPoints && monotone; ++start) {
+        const std::vector<int> indices = GridIndices(start, ranges);
+        for (std::size_t r = 0; r < ranges && monotone; ++r) {
+          if (indices[r] != 0) continue;  // each line once, from its first point
+          std::size_t stride = 1;
+          for (std::size_t s = r + 1; s < ranges; ++s) stride *= kHeldRangePoints;
+          std::vector<double> lives;
+          for (int i = 0; i < kHeldRangePoints; ++i) {
+            const End* end = DesignEnd(*at[start + stride * static_cast<std::size_t>(i)], d, eps_a);
+            if (end == nullptr || !end->statement.Made()) break;
+            lives.push_back(end->value);
+          }
+          if (lives.size() != static_cast<std::size_t>(kHeldRangePoints)) continue;
+          // Steps within a relative 1e-9 of the largest life count as flat.
+          const double tolerance = 1e-9 * std::fabs(*std::max_element(
+                                              lives.begin(), lives.end(), [](double x, double y) {
+                                                return std::fabs(x) < std::fabs(y);
+                                              }));
+          bool rises = false, falls = false;
+          for (std::size_t i = 1; i < lives.size(); ++i) {
+            rises = rises || lives[i] - lives[i - 1] > tolerance;
+            falls = falls || lives[i - 1] - lives[i] > tolerance;
+          }
+          monotone = !(rises && falls);
+        }
+      }
+      if (!monotone) ++range.notMonotone;
+    }
+  }
+}
+
+std::string HeldPointText(const HeldRangeAnalysis& range, std::size_t point,
+                          confidence::Scatter scatter) {
+  std::string text;
+  for (std::size_t r = 0; r < range.ranges.size(); ++r) {
+    text +=
+        Format("%s%s = %g", text.empty() ? "" : ", ",
+               confidence::ConstantName(range.ranges[r].constant, scatter), range.points[point][r]);
+  }
+  return text;
+}
+
+std::string HeldPointValuesText(const HeldRangeAnalysis& range, std::size_t point) {
+  std::string text;
+  for (double value : range.points[point]) text += Format("%s%g", text.empty() ? "" : ", ", value);
+  return text;
+}
+
+std::string RangedNamesText(const HeldRangeAnalysis& range, confidence::Scatter scatter) {
+  std::string text;
+  for (const HeldRange& r : range.ranges) {
+    text += (text.empty() ? "" : ", ") + std::string(confidence::ConstantName(r.constant, scatter));
+  }
+  return text;
+}
+
+std::string RangeGridText(const HeldRangeAnalysis& range, confidence::Scatter scatter) {
+  std::string text;
+  for (const HeldRange& r : range.ranges) {
+    text += (text.empty() ? "" : "; ") + std::string(confidence::ConstantName(r.constant, scatter));
+    const std::vector<double> values = RangeValues(r);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      text += Format("%s %.4g", i == 0 ? "" : ",", values[i]);
+    }
+    text += LogScaled(r.constant) ? " (log scale)" : " (linear scale)";
+  }
+  return text;
+}
+
+}  // namespace enfit::report
