@@ -30,11 +30,15 @@ const char* ShapeName(Scatter scatter);
 // out too small. The analysis lets the shape go to 1000, lives within about
 // 0.1 % of each other: where the lives at each amplitude are nearly equal
 // the likelihood keeps rising with the shape, and the report says so
-// instead of stating the limit as an estimate. The curve's four parameters
-// keep the optimisers' ranges for now: the bounds of lives far outside the
-// tested range are not yet found reliably when the exponents may approach 0.
-inline constexpr double kAnalysisLower[kParameterCount + 1] = {0.0, 100, -1, 1e-4, -1, 0.1};
-inline constexpr double kAnalysisUpper[kParameterCount + 1] = {0.0, 1e4, -0.01, 10, -0.01, 1000};
+// instead of stating the limit as an estimate. The two coefficients reach a
+// decade below and two decades above the optimisers' ranges (sig_f 10 .. 1e6
+// in the unit of E, eps_f 1e-6 .. 1000): the optimisers' 1e4 and 10 cut
+// intervals short (the demo's upper ends of both), and near such a bound the
+// calibration's refits cannot show how far the truth may lie. The exponents keep the optimisers'
+// ranges for now: the bounds of lives far outside the tested range are not yet found reliably when
+// they may approach 0.
+inline constexpr double kAnalysisLower[kParameterCount + 1] = {0.0, 10, -1, 1e-6, -1, 0.1};
+inline constexpr double kAnalysisUpper[kParameterCount + 1] = {0.0, 1e6, -0.01, 1e3, -0.01, 1000};
 
 // SIGMA's bounds in the analysis: from a factor of 1.001 in life per standard
 // deviation, the lognormal twin of BETA = 1000, to one of 20000, wider than

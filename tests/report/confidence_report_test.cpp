@@ -100,8 +100,8 @@ TEST_F(ConfidenceReport, RangesGivenNarrowEveryStatement) {
       }
     }
   }
-  EXPECT_NE(r.out.find("Range searched (the analysis's, narrowed with --bounds): sig_f 100 .. "
-                       "10000, b -0.2 .."),
+  EXPECT_NE(r.out.find("Range searched (the analysis's, narrowed with --bounds): sig_f 10 .. "
+                       "1e+06, b -0.2 .."),
             std::string::npos)
       << r.out;
 }

@@ -459,9 +459,9 @@ TEST_F(DemoFolder, ParametersOnSearchBoundsAreMarkedWithOneNote) {
   EXPECT_EQ(LineStartingWith(r.out, "  b "),
             "  b       -1.000000e-02  fatigue strength exponent (-)  [on upper search bound "
             "-0.01]");
+  // The optimisers' bound of eps_f is no bound of the analysis's box either.
   EXPECT_EQ(LineStartingWith(r.out, "  eps_f "),
-            "  eps_f    1.000000e-04  fatigue ductility coefficient (strain, -)  [on lower "
-            "search bound 0.0001]");
+            "  eps_f    1.000000e-04  fatigue ductility coefficient (strain, -)");
   EXPECT_EQ(LineStartingWith(r.out, "  c "),
             "  c       -1.000000e+00  increment of the plastic exponent over b, c' = b + c (-)  "
             "[on lower search bound -1]");
