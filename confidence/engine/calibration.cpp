@@ -23,6 +23,8 @@ double Uniform(std::mt19937_64& generator) {
 // One series' record: W and the sign of estimate - truth of every target.
 struct SeriesRoots {
   bool used = false;  // the refit gave a finite Cost
+  // How narrow the refit's scatter came out: ln BETA, or -ln SIGMA.
+  double narrowness = 0;
   std::vector<double> statistic;
   std::vector<bool> above;  // the refit's value at or above the truth's
   double Root(std::size_t t) const {
@@ -66,6 +68,7 @@ void RunSeries(void* context, int index) {
       out.statistic.push_back(2 * std::max(0.0, top - minimum));
       out.above.push_back(target.Value(cost, refit.w, nullptr) >= trueValue);
     }
+    out.narrowness = in.scatter == Scatter::Weibull ? refit.w[4] : -refit.w[4];
     out.used = true;
   } catch (const std::exception&) {
     // Left out of Calibration::used, the count of series the report says
@@ -162,21 +165,38 @@ Calibration Calibrate(const CalibrationInput& input) {
     two.upperTail = QuantileOf(sorted, 1 - tail);
     calibration.twoSided.push_back(two);
   }
-  // The C-quantile of each group's signed roots, pooled over its lives. The
-  // roots of one series are not independent (three lives of one refit), so
-  // the range is a guide to the threshold's Monte Carlo error, not an exact
-  // interval.
+  // The third of the series whose scatter came out narrowest: at or above
+  // the 2/3-quantile of the narrowness (a shape held at a value makes every
+  // series as narrow as the next, and then the third is all of them).
+  std::vector<double> narrowness;
+  for (const SeriesRoots& r : roots) {
+    if (r.used) narrowness.push_back(r.narrowness);
+  }
+  std::sort(narrowness.begin(), narrowness.end());
+  const double narrowFrom = narrowness.empty() ? 0 : QuantileOf(narrowness, 2.0 / 3.0).value;
+  // The C-quantile of each group's signed roots, pooled over its lives, and
+  // the same over the narrowest third, whichever is larger. The roots of one
+  // series are not independent (three lives of one refit), so the range is
+  // a guide to the threshold's Monte Carlo error, not an exact interval.
   for (std::size_t g = 0; g < input.oneSided.size(); ++g) {
-    std::vector<double> pooled;
+    std::vector<double> pooled, narrow;
     for (const SeriesRoots& r : roots) {
       if (!r.used) continue;
-      for (std::size_t t : groupTargets[g]) pooled.push_back(r.Root(t));
+      for (std::size_t t : groupTargets[g]) {
+        pooled.push_back(r.Root(t));
+        if (r.narrowness >= narrowFrom) narrow.push_back(r.Root(t));
+      }
     }
     std::sort(pooled.begin(), pooled.end());
-    const RootQuantile quantile = QuantileOf(pooled, input.oneSided[g].C);
+    std::sort(narrow.begin(), narrow.end());
+    const RootQuantile all = QuantileOf(pooled, input.oneSided[g].C);
+    const RootQuantile third = QuantileOf(narrow, input.oneSided[g].C);
+    const bool fromThird = third.value > all.value;
+    const RootQuantile& quantile = fromThird ? third : all;
     calibration.oneSidedRoot.push_back(quantile.value);
     calibration.oneSidedRootLow.push_back(quantile.low);
     calibration.oneSidedRootHigh.push_back(quantile.high);
+    calibration.oneSidedFromNarrowThird.push_back(fromThird);
   }
   // The mean statistic: per series the mean W of the two-sided statements,
   // then its mean over the series.

@@ -26,7 +26,12 @@ namespace enfit::confidence {
 // (1 - L)/2-quantile, and each end's threshold is the square of that
 // quantile. A one-sided lower bound at confidence C is calibrated the same
 // way by the C-quantile of the signed roots of its lives at the lowest,
-// middle and highest tested amplitude, pooled.
+// middle and highest tested amplitude, pooled. A design life must hold
+// also where the scatter came out narrower than it is, which is where it
+// misses most (a shape too high puts the lower quantiles too high): its
+// threshold is the larger of that quantile and the C-quantile of the roots
+// of the third of the series whose refitted scatter came out narrowest
+// (highest BETA, lowest SIGMA).
 //
 // The mean of W over the statements and series (a Bartlett-type factor, never
 // below 1) is kept as the scale of a threshold whose statement has no roots
@@ -85,6 +90,8 @@ struct Calibration {
   // statistics whose ranks lie 1.96 binomial standard deviations either side
   // of C times the number of roots.
   std::vector<double> oneSidedRootLow, oneSidedRootHigh;
+  // Per group: r_C is the narrowest third's (larger than all series').
+  std::vector<bool> oneSidedFromNarrowThird;
 };
 
 // Deterministic: series k draws from its own generator seeded with k, and

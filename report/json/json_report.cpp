@@ -297,6 +297,13 @@ std::string JsonReport(const ReportAnalysis& analysis) {
       plain[DesignName(design.R, design.C)] = design.uncalibratedThreshold;
     }
     calibration["per_end"] = CalibratedEndsJson(confidence->scatter, *a);
+    // Per design curve: its threshold is the narrowest third's.
+    Json& narrow = calibration["narrowest_third"];
+    narrow = Json::object();
+    for (std::size_t d = 0; d < a->designs.size(); ++d) {
+      const std::vector<bool>& third = c.oneSidedFromNarrowThird;
+      narrow[DesignName(a->designs[d].R, a->designs[d].C)] = d < third.size() && third[d];
+    }
     if (c.used > 0) {
       Json& range = calibration["monte_carlo_range"];
       range["two_sided"] = Json::array({a->thresholdLow, a->thresholdHigh});

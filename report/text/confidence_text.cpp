@@ -269,7 +269,9 @@ std::string CalibrationText(const ReportAnalysis& r, const ConfidenceReport& rep
       sentence +=
           " A design curve is a one-sided bound: its q is the square of the C-quantile of the "
           "signed roots of its lives at the lowest, middle and highest tested amplitude in the "
-          "same simulated series, pooled, never less than the chi-square quantile.";
+          "same simulated series, pooled, or of the same in the third of the series whose "
+          "scatter came out narrowest, where a design life misses most, whichever is larger "
+          "(marked 'narrowest third'), never less than the chi-square quantile.";
     }
     sentence +=
         " The Monte Carlo 95 % ranges: another set of simulated series would give a threshold "
@@ -289,10 +291,13 @@ std::string CalibrationText(const ReportAnalysis& r, const ConfidenceReport& rep
     }
     text += Format("  %-22s %18s %18s   %s\n", "one-sided statement", "Cost threshold",
                    "chi-square only", "Monte Carlo 95 % range");
-    for (const confidence::DesignCurve& design : a.designs) {
-      text += Format("  %-22s %18.10g %18.10g   %.10g .. %.10g\n",
+    for (std::size_t d = 0; d < a.designs.size(); ++d) {
+      const confidence::DesignCurve& design = a.designs[d];
+      const std::vector<bool>& third = c.oneSidedFromNarrowThird;
+      text += Format("  %-22s %18.10g %18.10g   %.10g .. %.10g%s\n",
                      DesignName(design.R, design.C).c_str(), design.threshold,
-                     design.uncalibratedThreshold, design.thresholdLow, design.thresholdHigh);
+                     design.uncalibratedThreshold, design.thresholdLow, design.thresholdHigh,
+                     d < third.size() && third[d] ? "  narrowest third" : "");
     }
     return text;
   }

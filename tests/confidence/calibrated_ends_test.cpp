@@ -152,6 +152,27 @@ TEST(CalibratedEnds, TheLargerThresholdIsOnTheSideSmallSeriesMiss) {
   EXPECT_TRUE(sawShape && sawLife);
 }
 
+// A design life misses most where the scatter came out narrow (BETA high,
+// SIGMA low): the roots of that third of the simulated series reach further
+// than all series' do, and its quantile sets the design curve's threshold,
+// under either scatter. With "narrow" the wrong way round the third's
+// quantile would be the smaller one.
+TEST(CalibratedEnds, DesignThresholdIsTheNarrowestThirdsWhereThatIsLarger) {
+  const Analysis& weibull = Calibrated();
+  ASSERT_EQ(weibull.calibration.oneSidedFromNarrowThird.size(), 1u);
+  EXPECT_TRUE(weibull.calibration.oneSidedFromNarrowThird[0]);
+  AnalysisInput input = LognormalInput(Demo().input, weibull.optimum.refined);
+  input.calibrationSeries = 80;
+  const Analysis lognormal = Analyse(input);
+  ASSERT_EQ(lognormal.calibration.oneSidedFromNarrowThird.size(), 1u);
+  EXPECT_TRUE(lognormal.calibration.oneSidedFromNarrowThird[0]);
+  for (const Analysis* analysis : {&weibull, &lognormal}) {
+    const DesignCurve& design = analysis->designs[0];
+    const double root = analysis->calibration.oneSidedRoot[0];
+    EXPECT_DOUBLE_EQ(design.threshold, analysis->optimum.refinedCost + root * root / 2);
+  }
+}
+
 // c' = b + c is stopped by the box where either exponent sits on its bound
 // on the end's side (the demo's c lies on -1, so its lower end does); a
 // held b sits on both its bounds and stops nothing.
