@@ -363,23 +363,23 @@ CalibrationInput CalibrationInputOf(const AnalysisInput& input, const SearchBoun
 
 // q of one end from its tail's root: the root's square where the root lies
 // on the end's side (positive for a lower end, negative for an upper), never
-// below the chi-square quantile.
-double EndQuantile(double root, int direction, double quantile) {
+// below floor.
+double EndQuantile(double root, int direction, double floor) {
   const double r = direction < 0 ? std::max(0.0, root) : std::min(0.0, root);
-  return std::max(quantile, r * r);
+  return std::max(floor, r * r);
 }
 
 // Each end's q and its range from the statement's two tails.
-CalibratedEnds EndsOf(const Target& target, const TwoSidedRoots& roots, double quantile) {
+CalibratedEnds EndsOf(const Target& target, const TwoSidedRoots& roots, double floor) {
   CalibratedEnds ends;
   ends.target = target;
   ends.roots = roots.count;
   // The lower end misses when the root lies above the upper tail.
-  ends.lowerQ = EndQuantile(roots.upperTail.value, -1, quantile);
-  ends.upperQ = EndQuantile(roots.lowerTail.value, +1, quantile);
+  ends.lowerQ = EndQuantile(roots.upperTail.value, -1, floor);
+  ends.upperQ = EndQuantile(roots.lowerTail.value, +1, floor);
   auto range = [&](const RootQuantile& tail, int direction, double& low, double& high) {
-    const double a = EndQuantile(tail.low, direction, quantile);
-    const double b = EndQuantile(tail.high, direction, quantile);
+    const double a = EndQuantile(tail.low, direction, floor);
+    const double b = EndQuantile(tail.high, direction, floor);
     low = std::min(a, b);
     high = std::max(a, b);
   };
@@ -407,11 +407,25 @@ void SetThresholds(const AnalysisInput& input, const SearchBounds& bounds, Analy
         refinedCost + std::max(1.0, c.meanStatistic + error) * analysis.quantile / 2;
     if (c.used == 0) analysis.thresholdLow = analysis.thresholdHigh = analysis.threshold;
   }
+  // Each end's q is at least the chi-square quantile: the simulation's
+  // truth is the estimate, and where that lies on or near a bound of the box
+  // no refit falls far beyond it, so the roots of that side cannot show how
+  // far inside the true value may lie. The shape is the exception: its range
+  // reaches far beyond any fatigue series, and in small series its upper end
+  // (BETA's; SIGMA's lower) misses far less often than the chi-square
+  // quantile says, so that held at it the interval covered 98.5 % at 95 %.
+  // Its q is its own tail's unless its estimate is on a bound.
+  const std::vector<int>& onBound = analysis.optimum.onBound;
+  const bool shapeOnBound =
+      std::find(onBound.begin(), onBound.end(), kParameterCount) != onBound.end();
   if (c.used > 0) {
     for (std::size_t t = 0; t < c.twoSided.size(); ++t) {
       if (c.twoSided[t].count == 0) continue;
+      const Target& target = calibrationInput.statements[t];
+      const bool shape = target.kind == Target::Kind::Coordinate &&
+                         target.index == kParameterCount - 1 && !shapeOnBound;
       analysis.calibratedEnds.push_back(
-          EndsOf(calibrationInput.statements[t], c.twoSided[t], analysis.quantile));
+          EndsOf(target, c.twoSided[t], shape ? 0.0 : analysis.quantile));
     }
   }
   for (std::size_t d = 0; d < input.designs.size(); ++d) {

@@ -135,7 +135,8 @@ struct Optimum {
 // statement (a parameter, c' = b + c, or a life at one of the lowest, middle
 // and highest tested amplitudes): the refined Cost plus half of q, q the
 // square of the signed root's tail quantile, never below the chi-square
-// quantile. Lives at other amplitudes take q interpolated in ln eps_a
+// quantile (but for the shape's, unless its estimate is on a bound). Lives
+// at other amplitudes take q interpolated in ln eps_a
 // between these (held beyond the tested range).
 struct CalibratedEnds {
   Target target;

@@ -248,7 +248,8 @@ std::string CalibrationText(const ReportAnalysis& r, const ConfidenceReport& rep
           "as that (a shape that comes out too high moves the lower quantiles of the life up), "
           "so each end has its own q: the square of the %s-quantile of r for a lower end (it "
           "misses when r lies above), of the %s-quantile for an upper end, never less than the "
-          "chi-square quantile %.4g. A life at another amplitude takes q interpolated in ln "
+          "chi-square quantile %.4g but for the shape's, whose range reaches far beyond any "
+          "series. A life at another amplitude takes q interpolated in ln "
           "eps_a, held beyond the tested range. The mean W was %.4g against 1 in large samples.",
           PercentText((1 + a.level) / 2).c_str(), PercentText((1 - a.level) / 2).c_str(),
           a.quantile, c.meanStatistic);

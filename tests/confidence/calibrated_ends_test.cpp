@@ -91,7 +91,8 @@ TEST(CalibratedEnds, ThresholdsAreReadOffTheirOwnStatement) {
 
 // Every end of the calibrated analysis is searched at its own threshold and
 // found on it (within the smooth Cost's margin) unless a bound of the box
-// or the search's reach stops it; no q lies below the chi-square quantile.
+// or the search's reach stops it; no q but the shape's lies below the
+// chi-square quantile.
 TEST(CalibratedEnds, EveryEndLiesOnItsOwnThreshold) {
   const Analysis& a = Calibrated();
   const Series& s = Demo();
@@ -100,8 +101,12 @@ TEST(CalibratedEnds, EveryEndLiesOnItsOwnThreshold) {
   // probabilities of the table (the median among them).
   ASSERT_EQ(a.calibratedEnds.size(), 6u + 9u);
   for (const CalibratedEnds& ends : a.calibratedEnds) {
-    EXPECT_GE(ends.lowerQ, a.quantile);
-    EXPECT_GE(ends.upperQ, a.quantile);
+    // The shape's q is its own tail's; every other keeps the chi-square
+    // quantile as its floor.
+    const bool shape =
+        ends.target.kind == Target::Kind::Coordinate && ends.target.index == kParameterCount - 1;
+    EXPECT_GE(ends.lowerQ, shape ? 0 : a.quantile);
+    EXPECT_GE(ends.upperQ, shape ? 0 : a.quantile);
     EXPECT_LE(ends.lowerQLow, ends.lowerQ);
     EXPECT_GE(ends.lowerQHigh, ends.lowerQ);
   }
