@@ -529,8 +529,9 @@ std::string MethodSection(const ReportAnalysis& a) {
         "of the source) gives the method in full.</p>\n",
         LevelText(confidence->analysis.level).c_str(),
         confidence->analysis.calibration.series > 0
-            ? Format(", scaled by simulating %d series of this design from the estimate so "
-                     "that the statements hold their level at this sample size",
+            ? Format(", calibrated for each end of each statement by simulating %d series of "
+                     "this design from the estimate so that the statements hold their level at "
+                     "this sample size",
                      confidence->analysis.calibration.series)
                   .c_str()
             : "");
