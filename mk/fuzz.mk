@@ -10,12 +10,16 @@ FUZZ_CXX ?= clang++
 FUZZ_READER_SECONDS ?= 40
 FUZZ_ANSWER_SECONDS ?= 20
 # An input of the report's analysis takes a tenth of a second to a few
-# seconds, up to about 9 s for a series whose Cost is flat in some direction
-# on a loaded machine (the design curve's grid is most of it): its own limit.
+# seconds, and far longer for a series whose Cost is flat in some direction:
+# its life bounds run out to the search's reach, and since the analysis's box
+# lets sig_f reach 1e6 and eps_f 1000 one such series with constants held
+# took 24 s with the old box and 68 s with the new one under the fuzzing
+# build on a loaded machine. Its own limit, far above that: a unit is a hang
+# only when it is not such a series.
 # libFuzzer reruns its whole working corpus before the clock starts, so this
 # target starts from the committed seeds alone on every run.
 FUZZ_REPORT_SECONDS ?= 30
-FUZZ_REPORT_TIMEOUT ?= 30
+FUZZ_REPORT_TIMEOUT ?= 180
 FUZZ_ARGS = -max_len=8192 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
             -artifact_prefix=$(FUZZ_BUILD)/findings/
 
