@@ -54,6 +54,10 @@ struct CalibrationInput {
   Scatter scatter = Scatter::Weibull;  // of the simulated lives; estimate's position 5 is its shape
   FixedConstants fixed;                // held in every refit, as in the estimate
   RangeLimits limits;                  // the engineer's ranges, as in the estimate
+  // The stress amplitudes of a joint estimate (empty: the lives alone): each
+  // series then draws its stresses too, about the curve the estimate implies
+  // with its scatter, and every refit is of the joint Cost.
+  StressResponses stresses;
 };
 
 // A quantile of the simulated signed roots with its Monte Carlo 95 % range:

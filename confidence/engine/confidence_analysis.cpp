@@ -169,6 +169,13 @@ class CheckCost {
   void EvaluateRows(const Matrix& rows, int count, Vector& costs) {
     if (evaluator_) {
       evaluator_->EvaluateRows(rows, count, costs);
+      // The stresses' term has no fit of its own to agree with: it is the
+      // exact one.
+      if (!cost_.Stresses().Empty()) {
+        for (int j = 1; j <= count; ++j) {
+          costs[j] += cost_.StressPart(ToWorking(rows[static_cast<std::size_t>(j)], bounds_));
+        }
+      }
       return;
     }
     for (int j = 1; j <= count; ++j) {
@@ -229,14 +236,15 @@ AnalysisInput LognormalInput(const AnalysisInput& weibull, const Vector& weibull
   input.starts.push_back(converted(weibullEstimate, 0.5));
   input.starts.push_back(converted(weibullEstimate, 2));
   input.fileParameters = input.starts.front();
-  const SmoothCost cost(*input.table, input.n, input.E, Scatter::Lognormal);
+  const SmoothCost cost(*input.table, input.n, input.E, Scatter::Lognormal, bounds,
+                        input.stresses);
   input.fileCost = cost.Value(ToWorking(input.fileParameters), nullptr);
   return input;
 }
 
 Optimum Refine(const AnalysisInput& given) {
   const SearchBounds bounds = SearchBounds::For(given.scatter, given.fixed, given.limits);
-  const SmoothCost cost(*given.table, given.n, given.E, given.scatter, bounds);
+  const SmoothCost cost(*given.table, given.n, given.E, given.scatter, bounds, given.stresses);
   // The repetitions searched the optimisers' box, free: their vectors are
   // moved into a narrower box first.
   const AnalysisInput input =
@@ -337,6 +345,7 @@ CalibrationInput CalibrationInputOf(const AnalysisInput& input, const SearchBoun
   calibrationInput.scatter = input.scatter;
   calibrationInput.fixed = input.fixed;
   calibrationInput.limits = input.limits;
+  calibrationInput.stresses = input.stresses;
   for (int i = 0; i < kParameterCount; ++i) {
     if (!HeldCoordinate(bounds, i)) calibrationInput.statements.push_back(Target::Coordinate(i));
   }
@@ -787,7 +796,7 @@ void Collect(const AnalysisInput& input, const SearchBounds& bounds, const EndPl
 
 Analysis Analyse(const AnalysisInput& input, const Optimum* given) {
   const SearchBounds bounds = SearchBounds::For(input.scatter, input.fixed, input.limits);
-  const SmoothCost cost(*input.table, input.n, input.E, input.scatter, bounds);
+  const SmoothCost cost(*input.table, input.n, input.E, input.scatter, bounds, input.stresses);
   CheckCost evaluator(input, cost, bounds);
   WorkerPool pool(input.threads);
   Analysis analysis;

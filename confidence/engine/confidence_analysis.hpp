@@ -55,6 +55,10 @@ struct AnalysisInput {
   // Ranges narrower than the analysis's own (--bounds): the estimate and
   // every statement lie within them.
   RangeLimits limits;
+  // The stress amplitudes as a second response (empty: the lives alone).
+  // With them every Cost is the joint one, the lives' plus the stresses'
+  // term, fileCost included, and the calibration simulates both.
+  StressResponses stresses;
 };
 
 // The input of the lognormal analysis from the Weibull one: the starts are

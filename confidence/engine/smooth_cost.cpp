@@ -5,6 +5,7 @@
 #include <boost/math/distributions/normal.hpp>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "model/amplitude_scales.hpp"
 
@@ -241,6 +242,12 @@ SmoothCost::SmoothCost(const MeasurementTable& table, int n, double E, Scatter s
   ductilityCoordinate_ = bounds.HoldsDuctilityExponent();
 }
 
+SmoothCost::SmoothCost(const MeasurementTable& table, int n, double E, Scatter scatter,
+                       const SearchBounds& bounds, StressResponses stresses)
+    : SmoothCost(table, n, E, scatter, bounds) {
+  stresses_ = std::move(stresses);
+}
+
 SmoothCost::SmoothCost(const MeasurementTable& table, int n, double E, Scatter scatter)
     : E_(E), scatter_(scatter) {
   const AmplitudeTable amplitudes = IndexAmplitudes(table, n);
@@ -394,8 +401,21 @@ struct LognormalTerm {
 }  // namespace
 
 double SmoothCost::Value(const Working& w, double* gradient) const {
-  return scatter_ == Scatter::Weibull ? ValueWith(WeibullTerm(w[4]), w, gradient)
-                                      : ValueWith(LognormalTerm(w[4]), w, gradient);
+  const double lives = scatter_ == Scatter::Weibull ? ValueWith(WeibullTerm(w[4]), w, gradient)
+                                                    : ValueWith(LognormalTerm(w[4]), w, gradient);
+  if (stresses_.Empty()) return lives;
+  Working byStress{};
+  const double stress =
+      StressTerm(stresses_, w.data(), ductilityCoordinate_, gradient ? byStress.data() : nullptr);
+  if (gradient) {
+    for (int i = 0; i < kParameterCount; ++i) gradient[i] += byStress[i];
+  }
+  return lives + stress;
+}
+
+double SmoothCost::StressPart(const Working& w) const {
+  if (stresses_.Empty()) return 0;
+  return StressTerm(stresses_, w.data(), ductilityCoordinate_, nullptr);
 }
 
 template <class Term>

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/likelihood.hpp"
+#include "confidence/engine/stress_response.hpp"
 #include "model/parameters.hpp"
 #include "numeric/vector_ops.hpp"
 
@@ -147,9 +148,16 @@ class SmoothCost {
   // coordinate 4 is c' = b + c.
   SmoothCost(const MeasurementTable& table, int n, double E, Scatter scatter,
              const SearchBounds& bounds);
+  // The joint Cost of the lives and the stress amplitudes: the lives' Cost
+  // plus the stresses' term (StressTerm) when `stresses` has any.
+  SmoothCost(const MeasurementTable& table, int n, double E, Scatter scatter,
+             const SearchBounds& bounds, StressResponses stresses);
 
   // Cost at w; gradient (may be null) receives dCost/dw.
   double Value(const Working& w, double* gradient) const;
+  // The stresses' share of Value (0 without stresses).
+  double StressPart(const Working& w) const;
+  const StressResponses& Stresses() const { return stresses_; }
 
   // ln ETA at strain amplitude eps_a > 0; gradient (may be null) receives
   // d ln ETA / dw.
@@ -183,6 +191,7 @@ class SmoothCost {
   std::vector<int> rowAmplitude_;  // per row, index into amplitude_
   std::vector<double> logLife_;    // per row, ln N
   std::vector<char> runout_;       // per row
+  StressResponses stresses_;       // empty: the lives alone
 };
 
 }  // namespace enfit::confidence

@@ -87,7 +87,6 @@ double ImpliedK(const Vector& p);
 // SimulatedSeries seeded with k and its stresses from a generator seeded
 // with kStressSeedOffset + k, whatever the thread count (which counts the
 // calling thread).
-inline constexpr unsigned long long kStressSeedOffset = 1ULL << 40;
 Compatibility TestCompatibility(const MeasurementTable& table, int n, double E,
                                 const Vector& estimate, double estimateCost,
                                 const CyclicCurve& curve, const std::vector<double>& stress,

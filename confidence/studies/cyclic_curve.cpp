@@ -199,46 +199,6 @@ CyclicCurve DesignOf(const CyclicCurve& design) {
 
 }  // namespace
 
-double CurveLogStress(double eps_a, double E, double lnK, double n, double* byLnK, double* byN) {
-  const double lnEps = std::log(eps_a), lnE = std::log(E), ln2 = std::log(2.0);
-  // Either term alone reaching eps_a bounds sigma from above; both at half
-  // of it, from below.
-  double high = std::min(lnE + lnEps, lnK + n * lnEps);
-  double low = std::min(lnE + lnEps - ln2, lnK + n * (lnEps - ln2));
-  double x = high, weightA = 0, weightP = 0;
-  for (int i = 0; i < 200; ++i) {
-    const double a = x - lnE, p = (x - lnK) / n, top = std::max(a, p);
-    const double total = top + std::log(std::exp(a - top) + std::exp(p - top));
-    const double h = total - lnEps;
-    weightA = std::exp(a - total);
-    weightP = std::exp(p - total);
-    if (h > 0) {
-      high = x;
-    } else {
-      low = x;
-    }
-    // ln(sigma/E + (sigma/K')^(1/n')) is convex in ln sigma: Newton from
-    // above stays above the root; the bracket guards against rounding.
-    double next = x - h / (weightA + weightP / n);
-    if (!(next >= low && next <= high)) next = (low + high) / 2;
-    if (std::fabs(next - x) <= 1e-15 * std::max(1.0, std::fabs(x))) {
-      x = next;
-      break;
-    }
-    x = next;
-  }
-  {
-    const double a = x - lnE, p = (x - lnK) / n, top = std::max(a, p);
-    const double total = top + std::log(std::exp(a - top) + std::exp(p - top));
-    weightA = std::exp(a - total);
-    weightP = std::exp(p - total);
-  }
-  const double slope = weightA + weightP / n;
-  if (byLnK) *byLnK = weightP / n / slope;
-  if (byN) *byN = weightP * (x - lnK) / (n * n) / slope;
-  return x;
-}
-
 CyclicCurve FitCyclicCurve(const MeasurementTable& table, int n, const std::vector<double>& stress,
                            const std::vector<double>& modulus, double E, double level) {
   CyclicCurve curve;

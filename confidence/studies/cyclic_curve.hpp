@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "confidence/engine/stress_response.hpp"
 #include "model/likelihood.hpp"
 
 namespace enfit::confidence {
@@ -56,12 +57,6 @@ struct CyclicCurve {
 inline constexpr double kLowestHardening = 1e-3;
 inline constexpr double kHighestHardening = 1.0;
 inline constexpr double kStrengthRange = 1e4;
-
-// ln sigma at strain amplitude eps_a > 0 on the curve of ln K' = lnK and n'
-// with modulus E: the root of eps_a = sigma/E + (sigma/K')^(1/n'), by a
-// bracketed Newton iteration to full precision. byLnK and byN (either may be
-// null) receive its derivatives, by implicit differentiation.
-double CurveLogStress(double eps_a, double E, double lnK, double n, double* byLnK, double* byN);
 
 // Fits the curve to the tests of `table` (rows 1..n) with stress amplitudes
 // `stress` and the specimens' moduli `modulus` (both 1-based; modulus may be

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "confidence/engine/region_search.hpp"
 
@@ -18,7 +19,8 @@ constexpr double kPullBack[] = {1 - 1e-4, 1 - 1e-3, 0.99, 0.95, 0.9, 0.75, 0.5, 
 
 Interval ExponentSumInterval(const MeasurementTable& table, int n, double E, const Vector& estimate,
                              double estimateCost, EndThresholds thresholds, Scatter scatter,
-                             const FixedConstants& fixed, const RangeLimits& limits) {
+                             const FixedConstants& fixed, const RangeLimits& limits,
+                             StressResponses stresses) {
   const SearchBounds bounds = SearchBounds::For(scatter, fixed, limits);
   if (bounds.HoldsDuctilityExponent()) {
     Interval held;
@@ -30,10 +32,12 @@ Interval ExponentSumInterval(const MeasurementTable& table, int n, double E, con
     }
     return held;
   }
-  const SmoothCost cost(table, n, E, scatter, bounds);
+  const SmoothCost cost(table, n, E, scatter, bounds, std::move(stresses));
+  // The fit's own Cost of the lives, and the stresses' exact term.
   auto checked = [&](const Vector& p) {
-    return scatter == Scatter::Weibull ? Cost(table, n, E, p)
-                                       : cost.Value(ToWorking(p, bounds), nullptr);
+    const Working w = ToWorking(p, bounds);
+    return scatter == Scatter::Weibull ? Cost(table, n, E, p) + cost.StressPart(w)
+                                       : cost.Value(w, nullptr);
   };
   const Working start = ToWorking(estimate, bounds);
   // The region is searched around the smooth Cost's own minimum, with the

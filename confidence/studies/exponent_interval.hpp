@@ -20,7 +20,7 @@ namespace enfit::confidence {
 Interval ExponentSumInterval(const MeasurementTable& table, int n, double E, const Vector& estimate,
                              double estimateCost, EndThresholds thresholds,
                              Scatter scatter = Scatter::Weibull, const FixedConstants& fixed = {},
-                             const RangeLimits& limits = {});
+                             const RangeLimits& limits = {}, StressResponses stresses = {});
 
 // Both ends at one threshold.
 inline Interval ExponentSumInterval(const MeasurementTable& table, int n, double E,

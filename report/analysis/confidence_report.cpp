@@ -1,6 +1,7 @@
 #include "report/analysis/confidence_report.hpp"
 
 #include <cmath>
+#include <utility>
 
 #include "model/parameters.hpp"
 #include "report/analysis/names.hpp"
@@ -34,10 +35,20 @@ confidence::AnalysisInput AnalysisInputOf(const std::vector<ResultSummary>& resu
   return input;
 }
 
+void AddStresses(confidence::AnalysisInput& input, confidence::StressResponses stresses) {
+  if (stresses.Empty()) return;
+  input.fileCost += confidence::StressTerm(
+      stresses, confidence::ToWorking(input.fileParameters).data(), false, nullptr);
+  input.stresses = std::move(stresses);
+}
+
 confidence::AnalysisInput AnalysisInputFor(const ReportAnalysis& a, confidence::Scatter scatter,
                                            bool stated) {
   const ReportRequest& request = a.request;
   confidence::AnalysisInput input = AnalysisInputOf(a.results, a.Winner(), a.data);
+  // The joint estimate's statements, the lognormal model's included, are of
+  // the joint likelihood.
+  AddStresses(input, a.stresses);
   if (scatter == confidence::Scatter::Lognormal) {
     input = confidence::LognormalInput(input, a.weibull.parameters);
   }

@@ -43,6 +43,10 @@ struct ConfidenceReport {
 confidence::AnalysisInput AnalysisInputOf(const std::vector<ResultSummary>& results,
                                           const ResultSummary& winner, const MeasurementData& data);
 
+// The joint Cost's second response added to a Weibull input: every Cost,
+// the file's included, is then the lives' plus the stresses' term.
+void AddStresses(confidence::AnalysisInput& input, confidence::StressResponses stresses);
+
 // The confidence analysis's input for a model of the report: the one place
 // where the report's request becomes the engine's input. The starts and the
 // file's vector come from the files (AnalysisInputOf; the lognormal model

@@ -45,12 +45,44 @@ std::vector<ReportWarning> DataWarnings(const MeasurementData& data, double E) {
   return warnings;
 }
 
+std::optional<StressAgreement> AgreeStresses(const MeasurementData& data, double E,
+                                             const Vector& estimate, double estimateCost,
+                                             double level, double stressTolerance,
+                                             confidence::Scatter scatter,
+                                             const confidence::FixedConstants& fixed,
+                                             int calibrationSeries, bool jointStressModel) {
+  // The verdict's likelihood is the Weibull one.
+  if (!data.columns.HasStress() || scatter != confidence::Scatter::Weibull) return std::nullopt;
+  StressAgreement agreement;
+  agreement.cyclic = confidence::FitCyclicCurve(data.table, data.n, data.columns.stressAmplitude,
+                                                data.columns.modulus, E, level);
+  agreement.compatibility = confidence::TestCompatibility(
+      data.table, data.n, E, estimate, estimateCost, agreement.cyclic,
+      data.columns.stressAmplitude, fixed, calibrationSeries, 2, stressTolerance);
+  const confidence::Compatibility& t = agreement.compatibility;
+  agreement.jointSource = jointStressModel && fixed.empty() && t.statement.Made() && t.compatible;
+  return agreement;
+}
+
+confidence::StressResponses StressResponsesOf(const MeasurementData& data,
+                                              const confidence::CyclicCurve& cyclic) {
+  confidence::StressResponses stresses;
+  for (int k : cyclic.used) {
+    const auto i = static_cast<std::size_t>(k);
+    stresses.strainAmplitude.push_back(cyclic.strainAmplitude[i]);
+    stresses.modulus.push_back(cyclic.modulus[i]);
+    stresses.logStress.push_back(std::log(data.columns.stressAmplitude[i]));
+  }
+  return stresses;
+}
+
 MaterialAnalysis AnalyseMaterial(const MeasurementData& data, double E, const Vector& estimate,
                                  double estimateCost, bool refined,
                                  const confidence::Analysis* analysis, double level,
                                  double stressTolerance, confidence::Scatter scatter,
                                  const confidence::FixedConstants& fixed, int calibrationSeries,
-                                 bool jointStressModel, const confidence::RangeLimits& limits) {
+                                 bool jointStressModel, const confidence::RangeLimits& limits,
+                                 const StressAgreement* agreement) {
   MaterialAnalysis m;
   m.estimate = estimate;
   m.estimateCost = estimateCost;
@@ -58,37 +90,41 @@ MaterialAnalysis AnalyseMaterial(const MeasurementData& data, double E, const Ve
   m.level = level;
   m.scatter = scatter;
   m.warnings = DataWarnings(data, E);
+  std::optional<StressAgreement> own;
+  if (agreement == nullptr) {
+    own = AgreeStresses(data, E, estimate, estimateCost, level, stressTolerance, scatter, fixed,
+                        calibrationSeries, jointStressModel);
+    if (own) agreement = &*own;
+  }
+  m.jointCard = agreement != nullptr && agreement->jointSource;
   if (analysis != nullptr) {
+    // The joint estimate's c' interval is of the joint likelihood, as are
+    // its other intervals.
     m.exponentSum = confidence::ExponentSumInterval(
         data.table, data.n, E, estimate, estimateCost,
         confidence::ThresholdsOf(*analysis, confidence::Target::ExponentSum()), scatter, fixed,
-        limits);
+        limits,
+        m.jointCard ? StressResponsesOf(data, agreement->cyclic) : confidence::StressResponses{});
   }
   if (data.columns.HasStress()) {
-    m.cyclic = confidence::FitCyclicCurve(data.table, data.n, data.columns.stressAmplitude,
-                                          data.columns.modulus, E, level);
+    m.cyclic = agreement != nullptr ? agreement->cyclic
+                                    : confidence::FitCyclicCurve(data.table, data.n,
+                                                                 data.columns.stressAmplitude,
+                                                                 data.columns.modulus, E, level);
     m.conventional = confidence::FitConventionalConstants(data.table, *m.cyclic,
                                                           data.columns.stressAmplitude, level);
-    // The compatibility test's likelihood is the Weibull one.
-    if (scatter == confidence::Scatter::Weibull) {
-      m.compatibility = confidence::TestCompatibility(data.table, data.n, E, estimate, estimateCost,
-                                                      *m.cyclic, data.columns.stressAmplitude,
-                                                      fixed, calibrationSeries, 2, stressTolerance);
-      const confidence::Compatibility& t = *m.compatibility;
-      if (t.statement.Made() && !t.compatible) {
-        m.warnings.push_back(
-            {"incompatible_cyclic_curve",
-             Format("no single strain-life curve fits both the lives and the stresses: the "
-                    "cyclic curve the constants imply differs from the fitted one by %.1f %% in "
-                    "stress at eps_a = %g (tolerance %g %%), so the card's K', n' and "
-                    "strain-life constants do not describe one material",
-                    100 * t.largestStressDifference, t.largestDifferenceAt, 100 * t.tolerance)});
-      }
-      m.jointCard = jointStressModel && fixed.empty() && t.statement.Made() && t.compatible;
-      if (m.jointCard && level > 0) {
-        m.jointIntervals = confidence::JointIntervals(
-            data.table, data.n, E, *m.cyclic, data.columns.stressAmplitude, t.constrained, level);
-      }
+  }
+  if (agreement != nullptr) {
+    m.compatibility = agreement->compatibility;
+    const confidence::Compatibility& t = *m.compatibility;
+    if (t.statement.Made() && !t.compatible) {
+      m.warnings.push_back(
+          {"incompatible_cyclic_curve",
+           Format("no single strain-life curve fits both the lives and the stresses: the "
+                  "cyclic curve the constants imply differs from the fitted one by %.1f %% in "
+                  "stress at eps_a = %g (tolerance %g %%), so the card's K', n' and "
+                  "strain-life constants do not describe one material",
+                  100 * t.largestStressDifference, t.largestDifferenceAt, 100 * t.tolerance)});
     }
   }
   return m;
@@ -119,13 +155,7 @@ std::vector<CardConstant> CardConstants(const ReportAnalysis& a) {
   const Vector& p = m.CardEstimate();
   const confidence::Analysis* analysis =
       a.Confidence() != nullptr ? &a.Confidence()->analysis : nullptr;
-  // The joint estimate's intervals are its own profiles; c' is the fourth.
-  auto jointOf = [&](int index) -> const confidence::Interval* {
-    return m.jointIntervals.empty() ? nullptr
-                                    : &m.jointIntervals[static_cast<std::size_t>(index - 1)];
-  };
   auto intervalOf = [&](int position) -> const confidence::Interval* {
-    if (m.jointCard) return jointOf(position);
     return analysis != nullptr ? &analysis->intervals[static_cast<std::size_t>(position - 1)]
                                : nullptr;
   };
@@ -153,8 +183,7 @@ std::vector<CardConstant> CardConstants(const ReportAnalysis& a) {
   card.push_back(FromInterval("b", "b", "fatigue strength exponent (-)", p[2], intervalOf(2)));
   card.push_back(
       FromInterval("eps_f", "eps_f'", "fatigue ductility coefficient (-)", p[3], intervalOf(3)));
-  const confidence::Interval* exponentSum =
-      m.jointCard ? jointOf(4) : (m.exponentSum ? &*m.exponentSum : nullptr);
+  const confidence::Interval* exponentSum = m.exponentSum ? &*m.exponentSum : nullptr;
   card.push_back(FromInterval("c", "c'", "fatigue ductility exponent, c' = b + c (-)", p[2] + p[4],
                               exponentSum));
   if (m.scatter == confidence::Scatter::Lognormal) {

@@ -43,18 +43,27 @@ struct MaterialAnalysis {
   std::optional<confidence::Interval> exponentSum;
   std::optional<confidence::CyclicCurve> cyclic;  // with stress amplitudes only
   std::optional<confidence::Compatibility> compatibility;
-  // The card's strain-life constants are the constrained joint estimate (the
-  // lives and the stress amplitudes) rather than the lives' alone: with
-  // --stress-model joint, the Weibull scatter, no held constants, and the
-  // verdict compatible. jointIntervals: sig_f, b, eps_f, c', BETA (empty
-  // without a level).
+  // The estimate, and with it the card and every statement of the report, is
+  // the joint estimate of the lives and the stress amplitudes rather than the
+  // lives' alone: with --stress-model joint, the Weibull scatter, no held
+  // constants, and the verdict compatible (see ReportAnalysis::jointSource).
   bool jointCard = false;
-  std::vector<confidence::Interval> jointIntervals;
   // The strain-life constants the card states, positions 1..5.
-  const Vector& CardEstimate() const { return jointCard ? compatibility->constrained : estimate; }
+  const Vector& CardEstimate() const { return estimate; }
   // The standard test-practice lines, beside as a cross-check.
   std::optional<confidence::ConventionalConstants> conventional;
   std::vector<ReportWarning> warnings;
+};
+
+// The cyclic curve of the stress amplitudes and its verdict against the
+// strain-life constants of the lives alone, found before any statement: the
+// verdict decides which estimate the report states.
+struct StressAgreement {
+  confidence::CyclicCurve cyclic;
+  confidence::Compatibility compatibility;
+  // The joint estimate is stated: the verdict is compatible and the request
+  // allows it.
+  bool jointSource = false;
 };
 
 // Computes the card from the estimate. analysis (may be null) gives the
@@ -72,7 +81,25 @@ MaterialAnalysis AnalyseMaterial(const MeasurementData& data, double E, const Ve
                                  confidence::Scatter scatter = confidence::Scatter::Weibull,
                                  const confidence::FixedConstants& fixed = {},
                                  int calibrationSeries = 0, bool jointStressModel = true,
-                                 const confidence::RangeLimits& limits = {});
+                                 const confidence::RangeLimits& limits = {},
+                                 const StressAgreement* agreement = nullptr);
+
+// The cyclic curve and its verdict at the lives' own estimate (positions
+// 1..5, Cost estimateCost); the joint estimate is to be stated when the
+// verdict is compatible and jointStressModel asks for it. Without stress
+// amplitudes, or with a scatter other than the Weibull (the verdict's
+// likelihood), nothing.
+std::optional<StressAgreement> AgreeStresses(const MeasurementData& data, double E,
+                                             const Vector& estimate, double estimateCost,
+                                             double level, double stressTolerance,
+                                             confidence::Scatter scatter,
+                                             const confidence::FixedConstants& fixed,
+                                             int calibrationSeries, bool jointStressModel);
+
+// The stress amplitudes of the curve's tests as the joint Cost's second
+// response.
+confidence::StressResponses StressResponsesOf(const MeasurementData& data,
+                                              const confidence::CyclicCurve& cyclic);
 
 // One constant of the card with its interval where there is one.
 struct CardConstant {

@@ -76,7 +76,8 @@ void AddMaterialAnalysis(ReportAnalysis& a) {
   a.material = AnalyseMaterial(
       a.data, a.Winner().E, a.estimate.parameters, a.estimate.cost, a.estimate.refined, analysis,
       a.request.confidenceLevel, a.request.stressTolerance, a.stated, a.request.fixed,
-      a.request.calibrationSeries, a.request.jointStressModel, a.request.limits);
+      a.request.calibrationSeries, a.request.jointStressModel, a.request.limits,
+      a.stressAgreement ? &*a.stressAgreement : nullptr);
   const MaterialAnalysis& m = *a.material;
   if (m.exponentSum) {
     for (const confidence::End* end : {&m.exponentSum->lower, &m.exponentSum->upper}) {
@@ -141,6 +142,30 @@ std::vector<double> DesignAmplitudes(const ReportAnalysis& a,
 
 namespace {
 
+// The joint estimate of the lives and the stress amplitudes in place of the
+// lives' own: refined from the repetitions and the verdict's constrained
+// estimate, on the joint Cost. Where that search fails the lives' estimate
+// stays, and a note says so.
+void StateJointEstimate(ReportAnalysis& a, confidence::AnalysisInput& base) {
+  confidence::AnalysisInput joint = base;
+  AddStresses(joint, StressResponsesOf(a.data, a.stressAgreement->cyclic));
+  joint.starts.push_back(a.stressAgreement->compatibility.constrained);
+  try {
+    confidence::Optimum optimum = confidence::Refine(joint);
+    a.livesAlone = a.estimate;
+    a.livesOptimum = a.optimum;
+    a.optimum = std::move(optimum);
+    a.estimate = {a.optimum->refined, a.optimum->refinedCost, true};
+    a.stresses = joint.stresses;
+    a.jointSource = true;
+    base = std::move(joint);
+  } catch (const std::exception& e) {
+    a.stressAgreement->jointSource = false;
+    a.notes.push_back(std::string("the joint estimate of the lives and the stresses failed: ") +
+                      e.what() + "; the report states the lives alone");
+  }
+}
+
 // The whole analysis with every held constant at one value.
 ReportAnalysis AnalyseHeldAtOneValue(std::vector<ResultSummary> results, MeasurementData data,
                                      const ReportRequest& request) {
@@ -166,6 +191,16 @@ ReportAnalysis AnalyseHeldAtOneValue(std::vector<ResultSummary> results, Measure
       a.notes.push_back(std::string("refinement failed: ") + e.what() +
                         "; the report states the optimiser's file");
     }
+  }
+  if (a.estimate.refined && request.scatter != ScatterChoice::Lognormal && request.fixed.empty()) {
+    // The verdict on the stresses decides which estimate every statement
+    // comes from, so it comes first, at the lives' own estimate.
+    a.stressAgreement = AgreeStresses(a.data, a.Winner().E, a.estimate.parameters,
+                                      a.estimate.cost, request.confidenceLevel,
+                                      request.stressTolerance, confidence::Scatter::Weibull,
+                                      request.fixed, request.calibrationSeries,
+                                      request.jointStressModel);
+    if (a.stressAgreement && a.stressAgreement->jointSource) StateJointEstimate(a, base);
   }
   a.weibull = a.estimate;
   if (request.scatter == ScatterChoice::Lognormal) {

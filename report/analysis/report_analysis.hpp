@@ -106,6 +106,17 @@ struct ReportAnalysis {
   confidence::Scatter stated = confidence::Scatter::Weibull;
   Estimate weibull;
   std::optional<confidence::Optimum> optimum;  // when the estimate was refined (of `stated`)
+  // With stress amplitudes: the cyclic curve and its verdict at the lives'
+  // own estimate. When it sets jointSource, the estimate, the optimum and
+  // every statement (curve, life table, intervals and bounds, design curves,
+  // card, the lognormal model) are of the joint likelihood of the lives and
+  // the stress amplitudes, whose responses are `stresses`; livesAlone then
+  // holds the lives' own estimate and its search.
+  std::optional<StressAgreement> stressAgreement;
+  bool jointSource = false;
+  confidence::StressResponses stresses;
+  std::optional<Estimate> livesAlone;
+  std::optional<confidence::Optimum> livesOptimum;
   std::optional<FixedTest> fixedTest;          // with --fix
   // With a held value given as a range: where the held analysis ran and
   // which held value gives each bound.

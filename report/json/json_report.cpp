@@ -93,6 +93,12 @@ std::string JsonReport(const ReportAnalysis& analysis) {
   stated["parameters"] = ParameterArray(estimate.parameters);
   stated["cost"] = estimate.cost;
   stated["source"] = estimate.refined ? "refined" : "file";
+  // Which data the estimate, and every statement of the file, comes from.
+  stated["from"] = analysis.jointSource ? "lives_and_stresses" : "lives";
+  if (analysis.livesAlone) {
+    stated["lives_alone"] = {{"parameters", ParameterArray(analysis.livesAlone->parameters)},
+                             {"cost", analysis.livesAlone->cost}};
+  }
   if (analysis.fixedTest) {
     // The constants held, and their test against the free fit.
     const confidence::HeldConstantsTest& t = analysis.fixedTest->test;

@@ -31,8 +31,7 @@ std::string ConstantsText(const ReportAnalysis& a, const MaterialAnalysis& m) {
     text +=
         m.jointCard
             ? "  Stated from the lives and the stress amplitudes together (the joint estimate;\n"
-              "  the two describe one material, see below); the life table, its bounds and the\n"
-              "  design curves above are of the lives alone\n"
+              "  the two describe one material, see below), as is every statement above\n"
             : "  Stated from the strain amplitudes and lives alone\n";
   }
   text +=
@@ -46,7 +45,7 @@ std::string ConstantsText(const ReportAnalysis& a, const MaterialAnalysis& m) {
   if (anyInterval) {
     text += Format("  %s intervals: profile likelihood for the strain-life constants%s",
                    LevelText(m.level).c_str(),
-                   m.jointCard ? " (of the joint\n  likelihood, chi-square thresholds)" : "");
+                   m.jointCard ? " (of the joint\n  likelihood)" : "");
     text += m.cyclic && m.cyclic->hasIntervals ? ", and for K' and n'\n" : "\n";
     text += Format("  %-7s %14s  %14s   %14s\n", "", "value", "lower", "upper");
   }

@@ -289,9 +289,11 @@ namespace {
 // held the optimum is the free one.
 std::string FileSectionText(const ReportAnalysis& a) {
   const ResultSummary& winner = a.Winner();
-  const Estimate& optimum = a.fixedTest ? a.fixedTest->free : a.estimate;
+  // The optimiser fitted the lives alone: it is compared with their optimum.
+  const Estimate& optimum =
+      a.fixedTest ? a.fixedTest->free : (a.livesAlone ? *a.livesAlone : a.estimate);
   const std::optional<confidence::Optimum>& search =
-      a.fixedTest ? a.fixedTest->freeOptimum : a.optimum;
+      a.fixedTest ? a.fixedTest->freeOptimum : (a.livesAlone ? a.livesOptimum : a.optimum);
   const double above = winner.bestCost - optimum.cost;
   std::string text = Format("\nThe optimiser's result (%s, %s, repetition %d)\n",
                             OptimiserName(winner.optimiser), winner.path.c_str(), winner.bestRep);
@@ -548,6 +550,14 @@ std::string ReportText(const ReportAnalysis& a) {
         "estimate by bounded local searches from the Weibull optimum and the final best of\n"
         "each of the %d repetitions)\n",
         a.starts);
+  } else if (a.jointSource) {
+    text += Format(
+        "\nStrain-life curve (the joint estimate: maximum likelihood of the lives and the %d\n"
+        "stress amplitudes together, which describe one material (see the card); by bounded\n"
+        "local searches from the final best of each of the %d repetitions and the joint fit)\n"
+        "  Every statement below is of this estimate. Its Cost is the lives' Cost plus\n"
+        "  (m/2) ln SSE, SSE of ln sigma_a about the cyclic curve the constants imply\n",
+        a.stresses.Count(), a.starts);
   } else if (a.estimate.refined) {
     text += Format(
         "\nStrain-life curve (maximum-likelihood estimate: the optimum of the Cost, refined by\n"
