@@ -3,13 +3,15 @@
 // c' -0.6, Weibull BETA 3, stress scatter s = 0.03 of ln sigma_a about the
 // cyclic curve the constants imply): the errors of b and sig_f' of the joint
 // estimate against the lives alone; how often the card's joint intervals
-// (95 %) cover the true constants; the likelihood-ratio test's size at 5 %
+// (95 %, each end at its threshold calibrated by INNER series of lives and
+// stresses drawn from the joint estimate, as the report computes them) cover
+// the true constants; the likelihood-ratio test's size at 5 %
 // (its chi-square p-value); and the practical verdict's rates, on the
 // compatible truth and on stresses from a K' 20 % above the implied one.
 // Lives from three tests per amplitude, strain amplitudes log-spaced from
 // 0.02 down to 0.003; every draw from this program's own seeded generator.
 //
-//   stress_model_bench TESTS SERIES [FIRST_SEED]
+//   stress_model_bench TESTS SERIES [FIRST_SEED [INNER [THREADS]]]
 #include <boost/math/distributions/normal.hpp>
 #include <cmath>
 #include <cstdio>
@@ -17,7 +19,9 @@
 #include <random>
 #include <vector>
 
+#include "confidence/engine/confidence_analysis.hpp"
 #include "confidence/engine/region_search.hpp"
+#include "confidence/studies/exponent_interval.hpp"
 #include "confidence/studies/compatibility.hpp"
 
 namespace {
@@ -103,6 +107,48 @@ Fits FitBoth(const Draw& d) {
   return f;
 }
 
+// The stress amplitudes of the series as the joint Cost's second response.
+StressResponses ResponsesOf(const Draw& d) {
+  StressResponses r;
+  for (int k = 1; k <= d.n; ++k) {
+    r.strainAmplitude.push_back(d.table[k][1]);
+    r.modulus.push_back(kE);
+    r.logStress.push_back(std::log(d.stress[k]));
+  }
+  return r;
+}
+
+// The card's intervals of sig_f', b, eps_f', c', BETA as the report states
+// them from the joint estimate: the engine's analysis on the joint Cost with
+// its calibration, and the c' interval at its calibrated thresholds.
+std::vector<Interval> CardIntervals(const Draw& d, const Fits& f, int inner, int threads) {
+  AnalysisInput input;
+  input.table = &d.table;
+  input.n = d.n;
+  input.E = kE;
+  input.stresses = ResponsesOf(d);
+  input.starts = {f.joint, f.lives};
+  input.fileParameters = f.joint;
+  const SearchBounds bounds = SearchBounds::For(Scatter::Weibull);
+  const SmoothCost joint(d.table, d.n, kE, Scatter::Weibull, bounds, input.stresses);
+  input.fileCost =
+      enfit::Cost(d.table, d.n, kE, f.joint) + joint.StressPart(ToWorking(f.joint, bounds));
+  input.level = 0.95;
+  input.amplitudes = {d.table[1][1]};
+  input.probabilities = {0.1, 0.5, 0.9};
+  input.designs.clear();
+  input.calibrationSeries = inner;
+  input.threads = threads;
+  const Analysis analysis = Analyse(input);
+  const Vector& p = analysis.optimum.refined;
+  const Interval sum = ExponentSumInterval(
+      d.table, d.n, kE, p,
+      enfit::Cost(d.table, d.n, kE, p) + joint.StressPart(ToWorking(p, bounds)),
+      ThresholdsOf(analysis, Target::ExponentSum()), Scatter::Weibull, {}, {}, input.stresses);
+  return {analysis.intervals[0], analysis.intervals[1], analysis.intervals[2], sum,
+          analysis.intervals[4]};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,6 +158,9 @@ int main(int argc, char** argv) {
   }
   const int tests = std::atoi(argv[1]), series = std::atoi(argv[2]);
   const unsigned long long first = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1;
+  const int inner = argc > 4 ? std::atoi(argv[4]) : 400;
+  const int threads = argc > 5 ? std::atoi(argv[5]) : 2;
+  int missed[5][2] = {};
   int used = 0, rejected = 0, compatible = 0, covered[5] = {0, 0, 0, 0, 0};
   double livesB = 0, jointB = 0, livesS = 0, jointS = 0;
   const double truth[] = {kTruth[1], kTruth[2], kTruth[3], kTruth[2] + kTruth[4], kTruth[5]};
@@ -128,10 +177,13 @@ int main(int argc, char** argv) {
     jointS += jointLog * jointLog;
     rejected += f.test.chiSquarePValue < 0.05;
     compatible += f.test.compatible;
-    const std::vector<Interval> intervals =
-        JointIntervals(d.table, d.n, kE, f.curve, d.stress, f.joint, 0.95);
+    const std::vector<Interval> intervals = CardIntervals(d, f, inner, threads);
     for (int j = 0; j < 5; ++j) {
-      covered[j] += intervals[j].lower.value <= truth[j] && truth[j] <= intervals[j].upper.value;
+      const bool below = truth[j] < intervals[j].lower.value;
+      const bool above = truth[j] > intervals[j].upper.value;
+      covered[j] += !below && !above;
+      missed[j][0] += below;  // the lower end lies above the truth
+      missed[j][1] += above;
     }
   }
   int offUsed = 0, offIncompatible = 0, offRejected = 0;
@@ -149,10 +201,15 @@ int main(int argc, char** argv) {
   std::printf("rms error of ln sig_f': lives alone %.4f, joint %.4f\n", std::sqrt(livesS / used),
               std::sqrt(jointS / used));
   std::printf(
-      "coverage of the joint 95 %% intervals: sig_f' %.1f, b %.1f, eps_f' %.1f, c' %.1f, "
-      "BETA %.1f %%\n",
-      rate(covered[0], used), rate(covered[1], used), rate(covered[2], used),
+      "coverage of the card's joint 95 %% intervals (calibrated by %d series): sig_f' %.1f, "
+      "b %.1f, eps_f' %.1f, c' %.1f, BETA %.1f %%\n",
+      inner, rate(covered[0], used), rate(covered[1], used), rate(covered[2], used),
       rate(covered[3], used), rate(covered[4], used));
+  const char* names[] = {"sig_f'", "b", "eps_f'", "c'", "BETA"};
+  for (int j = 0; j < 5; ++j) {
+    std::printf("  %-6s truth below the lower end %.1f %%, above the upper end %.1f %%\n",
+                names[j], rate(missed[j][0], used), rate(missed[j][1], used));
+  }
   std::printf("likelihood-ratio test, chi-square p below 0.05: %.1f %% (size)\n",
               rate(rejected, used));
   std::printf("verdict compatible (compatible truth): %.1f %%\n", rate(compatible, used));

@@ -64,17 +64,6 @@ struct Compatibility {
 // free cyclic curve are one material's, by default.
 inline constexpr double kDefaultStressTolerance = 0.05;
 
-// Profile-likelihood intervals at `level` of the constrained joint
-// estimate's sig_f, b, eps_f, c' = b + c and BETA, in this order: the values
-// of each at which the constrained joint Cost (the lives' Cost plus
-// (m/2) ln SSE of ln sigma_a about the implied curve, the stress scatter
-// profiled out), minimised over the rest, has risen by half the chi-square
-// quantile with one degree of freedom. An end that reaches the analysis's
-// box is marked atBound.
-std::vector<Interval> JointIntervals(const MeasurementTable& table, int n, double E,
-                                     const CyclicCurve& curve, const std::vector<double>& stress,
-                                     const Vector& constrained, double level);
-
 // n'_c and K'_c of a parameter vector (positions 1..5).
 double ImpliedN(const Vector& p);
 double ImpliedK(const Vector& p);

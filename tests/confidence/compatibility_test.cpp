@@ -6,6 +6,8 @@
 // 60 % above it; and the practical verdict on both.
 #include "confidence/studies/compatibility.hpp"
 
+#include "confidence/engine/confidence_analysis.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -251,25 +253,52 @@ TEST(Compatibility, SimulatedPValueWhateverTheThreadCount) {
   }
 }
 
-// Each end of the joint intervals lies where the six-parameter likelihood,
-// minimised with the constant held, has risen by half the chi-square
-// quantile (1.920729 at 95 %), and the intervals hold the estimate.
-TEST(Compatibility, JointIntervalsEndWhereTheDirectProfileCrossesTheThreshold) {
+// The engine on the joint Cost of the lives and the stress amplitudes: its
+// estimate is the six-parameter minimum, and each end of its b interval lies
+// where the six-parameter likelihood, minimised with b held, has risen by
+// half the chi-square quantile (1.920729 at 95 %).
+TEST(Compatibility, JointAnalysisEstimateAndEndsAsTheDirectMinimisationGivesThem) {
   const Series s = MakeSeries(1.0);
   const CyclicCurve curve = FitCyclicCurve(s.table, s.n, s.stress, {}, kE, 0.95);
   const Direct direct = DirectStatistic(s, curve);
   const Compatibility test =
       TestCompatibility(s.table, s.n, kE, direct.lifeOptimum, direct.lifeCost, curve, s.stress);
   ASSERT_TRUE(test.statement.Made());
-  const std::vector<Interval> intervals =
-      JointIntervals(s.table, s.n, kE, curve, s.stress, test.constrained, 0.95);
-  ASSERT_EQ(intervals.size(), 5u);
-  const Vector& p = test.constrained;
-  const double values[] = {p[1], p[2], p[3], p[2] + p[4], p[5]};
+  AnalysisInput input;
+  input.table = &s.table;
+  input.n = s.n;
+  input.E = kE;
+  for (int k : curve.used) {
+    input.stresses.strainAmplitude.push_back(s.table[k][1]);
+    input.stresses.modulus.push_back(kE);
+    input.stresses.logStress.push_back(std::log(s.stress[k]));
+  }
+  input.starts = {direct.lifeOptimum, test.constrained};
+  input.fileParameters = direct.lifeOptimum;
+  input.fileCost = direct.lifeCost + StressTerm(input.stresses, ToWorking(direct.lifeOptimum).data(),
+                                                false, nullptr);
+  input.amplitudes = {0.006};
+  input.probabilities = {0.5};
+  input.designs.clear();
+  const Analysis analysis = Analyse(input);
+  const Vector& p = analysis.optimum.refined;
+  EXPECT_NEAR(p[1], direct.jointOptimum[1], 2e-3 * direct.jointOptimum[1]);
+  EXPECT_NEAR(p[2], direct.jointOptimum[2], 2e-4);
+  EXPECT_NEAR(p[3], direct.jointOptimum[3], 5e-3 * direct.jointOptimum[3]);
+  EXPECT_NEAR(p[4], direct.jointOptimum[4], 2e-3);
+  EXPECT_NEAR(p[5], direct.jointOptimum[5], 5e-3 * direct.jointOptimum[5]);
+  const auto& intervals = analysis.intervals;
   for (int i = 0; i < 5; ++i) {
-    EXPECT_LT(intervals[i].lower.value, values[i]) << i;
-    EXPECT_GT(intervals[i].upper.value, values[i]) << i;
+    EXPECT_LT(intervals[i].lower.value, p[i + 1]) << i;
+    EXPECT_GT(intervals[i].upper.value, p[i + 1]) << i;
     EXPECT_FALSE(intervals[i].lower.atBound || intervals[i].upper.atBound) << i;
+    for (const End* end : {&intervals[i].lower, &intervals[i].upper}) {
+      // Checked with the fit's own Cost of the lives and the stresses' term.
+      const double cost = Cost(s.table, s.n, kE, end->at) +
+                          StressTerm(input.stresses, ToWorking(end->at).data(), false, nullptr);
+      EXPECT_NEAR(end->cost, cost, 1e-9 * std::fabs(cost)) << i;
+      EXPECT_LE(end->cost, end->threshold) << i;
+    }
   }
   // The direct profile of b at the lower end: six parameters with b held.
   auto profileOfB = [&](double b) {

@@ -77,6 +77,54 @@ TEST(SmoothCost, GradientMatchesDifferences) {
   }
 }
 
+// The joint Cost of the lives and the stress amplitudes: the lives' Cost plus
+// (m/2) ln SSE of ln sigma_a about the cyclic curve the constants imply
+// (n' = b/c', K' = sig_f/eps_f^n'), whose stress is found here by bisection
+// of the curve's equation in sigma; its gradient with c free and with c' as
+// the fourth coordinate (c' held).
+TEST(SmoothCost, StressAmplitudesAddTheirProfiledTermAndItsGradient) {
+  int n = 0;
+  const MeasurementTable table = ExampleTable(n);
+  StressResponses stresses;
+  for (int k = 1; k <= n; k += 2) {
+    stresses.strainAmplitude.push_back(table[k][1]);
+    stresses.modulus.push_back(k % 4 == 1 ? 202000 : 195000);
+    // About 1100 (eps_a / 0.01)^0.15, off by a few per cent.
+    stresses.logStress.push_back(std::log(1100 * std::pow(table[k][1] / 0.01, 0.15)) +
+                                 0.03 * std::sin(k));
+  }
+  const SearchBounds free = SearchBounds::For(Scatter::Weibull);
+  const SearchBounds held =
+      SearchBounds::For(Scatter::Weibull, {{Constant::DuctilityExponent, -0.6}});
+  for (const Point& point : {kPoints[0], kPoints[1]}) {
+    SCOPED_TRACE(point.name);
+    const Vector& p = point.p;
+    const double nPrime = p[2] / (p[2] + p[4]), K = p[1] / std::pow(p[3], nPrime);
+    double sse = 0;
+    for (int i = 0; i < stresses.Count(); ++i) {
+      const double eps_a = stresses.strainAmplitude[i], E = stresses.modulus[i];
+      double low = 1e-3, high = E * eps_a;
+      for (int j = 0; j < 200; ++j) {
+        const double sigma = (low + high) / 2;
+        (sigma / E + std::pow(sigma / K, 1 / nPrime) > eps_a ? high : low) = sigma;
+      }
+      const double r = stresses.logStress[i] - std::log((low + high) / 2);
+      sse += r * r;
+    }
+    const SmoothCost lives(table, n, 202000, Scatter::Weibull, free);
+    const SmoothCost joint(table, n, 202000, Scatter::Weibull, free, stresses);
+    const Working w = ToWorking(p, free);
+    EXPECT_NEAR(joint.Value(w, nullptr) - lives.Value(w, nullptr),
+                stresses.Count() / 2.0 * std::log(sse), 1e-9);
+    EXPECT_NEAR(joint.StressPart(w), stresses.Count() / 2.0 * std::log(sse), 1e-9);
+    ExpectGradientMatchesDifferences(joint, w);
+    Vector onHeld = p;
+    onHeld[4] = -0.6 - p[2];
+    const SmoothCost heldJoint(table, n, 202000, Scatter::Weibull, held, stresses);
+    ExpectGradientMatchesDifferences(heldJoint, ToWorking(onHeld, held));
+  }
+}
+
 TEST(SmoothCost, ScaleSolvesTheCurveAndLifeIsItsQuantile) {
   int n = 0;
   const MeasurementTable table = ExampleTable(n);

@@ -150,6 +150,45 @@ TEST_F(CyclicFolder, WritesTheCardTheJsonKeysAndTheCyclicPlot) {
   EXPECT_EQ(Count(plot, "class=\"plastic-point\""), 30u);
 }
 
+// Where the stresses agree with the lives, every statement comes from the
+// joint estimate: the estimate itself, the card, the life table's lives and
+// the intervals, which the stresses make far narrower for sig_f' than the
+// lives alone (--stress-model lives) can; the lives' own estimate is kept
+// beside, and equals the one the lives-alone report states.
+TEST_F(CyclicFolder, WithCompatibleStressesEveryStatementIsOfTheJointEstimate) {
+  const RunResult joint = Report({fit, "--data", "steel-cyclic.dat", "--calibrate", "0",
+                                  "--json", "joint.json"});
+  ASSERT_EQ(joint.exitStatus, 0) << joint.err;
+  const RunResult lives = Report({fit, "--data", "steel-cyclic.dat", "--calibrate", "0",
+                                  "--stress-model", "lives", "--json", "lives.json"});
+  ASSERT_EQ(lives.exitStatus, 0) << lives.err;
+  EXPECT_NE(joint.out.find("Strain-life curve (the joint estimate: maximum likelihood of the "
+                           "lives and the 30\nstress amplitudes together"),
+            std::string::npos)
+      << joint.out;
+  EXPECT_NE(joint.out.find("the two describe one material, see below), as is every statement"),
+            std::string::npos);
+  const auto j = nlohmann::json::parse(ReadFile(dir.path() / "joint.json"));
+  const auto l = nlohmann::json::parse(ReadFile(dir.path() / "lives.json"));
+  EXPECT_EQ(j.at("estimate").at("from"), "lives_and_stresses");
+  EXPECT_EQ(l.at("estimate").at("from"), "lives");
+  EXPECT_FALSE(l.at("estimate").contains("lives_alone"));
+  EXPECT_EQ(j.at("estimate").at("lives_alone").at("parameters"),
+            l.at("estimate").at("parameters"));
+  const auto& p = j.at("estimate").at("parameters");
+  EXPECT_EQ(j.at("material_card").at("sig_f").at("value"), p[0]);
+  EXPECT_EQ(j.at("material_card").at("b").at("value"), p[1]);
+  EXPECT_NE(p[0], l.at("estimate").at("parameters")[0]);
+  // The life table's scale from the joint curve, not the lives'.
+  EXPECT_NE(j.at("lives")[0].at("eta"), l.at("lives")[0].at("eta"));
+  auto width = [](const nlohmann::json& report) {
+    const auto& sig_f = report.at("intervals")[0];
+    return std::log(sig_f.at("upper").get<double>() / sig_f.at("lower").get<double>());
+  };
+  EXPECT_LT(width(j), 0.5 * width(l)) << "the stresses fix sig_f'";
+  EXPECT_EQ(j.at("material_card").at("sig_f").at("lower"), j.at("intervals")[0].at("lower"));
+}
+
 TEST_F(CyclicFolder, WithoutStressAmplitudesTheCardHasTheStrainLifeConstants) {
   const RunResult r = Report({kGA, kDASA, "--data", "steel-synthetic.dat", "--card", "card.txt",
                               "--json", "out.json", "--confidence", "none"});
