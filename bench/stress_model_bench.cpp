@@ -21,8 +21,8 @@
 
 #include "confidence/engine/confidence_analysis.hpp"
 #include "confidence/engine/region_search.hpp"
-#include "confidence/studies/exponent_interval.hpp"
 #include "confidence/studies/compatibility.hpp"
+#include "confidence/studies/exponent_interval.hpp"
 
 namespace {
 
@@ -207,8 +207,8 @@ int main(int argc, char** argv) {
       rate(covered[3], used), rate(covered[4], used));
   const char* names[] = {"sig_f'", "b", "eps_f'", "c'", "BETA"};
   for (int j = 0; j < 5; ++j) {
-    std::printf("  %-6s truth below the lower end %.1f %%, above the upper end %.1f %%\n",
-                names[j], rate(missed[j][0], used), rate(missed[j][1], used));
+    std::printf("  %-6s truth below the lower end %.1f %%, above the upper end %.1f %%\n", names[j],
+                rate(missed[j][0], used), rate(missed[j][1], used));
   }
   std::printf("likelihood-ratio test, chi-square p below 0.05: %.1f %% (size)\n",
               rate(rejected, used));

@@ -51,12 +51,12 @@ void RunSeries(void* context, int index) {
         *in.table, in.n, in.E, in.estimate, static_cast<unsigned long long>(index) + 1, in.scatter);
     const SearchBounds bounds = SearchBounds::For(in.scatter, in.fixed, in.limits);
     const unsigned long long k = static_cast<unsigned long long>(index) + 1;
-    const SmoothCost cost(series, in.n, in.E, in.scatter, bounds,
-                          in.stresses.Empty()
-                              ? StressResponses{}
-                              : SimulatedStresses(in.stresses, in.estimate,
-                                                  StressScatter(in.stresses, in.estimate),
-                                                  kStressSeedOffset + k));
+    const SmoothCost cost(
+        series, in.n, in.E, in.scatter, bounds,
+        in.stresses.Empty()
+            ? StressResponses{}
+            : SimulatedStresses(in.stresses, in.estimate, StressScatter(in.stresses, in.estimate),
+                                kStressSeedOffset + k));
     const Working truth = ToWorking(in.estimate, bounds);
     const double atTruth = cost.Value(truth, nullptr);
     // Both searches start at the truth, so wherever a search stops (even

@@ -236,8 +236,7 @@ AnalysisInput LognormalInput(const AnalysisInput& weibull, const Vector& weibull
   input.starts.push_back(converted(weibullEstimate, 0.5));
   input.starts.push_back(converted(weibullEstimate, 2));
   input.fileParameters = input.starts.front();
-  const SmoothCost cost(*input.table, input.n, input.E, Scatter::Lognormal, bounds,
-                        input.stresses);
+  const SmoothCost cost(*input.table, input.n, input.E, Scatter::Lognormal, bounds, input.stresses);
   input.fileCost = cost.Value(ToWorking(input.fileParameters), nullptr);
   return input;
 }

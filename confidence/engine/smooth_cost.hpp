@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "model/likelihood.hpp"
 #include "confidence/engine/stress_response.hpp"
+#include "model/likelihood.hpp"
 #include "model/parameters.hpp"
 #include "numeric/vector_ops.hpp"
 

@@ -57,8 +57,8 @@ std::optional<StressAgreement> AgreeStresses(const MeasurementData& data, double
   agreement.cyclic = confidence::FitCyclicCurve(data.table, data.n, data.columns.stressAmplitude,
                                                 data.columns.modulus, E, level);
   agreement.compatibility = confidence::TestCompatibility(
-      data.table, data.n, E, estimate, estimateCost, agreement.cyclic,
-      data.columns.stressAmplitude, fixed, calibrationSeries, 2, stressTolerance);
+      data.table, data.n, E, estimate, estimateCost, agreement.cyclic, data.columns.stressAmplitude,
+      fixed, calibrationSeries, 2, stressTolerance);
   const confidence::Compatibility& t = agreement.compatibility;
   agreement.jointSource = jointStressModel && fixed.empty() && t.statement.Made() && t.compatible;
   return agreement;
@@ -107,10 +107,10 @@ MaterialAnalysis AnalyseMaterial(const MeasurementData& data, double E, const Ve
         m.jointCard ? StressResponsesOf(data, agreement->cyclic) : confidence::StressResponses{});
   }
   if (data.columns.HasStress()) {
-    m.cyclic = agreement != nullptr ? agreement->cyclic
-                                    : confidence::FitCyclicCurve(data.table, data.n,
-                                                                 data.columns.stressAmplitude,
-                                                                 data.columns.modulus, E, level);
+    m.cyclic = agreement != nullptr
+                   ? agreement->cyclic
+                   : confidence::FitCyclicCurve(data.table, data.n, data.columns.stressAmplitude,
+                                                data.columns.modulus, E, level);
     m.conventional = confidence::FitConventionalConstants(data.table, *m.cyclic,
                                                           data.columns.stressAmplitude, level);
   }

@@ -73,11 +73,11 @@ std::vector<std::string> WeakData(const ReportAnalysis& a) {
 // confidence analysis when it ran.
 void AddMaterialAnalysis(ReportAnalysis& a) {
   const confidence::Analysis* analysis = a.confidence ? &a.confidence->analysis : nullptr;
-  a.material = AnalyseMaterial(
-      a.data, a.Winner().E, a.estimate.parameters, a.estimate.cost, a.estimate.refined, analysis,
-      a.request.confidenceLevel, a.request.stressTolerance, a.stated, a.request.fixed,
-      a.request.calibrationSeries, a.request.jointStressModel, a.request.limits,
-      a.stressAgreement ? &*a.stressAgreement : nullptr);
+  a.material = AnalyseMaterial(a.data, a.Winner().E, a.estimate.parameters, a.estimate.cost,
+                               a.estimate.refined, analysis, a.request.confidenceLevel,
+                               a.request.stressTolerance, a.stated, a.request.fixed,
+                               a.request.calibrationSeries, a.request.jointStressModel,
+                               a.request.limits, a.stressAgreement ? &*a.stressAgreement : nullptr);
   const MaterialAnalysis& m = *a.material;
   if (m.exponentSum) {
     for (const confidence::End* end : {&m.exponentSum->lower, &m.exponentSum->upper}) {
@@ -195,11 +195,10 @@ ReportAnalysis AnalyseHeldAtOneValue(std::vector<ResultSummary> results, Measure
   if (a.estimate.refined && request.scatter != ScatterChoice::Lognormal && request.fixed.empty()) {
     // The verdict on the stresses decides which estimate every statement
     // comes from, so it comes first, at the lives' own estimate.
-    a.stressAgreement = AgreeStresses(a.data, a.Winner().E, a.estimate.parameters,
-                                      a.estimate.cost, request.confidenceLevel,
-                                      request.stressTolerance, confidence::Scatter::Weibull,
-                                      request.fixed, request.calibrationSeries,
-                                      request.jointStressModel);
+    a.stressAgreement = AgreeStresses(a.data, a.Winner().E, a.estimate.parameters, a.estimate.cost,
+                                      request.confidenceLevel, request.stressTolerance,
+                                      confidence::Scatter::Weibull, request.fixed,
+                                      request.calibrationSeries, request.jointStressModel);
     if (a.stressAgreement && a.stressAgreement->jointSource) StateJointEstimate(a, base);
   }
   a.weibull = a.estimate;

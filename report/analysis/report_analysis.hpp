@@ -117,7 +117,7 @@ struct ReportAnalysis {
   confidence::StressResponses stresses;
   std::optional<Estimate> livesAlone;
   std::optional<confidence::Optimum> livesOptimum;
-  std::optional<FixedTest> fixedTest;          // with --fix
+  std::optional<FixedTest> fixedTest;  // with --fix
   // With a held value given as a range: where the held analysis ran and
   // which held value gives each bound.
   std::optional<HeldRangeAnalysis> heldRange;

@@ -50,6 +50,7 @@ void AddLives(const ReportAnalysis& a, ScatterModel& model) {
 ScatterModels AnalyseScatter(const ReportAnalysis& a, std::vector<std::string>& notes) {
   ScatterModels s;
   s.choice = a.request.scatter;
+  s.withStresses = a.jointSource;
   std::vector<double> amplitudes;
   for (const AmplitudeRow& row : a.rows) {
     if (row.onCurve) amplitudes.push_back(row.strainAmplitude);

@@ -56,6 +56,9 @@ struct ScatterModels {
   bool compared = false;
   double aicDifference = 0;
   std::optional<confidence::Scatter> preferred;
+  // Both likelihoods are joint ones of the lives and the stress amplitudes
+  // (the same stresses' term in each, so the AIC compares the lives' models).
+  bool withStresses = false;
 
   const ScatterModel* Find(confidence::Scatter scatter) const;
 };

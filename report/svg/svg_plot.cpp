@@ -279,9 +279,11 @@ std::string SvgPlot(const ReportAnalysis& a, int* plotted) {
     }
   }
   const std::string caption =
-      a.estimate.refined ? Format("maximum-likelihood estimate from %d repetitions, Cost %e",
-                                  a.starts, a.estimate.cost)
-                         : std::string();
+      a.jointSource ? Format("joint estimate of the lives and the stress amplitudes, Cost %e",
+                             a.estimate.cost)
+      : a.estimate.refined ? Format("maximum-likelihood estimate from %d repetitions, Cost %e",
+                                    a.starts, a.estimate.cost)
+                           : std::string();
   const StrainParts parts = MeasuredStrainParts(a);
   const PlotRatios ratios = RatioCurves(a);
   return SvgPlot(a.Winner(), a.curve, a.data, a.request.probabilities, plotted,

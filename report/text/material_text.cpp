@@ -44,8 +44,7 @@ std::string ConstantsText(const ReportAnalysis& a, const MaterialAnalysis& m) {
   for (const CardConstant& c : card) anyInterval = anyInterval || c.hasLower || c.hasUpper;
   if (anyInterval) {
     text += Format("  %s intervals: profile likelihood for the strain-life constants%s",
-                   LevelText(m.level).c_str(),
-                   m.jointCard ? " (of the joint\n  likelihood)" : "");
+                   LevelText(m.level).c_str(), m.jointCard ? " (of the joint\n  likelihood)" : "");
     text += m.cyclic && m.cyclic->hasIntervals ? ", and for K' and n'\n" : "\n";
     text += Format("  %-7s %14s  %14s   %14s\n", "", "value", "lower", "upper");
   }

@@ -29,8 +29,13 @@ std::string ModelName(Scatter scatter) {
 
 std::string ComparisonText(const ScatterModels& s) {
   std::string text =
-      "\nScatter models (maximised log-likelihood of the lives N, densities in cycles;\n"
-      "AIC = 2k - 2 log-likelihood with k = 5 free parameters, the lower the better)\n";
+      s.withStresses
+          ? "\nScatter models (maximised joint log-likelihood of the lives N, densities in "
+            "cycles,\n"
+            "and of the stress amplitudes, profiled over their scatter and without its constant;\n"
+            "AIC = 2k - 2 log-likelihood with k = 5 free parameters, the lower the better)\n"
+          : "\nScatter models (maximised log-likelihood of the lives N, densities in cycles;\n"
+            "AIC = 2k - 2 log-likelihood with k = 5 free parameters, the lower the better)\n";
   text += Format("  %-10s %18s %18s\n", "model", "log-likelihood", "AIC");
   for (const ScatterModel& m : s.models) {
     if (!m.statement.Made()) {

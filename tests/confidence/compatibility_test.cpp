@@ -275,8 +275,8 @@ TEST(Compatibility, JointAnalysisEstimateAndEndsAsTheDirectMinimisationGivesThem
   }
   input.starts = {direct.lifeOptimum, test.constrained};
   input.fileParameters = direct.lifeOptimum;
-  input.fileCost = direct.lifeCost + StressTerm(input.stresses, ToWorking(direct.lifeOptimum).data(),
-                                                false, nullptr);
+  input.fileCost = direct.lifeCost +
+                   StressTerm(input.stresses, ToWorking(direct.lifeOptimum).data(), false, nullptr);
   input.amplitudes = {0.006};
   input.probabilities = {0.5};
   input.designs.clear();

@@ -156,8 +156,8 @@ TEST_F(CyclicFolder, WritesTheCardTheJsonKeysAndTheCyclicPlot) {
 // lives alone (--stress-model lives) can; the lives' own estimate is kept
 // beside, and equals the one the lives-alone report states.
 TEST_F(CyclicFolder, WithCompatibleStressesEveryStatementIsOfTheJointEstimate) {
-  const RunResult joint = Report({fit, "--data", "steel-cyclic.dat", "--calibrate", "0",
-                                  "--json", "joint.json"});
+  const RunResult joint =
+      Report({fit, "--data", "steel-cyclic.dat", "--calibrate", "0", "--json", "joint.json"});
   ASSERT_EQ(joint.exitStatus, 0) << joint.err;
   const RunResult lives = Report({fit, "--data", "steel-cyclic.dat", "--calibrate", "0",
                                   "--stress-model", "lives", "--json", "lives.json"});
@@ -173,8 +173,7 @@ TEST_F(CyclicFolder, WithCompatibleStressesEveryStatementIsOfTheJointEstimate) {
   EXPECT_EQ(j.at("estimate").at("from"), "lives_and_stresses");
   EXPECT_EQ(l.at("estimate").at("from"), "lives");
   EXPECT_FALSE(l.at("estimate").contains("lives_alone"));
-  EXPECT_EQ(j.at("estimate").at("lives_alone").at("parameters"),
-            l.at("estimate").at("parameters"));
+  EXPECT_EQ(j.at("estimate").at("lives_alone").at("parameters"), l.at("estimate").at("parameters"));
   const auto& p = j.at("estimate").at("parameters");
   EXPECT_EQ(j.at("material_card").at("sig_f").at("value"), p[0]);
   EXPECT_EQ(j.at("material_card").at("b").at("value"), p[1]);
