@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <nlopt.hpp>
 
+#include "confidence_fixture.hpp"
 #include "model/parameters.hpp"
 
 namespace enfit::confidence {
@@ -81,45 +81,8 @@ double DirectLogStress(double eps_a, double E, double lnK, double n) {
   return std::log(sigma);
 }
 
-struct Objective {
-  std::function<double(const std::vector<double>&)> f;
-};
-double Call(const std::vector<double>& x, std::vector<double>&, void* data) {
-  return static_cast<Objective*>(data)->f(x);
-}
-
-// Nelder-Mead within the box from each start, restarted from its result
-// until it stops improving; the lowest value.
-double DirectMinimum(const Objective& objective, const std::vector<double>& lower,
-                     const std::vector<double>& upper, std::vector<std::vector<double>> starts,
-                     std::vector<double>* at = nullptr) {
-  double best = HUGE_VAL;
-  for (std::vector<double>& x : starts) {
-    double value = HUGE_VAL;
-    for (int round = 0; round < 6; ++round) {
-      nlopt::opt opt(nlopt::LN_NELDERMEAD, static_cast<unsigned>(x.size()));
-      opt.set_lower_bounds(lower);
-      opt.set_upper_bounds(upper);
-      opt.set_min_objective(Call, const_cast<Objective*>(&objective));
-      opt.set_xtol_rel(1e-10);
-      opt.set_maxeval(20000);
-      double v = 0;
-      try {
-        opt.optimize(x, v);
-      } catch (const std::exception&) {
-        v = objective.f(x);
-      }
-      const bool improved = v < value - 1e-7;
-      value = std::min(value, v);
-      if (!improved) break;
-    }
-    if (value < best) {
-      best = value;
-      if (at) *at = x;
-    }
-  }
-  return best;
-}
+using testing::DirectMinimum;
+using testing::Objective;
 
 Vector FromWorking(const std::vector<double>& w) {
   return {0, std::exp(w[0]), w[1], std::exp(w[2]), w[3], std::exp(w[4])};
