@@ -791,6 +791,18 @@ void Collect(const AnalysisInput& input, const SearchBounds& bounds, const EndPl
   }
 }
 
+// Ends the box stopped (BoxStopsEnd), marked once the cross-check has made
+// every end the region's extremum within the box, since it leaves marked ends
+// alone.
+void MarkEndsTheBoxStopped(const SmoothCost& cost, const SearchBounds& bounds,
+                           std::vector<Job>& jobs) {
+  for (Job& job : jobs) {
+    if (!job.end.statement.Made() || job.end.atBound) continue;
+    job.end.atBound =
+        BoxStopsEnd(cost, job.target, job.Direction(), ToWorking(job.end.at, bounds), bounds);
+  }
+}
+
 }  // namespace
 
 Analysis Analyse(const AnalysisInput& input, const Optimum* given) {
@@ -810,6 +822,7 @@ Analysis Analyse(const AnalysisInput& input, const Optimum* given) {
   EndSearch search(cost, bounds, region, evaluator, pool, plan.jobs);
   search.Run();
   analysis.extendedBounds = CrossCheck(cost, bounds, analysis.optimum, search, plan.jobs);
+  MarkEndsTheBoxStopped(cost, bounds, plan.jobs);
   Collect(input, bounds, plan, analysis);
   return analysis;
 }

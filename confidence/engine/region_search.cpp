@@ -77,6 +77,20 @@ LocalMinimum MinimiseFrom(const SmoothCost& cost, const Working& start,
   std::vector<double> x(clamped.begin(), clamped.end());
   LocalMinimum result;
   result.outcome = RunLocalSearch(optimiser, kMinimumTolerances, x);
+  // Limited-memory BFGS gives up where its line search meets a kink of the
+  // Cost (a scale held at the fit's floor, a ratio N/ETA clamped), which far
+  // out in a wide box it can: it starts afresh from where it stopped, and
+  // then a derivative-free search, which kinks do not stop, goes on from there.
+  if (result.outcome.code == NLOPT_FAILURE) {
+    result.outcome = RunLocalSearch(optimiser, kMinimumTolerances, x);
+  }
+  if (result.outcome.code == NLOPT_FAILURE) {
+    nlopt::opt fallback(nlopt::LN_BOBYQA, kParameterCount);
+    fallback.set_lower_bounds(std::vector<double>(lower.begin(), lower.end()));
+    fallback.set_upper_bounds(std::vector<double>(upper.begin(), upper.end()));
+    fallback.set_min_objective(CostOnly, const_cast<SmoothCost*>(&cost));
+    result.outcome = RunLocalSearch(fallback, kMinimumTolerances, x);
+  }
   std::copy(x.begin(), x.end(), result.w.begin());
   result.cost = cost.Value(result.w, nullptr);
   return result;
@@ -467,6 +481,35 @@ Working ConstrainedExtreme(const SmoothCost& cost, const Target& target, int dir
     }
   }
   return Clamped(inside, lower, upper);
+}
+
+bool BoxStopsEnd(const SmoothCost& cost, const Target& target, int direction, const Working& at,
+                 const SearchBounds& bounds) {
+  const Working lower = WorkingLower(bounds), upper = WorkingUpper(bounds);
+  const Working w = Snapped(at, bounds);
+  int pressed[kParameterCount] = {};  // -1 on its lower bound, +1 on its upper, 0 free
+  bool any = false;
+  for (int i = 0; i < kParameterCount; ++i) {
+    if (!(lower[i] < upper[i])) continue;
+    pressed[i] = w[i] == lower[i] ? -1 : (w[i] == upper[i] ? 1 : 0);
+    any = any || pressed[i] != 0;
+  }
+  if (!any) return false;
+  Working byTarget{}, byCost{};
+  target.Value(cost, w, byTarget.data());
+  cost.Value(w, byCost.data());
+  double gh = 0, hh = 0;
+  for (int i = 0; i < kParameterCount; ++i) {
+    if (pressed[i] != 0 || !(lower[i] < upper[i])) continue;
+    gh += direction * byTarget[i] * byCost[i];
+    hh += byCost[i] * byCost[i];
+  }
+  const double lambda = hh > 0 ? std::max(0.0, gh / hh) : 0;
+  for (int i = 0; i < kParameterCount; ++i) {
+    if (pressed[i] == 0) continue;
+    if (pressed[i] * (direction * byTarget[i] - lambda * byCost[i]) > kBoxStopsRate) return true;
+  }
+  return false;
 }
 
 }  // namespace enfit::confidence

@@ -75,4 +75,22 @@ Working ConstrainedExtreme(const SmoothCost& cost, const Target& target, int dir
                            double threshold, const Working& centre, const Curvature& curvature,
                            const SearchBounds& bounds, const Working* from = nullptr);
 
+// How fast an end would move (its target per unit of a working coordinate:
+// ln N, or the parameter's own scale) if a bound its vector presses were
+// relaxed, below which the bound does not stop it in any way that matters:
+// relaxing it by a factor e (or by 1 in an exponent) would move the end by
+// less than 1 %. A bound of eps_f pressed where the plastic term is
+// negligible anyway moves no life.
+inline constexpr double kBoxStopsRate = 1e-2;
+
+// Whether the box, not the data, stopped an end: its vector w (working
+// coordinates, a constrained extreme of the target in `direction` within a
+// Cost threshold) presses a free parameter against a bound whose relaxing
+// would carry the end further by more than kBoxStopsRate. At such an end
+// d T = lambda d Cost + the bounds' reactions: lambda from the coordinates
+// the box leaves free, a pressed coordinate's reaction (the rate at which
+// relaxing its bound would move T outwards) from its own derivatives.
+bool BoxStopsEnd(const SmoothCost& cost, const Target& target, int direction, const Working& w,
+                 const SearchBounds& bounds);
+
 }  // namespace enfit::confidence

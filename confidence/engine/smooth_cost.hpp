@@ -35,10 +35,12 @@ const char* ShapeName(Scatter scatter);
 // decade below and two decades above the optimisers' ranges (sig_f 10 .. 1e6
 // in the unit of E, eps_f 1e-6 .. 1000): the optimisers' 1e4 and 10 cut
 // intervals short (the demo's upper ends of both), and near such a bound the
-// calibration's refits cannot show how far the truth may lie. The exponents keep the optimisers'
-// ranges for now: the bounds of lives far outside the tested range are not yet found reliably when
-// they may approach 0.
-inline constexpr double kAnalysisLower[kParameterCount + 1] = {0.0, 10, -1, 1e-6, -1, 0.1};
+// calibration's refits cannot show how far the truth may lie. The increment
+// c reaches -2, so that c' = b + c reaches at least -2 for any b: the
+// optimisers' -1 held the demo's c on it and cut the region of every series
+// whose plastic term falls steeply, or leaves the elastic line to the tests.
+// b keeps the optimisers' range, whose -0.01 is already as flat as any metal.
+inline constexpr double kAnalysisLower[kParameterCount + 1] = {0.0, 10, -1, 1e-6, -2, 0.1};
 inline constexpr double kAnalysisUpper[kParameterCount + 1] = {0.0, 1e6, -0.01, 1e3, -0.01, 1000};
 
 // SIGMA's bounds in the analysis: from a factor of 1.001 in life per standard

@@ -98,7 +98,8 @@ Interval ExponentSumInterval(const MeasurementTable& table, int n, double E, con
       return bounds.lower[i] < bounds.upper[i] &&
              end.at[i] == (direction < 0 ? bounds.lower[i] : bounds.upper[i]);
     };
-    end.atBound = onBound(2) || onBound(4);
+    end.atBound = onBound(2) || onBound(4) ||
+                  BoxStopsEnd(cost, target, direction, ToWorking(end.at, bounds), bounds);
     if (!found && !failure.empty()) {
       // A search that threw found no end; the vector drawn back is no bound.
       end.statement = Statement::NotMade("its search failed: " + failure);

@@ -266,11 +266,11 @@ std::string HeadingSection(const ReportAnalysis& a, const std::string& options) 
   fact("E", HtmlEscaped(JsonNumberText(a.Winner().E)) + " (stress unit of the fit, e.g. MPa)");
   // With stress amplitudes, which data every statement comes from.
   if (data.columns.HasStress()) {
-    fact("Estimate from",
-         a.jointSource ? Format("the lives and the %d stress amplitudes together (the joint "
-                                "estimate; the two describe one material)",
-                                a.stresses.Count())
-                       : std::string("the strain amplitudes and lives alone"));
+    fact("Estimate from", a.jointSource
+                              ? Format("the lives and the %d stress amplitudes together (the joint "
+                                       "estimate; the two describe one material)",
+                                       a.stresses.Count())
+                              : std::string("the strain amplitudes and lives alone"));
   }
   std::string files;
   for (const ResultSummary& r : a.results) {

@@ -431,8 +431,8 @@ std::string LifeTableText(const ReportAnalysis& a, const ConfidenceReport* confi
   }
   if (anyBeyond) {
     text +=
-        "  <, >: the data do not bound this life; the search stopped forty decades from\n"
-        "  its value at the refined optimum (see below)\n";
+        "  <, >: the data do not bound this life; its search stopped at the edge of the range\n"
+        "  searched, or forty decades from its value at the refined optimum (see below)\n";
   }
   if (anyExtrapolated) {
     text +=

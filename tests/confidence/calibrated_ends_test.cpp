@@ -179,26 +179,31 @@ TEST(CalibratedEnds, DesignThresholdIsTheNarrowestThirdsWhereThatIsLarger) {
 }
 
 // c' = b + c is stopped by the box where either exponent sits on its bound
-// on the end's side (the demo's c lies on -1, so its lower end does); a
-// held b sits on both its bounds and stops nothing.
+// on the end's side (with c narrowed to -1 .. -0.01, as --bounds does, the
+// demo's c lies on -1, so its lower end does); a held b sits on both its
+// bounds and stops nothing.
 TEST(CalibratedEnds, ExponentSumEndsOnABoundAreMarked) {
   const Series& s = Demo();
-  const Optimum free = Refine(s.input);
+  AnalysisInput narrowed = s.input;
+  narrowed.limits = {{4, -1, -0.01}};
+  const Optimum free = Refine(narrowed);
   ASSERT_EQ(free.refined[4], -1.0);
-  const Interval interval = ExponentSumInterval(s.table, s.n, s.input.E, free.refined,
-                                                free.refinedCost, free.refinedCost + 1.92);
+  const Interval interval =
+      ExponentSumInterval(s.table, s.n, s.input.E, free.refined, free.refinedCost,
+                          EndThresholds{free.refinedCost + 1.92, free.refinedCost + 1.92},
+                          Scatter::Weibull, {}, narrowed.limits);
   ASSERT_TRUE(interval.lower.statement.Made() && interval.upper.statement.Made());
   EXPECT_EQ(interval.lower.at[4], -1.0);
   EXPECT_TRUE(interval.lower.atBound);
   EXPECT_FALSE(interval.upper.atBound);
 
-  AnalysisInput input = s.input;
+  AnalysisInput input = narrowed;
   input.fixed = {{Constant::StrengthExponent, -0.25}};
   const Optimum held = Refine(input);
   const Interval withB =
       ExponentSumInterval(s.table, s.n, s.input.E, held.refined, held.refinedCost,
                           EndThresholds{held.refinedCost + 1.92, held.refinedCost + 1.92},
-                          Scatter::Weibull, input.fixed);
+                          Scatter::Weibull, input.fixed, input.limits);
   for (const End* end : {&withB.lower, &withB.upper}) {
     ASSERT_TRUE(end->statement.Made());
     EXPECT_EQ(end->at[2], -0.25);

@@ -43,8 +43,8 @@ TEST(CalibrationQuantiles, AsAnIndependentRefitAndProfileGiveThem) {
     SCOPED_TRACE("coordinate " + std::to_string(held));
     std::vector<double> roots;
     for (int k = 1; k <= kSeries; ++k) {
-      const MeasurementTable series =
-          SimulatedSeries(demo.table, demo.n, input.E, estimate, static_cast<unsigned long long>(k));
+      const MeasurementTable series = SimulatedSeries(demo.table, demo.n, input.E, estimate,
+                                                      static_cast<unsigned long long>(k));
       const SmoothCost cost(series, demo.n, input.E, Scatter::Weibull, bounds);
       auto value = [&](const std::vector<double>& x) {
         Working w;

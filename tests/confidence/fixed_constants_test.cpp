@@ -319,15 +319,15 @@ TEST(HeldConstants, ValuesTheFitCannotHoldAreNamed) {
   } cases[] = {
       {{{C::Shape, 4}, {C::StrengthCoefficient, 900}}, ""},
       {{{C::DuctilityExponent, -0.02}}, ""},  // both exponents' upper bounds
-      {{{C::DuctilityExponent, -2}}, ""},
-      {{{C::DuctilityExponent, -2.01}},
-       "c' = -2.01 is outside the range the analysis searches, -2 .. -0.02"},
+      {{{C::DuctilityExponent, -3}}, ""},
+      {{{C::DuctilityExponent, -3.01}},
+       "c' = -3.01 is outside the range the analysis searches, -3 .. -0.02"},
       {{{C::StrengthCoefficient, 5}},
        "sig_f = 5 is outside the range the analysis searches, 10 .. 1e+06"},
       {{{C::DuctilityCoefficient, NAN}}, "eps_f = nan is outside the range"},
       {{{C::StrengthExponent, -0.2}, {C::StrengthExponent, -0.2}}, "b is fixed twice"},
       {{{C::StrengthExponent, -0.5}, {C::DuctilityExponent, -0.4}},
-       "c' - b = 0.1 is outside the range the analysis searches for c, -1 .. -0.01"},
+       "c' - b = 0.1 is outside the range the analysis searches for c, -2 .. -0.01"},
   };
   for (const auto& c : cases) {
     const std::string problem = FixedConstantsProblem(c.fixed, Scatter::Weibull);

@@ -41,7 +41,7 @@ TEST_F(CompareFolder, TwoSeriesAreToldApartWithRatiosAndJson) {
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_NE(r.out.find("Comparison of 2 series fitted with E = 202000"), std::string::npos);
   EXPECT_NE(r.out.find("they should not be pooled into one curve"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("at 0.003 steel-treated lives 1.82 times longer than steel-synthetic"),
+  EXPECT_NE(r.out.find("at 0.003 steel-treated lives 1.89 times longer than steel-synthetic"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("(not tested)"), std::string::npos) << r.out;

@@ -267,7 +267,10 @@ TEST_F(ConfidenceReport, TextShowsTheOptimumIntervalsBoundsAndDesignCurve) {
   ASSERT_NE(row, std::string::npos) << r.out;
   std::istringstream line(r.out.substr(row + 1, r.out.find('\n', row + 1) - row - 1));
   std::vector<std::string> cells;
-  for (std::string cell; line >> cell;) cells.push_back(cell);
+  // An end the lognormal model gave carries its own mark, L.
+  for (std::string cell; line >> cell;) {
+    if (cell != "L") cells.push_back(cell);
+  }
   ASSERT_GE(cells.size(), 6u);
   EXPECT_EQ(cells[4], std::to_string(std::lround(q["lower"].get<double>())));
   EXPECT_EQ(cells[5], std::to_string(std::lround(q["upper"].get<double>())));

@@ -94,9 +94,11 @@ TEST_P(HardSeriesReport, IsCompleteWithEveryStatementComputed) {
   }
 }
 
-// A life far below the tested amplitudes of a two-amplitude series is not
-// bounded above by the data: the report says so with '>' at the value where
-// its search stopped, forty decades above the fitted life. The claim is that
+// A life far below the tested amplitudes of a two-amplitude series, with c
+// kept above -1 (--bounds), is not bounded above by the data: the report says
+// so with '>' at the value where its search stopped, forty decades above the
+// fitted life. (Where c may fall to -2 the plastic term can leave the elastic
+// line to the tests, which then bound the life.) The claim is that
 // a parameter vector within the region gives that life: checked with the
 // fit's own Cost and a life solved here by bisection on the curve's equation.
 TEST(HardSeriesLifeBound, BeyondTheSearchReachIsMarkedAndAttainedWithinTheRegion) {
@@ -109,7 +111,7 @@ TEST(HardSeriesLifeBound, BeyondTheSearchReachIsMarkedAndAttainedWithinTheRegion
   const RunResult r =
       RunIn(dir.path(), ENFIT_REPORT_BINARY, "",
             {"series-1_GA_itMax150.txt", "series-1_DASA_itMax150.txt", "--data", data, "--at",
-             "0.003", "--json", "report.json", "--scatter", "weibull"});
+             "0.003", "--json", "report.json", "--scatter", "weibull", "--bounds", "c=-1:-0.01"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_NE(r.out.find("<, >: the data do not bound this life"), std::string::npos) << r.out;
   const Json j = Json::parse(ReadFile(dir.path() / "report.json"));

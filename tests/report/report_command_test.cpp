@@ -317,8 +317,8 @@ TEST_F(BadInputs, AreRefusedWithOneLineNamingTheFault) {
        {kDASA, "--data", "steel-synthetic.dat", "--fix", "BETA=2000"},
        "--fix: BETA = 2000 is outside the range the analysis searches, 0.1 .. 1000"},
       {"both exponents leave c outside its range",
-       {kDASA, "--data", "steel-synthetic.dat", "--fix", "b=-0.05,c'=-1.2"},
-       "--fix: c' - b = -1.15 is outside the range the analysis searches for c"},
+       {kDASA, "--data", "steel-synthetic.dat", "--fix", "b=-0.05,c'=-2.2"},
+       "--fix: c' - b = -2.15 is outside the range the analysis searches for c"},
       {"constant fixed twice",
        {kDASA, "--data", "steel-synthetic.dat", "--fix", "b=-0.1,b=-0.12"},
        "--fix: b is fixed twice"},
@@ -350,8 +350,8 @@ TEST_F(BadInputs, AreRefusedWithOneLineNamingTheFault) {
        {kDASA, "--data", "steel-synthetic.dat", "--fix", "BETA=5:2000"},
        "--fix: BETA = 2000 is outside the range the analysis searches, 0.1 .. 1000"},
       {"held range of b leaving c no room at its far end",
-       {kDASA, "--data", "steel-synthetic.dat", "--fix", "b=-0.3:-0.05,c'=-1.2"},
-       "--fix: c' - b = -1.15 is outside the range the analysis searches for c"},
+       {kDASA, "--data", "steel-synthetic.dat", "--fix", "b=-0.3:-0.05,c'=-2.2"},
+       "--fix: c' - b = -2.15 is outside the range the analysis searches for c"},
       {"three held ranges",
        {kDASA, "--data", "steel-synthetic.dat", "--fix", "sig_f=1000:2000,b=-0.2:-0.1,BETA=3:5"},
        "--fix: at most 2 held values can be ranges"},
@@ -462,9 +462,9 @@ TEST_F(DemoFolder, ParametersOnSearchBoundsAreMarkedWithOneNote) {
   // The optimisers' bound of eps_f is no bound of the analysis's box either.
   EXPECT_EQ(LineStartingWith(r.out, "  eps_f "),
             "  eps_f    1.000000e-04  fatigue ductility coefficient (strain, -)");
+  // Nor that of c, which the analysis lets fall to -2.
   EXPECT_EQ(LineStartingWith(r.out, "  c "),
-            "  c       -1.000000e+00  increment of the plastic exponent over b, c' = b + c (-)  "
-            "[on lower search bound -1]");
+            "  c       -1.000000e+00  increment of the plastic exponent over b, c' = b + c (-)");
   // The optimisers' cap of the shape is no bound of the analysis's box.
   EXPECT_EQ(LineStartingWith(r.out, "  BETA "),
             "  BETA     1.000000e+01  Weibull shape parameter (-)");
