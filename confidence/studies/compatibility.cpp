@@ -13,6 +13,7 @@
 #include "confidence/engine/local_search.hpp"
 #include "confidence/engine/region_search.hpp"
 #include "confidence/engine/smooth_cost.hpp"
+#include "confidence/studies/conventional_constants.hpp"
 #include "evaluation/worker_pool.hpp"
 
 namespace enfit::confidence {
@@ -115,6 +116,22 @@ JointFit FitJoint(const MeasurementTable& table, int n, double E, const SearchBo
     moved[4] = sum - b;
     moved[1] = curve.K * std::pow(estimate[3], curve.n);
     starts.push_back(ToWorking(moved, bounds));
+  }
+  // And the lab's own straight lines of ln sigma_a and ln eps_pa on ln 2N,
+  // close to the joint optimum wherever the stresses fix the curve, also when
+  // the lives alone left the estimate far off (on an exponent's bound).
+  const ConventionalConstants lines = FitConventionalConstants(table, curve, stress, 0);
+  if (lines.strength.fitted && lines.ductility.fitted) {
+    Vector conventional = estimate;
+    conventional[1] = lines.strength.coefficient;
+    conventional[2] = lines.strength.exponent;
+    conventional[3] = lines.ductility.coefficient;
+    conventional[4] = lines.ductility.exponent - lines.strength.exponent;
+    // The search moves it into the box (onto held values too).
+    const Working w = ToWorking(conventional, bounds);
+    if (std::all_of(w.begin(), w.end(), [](double x) { return std::isfinite(x); })) {
+      starts.push_back(w);
+    }
   }
   // The best of the minima by the fit's own Cost and the same stress term.
   const double half = m / 2.0;

@@ -15,6 +15,10 @@ namespace {
 
 // Points of the design curves' grid across the tested strain range.
 constexpr int kDesignGridPoints = 21;
+// Below this many failures the calibrated intervals of the curve's constants
+// under-cover: measured at 12 tests under both scatters; the 15- and
+// 21-test Weibull layouts held their level.
+constexpr int kFewFailuresForConstants = 15;
 
 // Why the data decide little, in a reviewer's words; empty when they decide
 // enough. Failures, not tests: a runout bounds a life from one side only.
@@ -43,6 +47,14 @@ std::vector<std::string> WeakData(const ReportAnalysis& a) {
                failures, failures == 1 ? "" : "s",
                a.stated == confidence::Scatter::Weibull ? "Weibull shape tends to come out too high"
                                                         : "SIGMA tends to come out too low"));
+  }
+  if (failures < kFewFailuresForConstants && a.request.confidenceLevel > 0) {
+    // Measured by the coverage benchmark on 12-test layouts of both scatters.
+    reasons.push_back(
+        "in series of about a dozen failures the intervals of the curve's constants sig_f, b, "
+        "eps_f and c hold less often than their level (85 to 90 % of the time at 95 % in "
+        "simulated series of 12 tests, both ends alike); the life bounds and design curves held "
+        "theirs");
   }
   if (amplitudes < 3) {
     reasons.push_back(Format(
