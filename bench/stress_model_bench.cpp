@@ -5,8 +5,9 @@
 // estimate against the lives alone; how often the card's joint intervals
 // (95 %, each end at its threshold calibrated by INNER series of lives and
 // stresses drawn from the joint estimate, as the report computes them) cover
-// the true constants; the likelihood-ratio test's size at 5 %
-// (its chi-square p-value); and the practical verdict's rates, on the
+// the true constants; the likelihood-ratio test's size at 5 % (its chi-square
+// p-value, and the simulated one the report prints, from INNER series); and
+// the practical verdict's rates, on the
 // compatible truth and on stresses from a K' 20 % above the implied one.
 // Lives from three tests per amplitude, strain amplitudes log-spaced from
 // 0.02 down to 0.003; every draw from this program's own seeded generator.
@@ -161,7 +162,7 @@ int main(int argc, char** argv) {
   const int inner = argc > 4 ? std::atoi(argv[4]) : 400;
   const int threads = argc > 5 ? std::atoi(argv[5]) : 2;
   int missed[5][2] = {};
-  int used = 0, rejected = 0, compatible = 0, covered[5] = {0, 0, 0, 0, 0};
+  int used = 0, rejected = 0, rejectedSimulated = 0, compatible = 0, covered[5] = {0, 0, 0, 0, 0};
   double livesB = 0, jointB = 0, livesS = 0, jointS = 0;
   const double truth[] = {kTruth[1], kTruth[2], kTruth[3], kTruth[2] + kTruth[4], kTruth[5]};
   for (int i = 0; i < series; ++i) {
@@ -176,6 +177,12 @@ int main(int argc, char** argv) {
     livesS += livesLog * livesLog;
     jointS += jointLog * jointLog;
     rejected += f.test.chiSquarePValue < 0.05;
+    // The p-value the report prints: from INNER series of lives and stresses
+    // drawn from the constrained estimate.
+    const Compatibility simulated =
+        TestCompatibility(d.table, d.n, kE, f.lives, enfit::Cost(d.table, d.n, kE, f.lives), f.curve,
+                          d.stress, {}, inner, threads);
+    rejectedSimulated += simulated.statement.Made() && simulated.pValue.value < 0.05;
     compatible += f.test.compatible;
     const std::vector<Interval> intervals = CardIntervals(d, f, inner, threads);
     for (int j = 0; j < 5; ++j) {
@@ -212,6 +219,8 @@ int main(int argc, char** argv) {
   }
   std::printf("likelihood-ratio test, chi-square p below 0.05: %.1f %% (size)\n",
               rate(rejected, used));
+  std::printf("likelihood-ratio test, simulated p below 0.05: %.1f %% (size, %d series each)\n",
+              rate(rejectedSimulated, used), inner);
   std::printf("verdict compatible (compatible truth): %.1f %%\n", rate(compatible, used));
   std::printf("verdict incompatible (K' 20 %% off): %.1f %%\n", rate(offIncompatible, offUsed));
   std::printf("likelihood-ratio test, chi-square p below 0.05 (K' 20 %% off): %.1f %%\n",
