@@ -180,8 +180,8 @@ int main(int argc, char** argv) {
     // The p-value the report prints: from INNER series of lives and stresses
     // drawn from the constrained estimate.
     const Compatibility simulated =
-        TestCompatibility(d.table, d.n, kE, f.lives, enfit::Cost(d.table, d.n, kE, f.lives), f.curve,
-                          d.stress, {}, inner, threads);
+        TestCompatibility(d.table, d.n, kE, f.lives, enfit::Cost(d.table, d.n, kE, f.lives),
+                          f.curve, d.stress, {}, inner, threads);
     rejectedSimulated += simulated.statement.Made() && simulated.pValue.value < 0.05;
     compatible += f.test.compatible;
     const std::vector<Interval> intervals = CardIntervals(d, f, inner, threads);
