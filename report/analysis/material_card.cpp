@@ -94,6 +94,9 @@ MaterialAnalysis AnalyseMaterial(const MeasurementData& data, double E, const Ve
   if (agreement == nullptr) {
     own = AgreeStresses(data, E, estimate, estimateCost, level, stressTolerance, scatter, fixed,
                         calibrationSeries, jointStressModel);
+    // Reached here, the verdict only describes the estimate given, which is
+    // not the joint one (the report states it only from its own refinement).
+    if (own) own->jointSource = false;
     if (own) agreement = &*own;
   }
   m.jointCard = agreement != nullptr && agreement->jointSource;

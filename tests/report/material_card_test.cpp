@@ -186,6 +186,17 @@ TEST_F(CyclicFolder, WithCompatibleStressesEveryStatementIsOfTheJointEstimate) {
   };
   EXPECT_LT(width(j), 0.5 * width(l)) << "the stresses fix sig_f'";
   EXPECT_EQ(j.at("material_card").at("sig_f").at("lower"), j.at("intervals")[0].at("lower"));
+
+  // The optimiser's file stated as it is (--no-refine) is no joint estimate,
+  // whatever the verdict: the card says it is of the lives alone.
+  const RunResult file = Report({fit, "--data", "steel-cyclic.dat", "--calibrate", "0",
+                                 "--no-refine", "--json", "file.json", "--card", "file.txt"});
+  ASSERT_EQ(file.exitStatus, 0) << file.err;
+  const auto f = nlohmann::json::parse(ReadFile(dir.path() / "file.json"));
+  EXPECT_EQ(f.at("estimate").at("from"), "lives");
+  EXPECT_EQ(f.at("material_card").at("b").at("value"), f.at("estimate").at("parameters")[1]);
+  EXPECT_NE(ReadFile(dir.path() / "file.txt").find("strain_life_from = the lives alone"),
+            std::string::npos);
 }
 
 TEST_F(CyclicFolder, WithoutStressAmplitudesTheCardHasTheStrainLifeConstants) {
