@@ -49,12 +49,17 @@ std::vector<std::string> WeakData(const ReportAnalysis& a) {
                                                         : "SIGMA tends to come out too low"));
   }
   if (failures < kFewFailuresForConstants && a.request.confidenceLevel > 0) {
-    // Measured by the coverage benchmark on 12-test layouts of both scatters.
+    // Measured by the coverage benchmark on 12-test layouts of both scatters,
+    // and with stress amplitudes by the stress-model benchmark.
     reasons.push_back(
-        "in series of about a dozen failures the intervals of the curve's constants sig_f, b, "
-        "eps_f and c hold less often than their level (85 to 90 % of the time at 95 % in "
-        "simulated series of 12 tests, both ends alike); the life bounds and design curves held "
-        "theirs");
+        a.jointSource
+            ? "in series of about a dozen failures the intervals of the card's constants hold less "
+              "often than their level, also with the stress amplitudes (90.5 to 94 % of the time "
+              "at 95 % in simulated series of 12 tests, both ends alike)"
+            : "in series of about a dozen failures the intervals of the curve's constants sig_f, "
+              "b, eps_f and c hold less often than their level (85 to 90 % of the time at 95 % "
+              "in simulated series of 12 tests, both ends alike); the life bounds and design "
+              "curves held theirs");
   }
   if (amplitudes < 3) {
     reasons.push_back(Format(
