@@ -81,8 +81,9 @@ double Uniform(std::mt19937_64& generator) {
 
 }  // namespace
 
-double StressResiduals(const StressResponses& stresses, double lnK, double n) {
-  return Residuals(stresses, lnK, n, nullptr, nullptr);
+double StressResiduals(const StressResponses& stresses, double lnK, double n, double* byLnK,
+                       double* byN) {
+  return Residuals(stresses, lnK, n, byLnK, byN);
 }
 
 double StressTerm(const StressResponses& stresses, const double* w, bool ductilityCoordinate,

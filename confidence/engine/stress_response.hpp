@@ -35,8 +35,10 @@ double CurveLogStress(double eps_a, double E, double lnK, double n, double* byLn
 double ImpliedHardening(const Vector& parameters);
 double ImpliedLogStrength(const Vector& parameters);
 
-// SSE of ln sigma_a about the curve of ln K' = lnK and n'.
-double StressResiduals(const StressResponses& stresses, double lnK, double n);
+// SSE of ln sigma_a about the curve of ln K' = lnK and n', with its
+// derivatives by lnK and n (either may be null).
+double StressResiduals(const StressResponses& stresses, double lnK, double n,
+                       double* byLnK = nullptr, double* byN = nullptr);
 
 // The stresses' share of the joint Cost at working point w (ln sig_f, b,
 // ln eps_f, c or c', ln shape): (m/2) ln SSE about the implied curve.

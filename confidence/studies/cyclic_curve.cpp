@@ -254,20 +254,19 @@ CyclicCurve RefitCyclicCurve(const CyclicCurve& design, const std::vector<double
   return curve;
 }
 
+StressResponses ResponsesOf(const CyclicCurve& curve, const std::vector<double>& stress) {
+  StressResponses responses;
+  for (int k : curve.used) {
+    responses.strainAmplitude.push_back(curve.strainAmplitude[k]);
+    responses.modulus.push_back(curve.modulus[k]);
+    responses.logStress.push_back(std::log(stress[k]));
+  }
+  return responses;
+}
+
 double CyclicResiduals(const CyclicCurve& curve, const std::vector<double>& stress, double lnK,
                        double n, double* byLnK, double* byN) {
-  double sse = 0, dLnK = 0, dN = 0;
-  for (int k : curve.used) {
-    double xByLnK = 0, xByN = 0;
-    const double r = std::log(stress[k]) - CurveLogStress(curve.strainAmplitude[k],
-                                                          curve.modulus[k], lnK, n, &xByLnK, &xByN);
-    sse += r * r;
-    dLnK -= 2 * r * xByLnK;
-    dN -= 2 * r * xByN;
-  }
-  if (byLnK) *byLnK = dLnK;
-  if (byN) *byN = dN;
-  return sse;
+  return StressResiduals(ResponsesOf(curve, stress), lnK, n, byLnK, byN);
 }
 
 }  // namespace enfit::confidence

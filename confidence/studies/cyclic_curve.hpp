@@ -72,6 +72,10 @@ CyclicCurve FitCyclicCurve(const MeasurementTable& table, int n, const std::vect
 // strain amplitudes is; without intervals.
 CyclicCurve RefitCyclicCurve(const CyclicCurve& design, const std::vector<double>& stress);
 
+// The curve's tests with stresses `stress` (1-based) as the joint Cost's
+// second response, in file order.
+StressResponses ResponsesOf(const CyclicCurve& curve, const std::vector<double>& stress);
+
 // The residual sum of squares of ln sigma_a of the curve's tests about the
 // curve of ln K' = lnK and n', with its gradient by lnK and n' (either may
 // be null).

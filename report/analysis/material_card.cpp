@@ -66,14 +66,7 @@ std::optional<StressAgreement> AgreeStresses(const MeasurementData& data, double
 
 confidence::StressResponses StressResponsesOf(const MeasurementData& data,
                                               const confidence::CyclicCurve& cyclic) {
-  confidence::StressResponses stresses;
-  for (int k : cyclic.used) {
-    const auto i = static_cast<std::size_t>(k);
-    stresses.strainAmplitude.push_back(cyclic.strainAmplitude[i]);
-    stresses.modulus.push_back(cyclic.modulus[i]);
-    stresses.logStress.push_back(std::log(data.columns.stressAmplitude[i]));
-  }
-  return stresses;
+  return confidence::ResponsesOf(cyclic, data.columns.stressAmplitude);
 }
 
 MaterialAnalysis AnalyseMaterial(const MeasurementData& data, double E, const Vector& estimate,
