@@ -62,14 +62,14 @@ void RunSeries(void* context, int index) {
     // Both searches start at the truth, so wherever a search stops (even
     // where the optimiser reports a failure) its Cost is at most the truth's:
     // W is then at worst underestimated, never made up.
-    const LocalMinimum refit = MinimiseFrom(cost, truth, bounds);
+    const LocalMinimum refit = MinimiseFrom(cost, truth, bounds, kSimulatedMinimumTolerances);
     const double minimum = std::min(atTruth, refit.cost);
     if (!std::isfinite(atTruth) || !std::isfinite(minimum)) return;
     for (const Target& target : *c.targets) {
       // The profile at the true value, started at the truth, which meets
       // the constraint; a profile never lies below the free minimum.
       const double trueValue = target.Value(cost, truth, nullptr);
-      const LocalMinimum profile = Profile(cost, target, trueValue, truth, bounds);
+      const LocalMinimum profile = Profile(cost, target, trueValue, truth, bounds, kSimulatedProfileTolerances);
       const double top = std::isfinite(profile.cost) ? std::min(atTruth, profile.cost) : atTruth;
       out.statistic.push_back(2 * std::max(0.0, top - minimum));
       out.above.push_back(target.Value(cost, refit.w, nullptr) >= trueValue);
@@ -104,7 +104,64 @@ RootQuantile QuantileOf(const std::vector<double>& sorted, double q) {
   return quantile;
 }
 
+// One series of an end's calibration: its signed root at the end's value.
+struct EndContext {
+  const CalibrationInput* input;
+  const Target* target;
+  const Vector* at;
+  std::vector<double>* roots;  // NAN where the series could not be refitted
+};
+
+void RunEndSeries(void* context, int index) {
+  auto& c = *static_cast<EndContext*>(context);
+  const CalibrationInput& in = *c.input;
+  double& root = (*c.roots)[static_cast<std::size_t>(index)];
+  root = NAN;
+  try {
+    const unsigned long long seed = kEndSeedOffset + static_cast<unsigned long long>(index) + 1;
+    const MeasurementTable series = SimulatedSeries(*in.table, in.n, in.E, *c.at, seed, in.scatter);
+    const SearchBounds bounds = SearchBounds::For(in.scatter, in.fixed, in.limits);
+    const SmoothCost cost(
+        series, in.n, in.E, in.scatter, bounds,
+        in.stresses.Empty() ? StressResponses{}
+                            : SimulatedStresses(in.stresses, *c.at, StressScatter(in.stresses, *c.at),
+                                                kStressSeedOffset + seed));
+    const Working truth = ToWorking(*c.at, bounds);
+    const double atTruth = cost.Value(truth, nullptr);
+    const LocalMinimum refit = MinimiseFrom(cost, truth, bounds, kSimulatedMinimumTolerances);
+    const double minimum = std::min(atTruth, refit.cost);
+    if (!std::isfinite(atTruth) || !std::isfinite(minimum)) return;
+    const double trueValue = c.target->Value(cost, truth, nullptr);
+    const LocalMinimum profile = Profile(cost, *c.target, trueValue, truth, bounds, kSimulatedProfileTolerances);
+    const double top = std::isfinite(profile.cost) ? std::min(atTruth, profile.cost) : atTruth;
+    const double r = std::sqrt(2 * std::max(0.0, top - minimum));
+    const Working& fitted = refit.cost < atTruth ? refit.w : truth;
+    root = c.target->Value(cost, fitted, nullptr) >= trueValue ? r : -r;
+  } catch (const std::exception&) {
+    root = NAN;  // left out of the count the end rests on
+  }
+}
+
 }  // namespace
+
+EndRoots RootsAtEnd(const CalibrationInput& input, const Target& target, const Vector& at,
+                    int direction) {
+  EndRoots result;
+  if (input.series <= 0) return result;
+  std::vector<double> roots(static_cast<std::size_t>(input.series), NAN);
+  EndContext context{&input, &target, &at, &roots};
+  WorkerPool pool(input.threads);
+  pool.Run(input.series, RunEndSeries, &context);
+  std::vector<double> sorted;
+  for (double r : roots) {
+    if (std::isfinite(r)) sorted.push_back(r);
+  }
+  std::sort(sorted.begin(), sorted.end());
+  result.count = static_cast<int>(sorted.size());
+  const double tail = (1 - input.level) / 2;
+  result.tail = QuantileOf(sorted, direction < 0 ? 1 - tail : tail);
+  return result;
+}
 
 MeasurementTable SimulatedSeries(const MeasurementTable& table, int n, double E,
                                  const Vector& parameters, unsigned long long seed,
@@ -157,20 +214,6 @@ Calibration Calibrate(const CalibrationInput& input) {
   SeriesContext context{&input, &targets, &roots};
   WorkerPool pool(input.threads);
   pool.Run(input.series, RunSeries, &context);
-  // Each statement's two tails, over the series used.
-  const double tail = (1 - input.level) / 2;
-  for (std::size_t t = 0; t < input.statements.size(); ++t) {
-    std::vector<double> sorted;
-    for (const SeriesRoots& r : roots) {
-      if (r.used) sorted.push_back(r.Root(t));
-    }
-    std::sort(sorted.begin(), sorted.end());
-    TwoSidedRoots two;
-    two.count = static_cast<int>(sorted.size());
-    two.lowerTail = QuantileOf(sorted, tail);
-    two.upperTail = QuantileOf(sorted, 1 - tail);
-    calibration.twoSided.push_back(two);
-  }
   // The third of the series whose scatter came out narrowest: at or above
   // the 2/3-quantile of the narrowness (a shape held at a value makes every
   // series as narrow as the next, and then the third is all of them).
@@ -180,6 +223,39 @@ Calibration Calibrate(const CalibrationInput& input) {
   }
   std::sort(narrowness.begin(), narrowness.end());
   const double narrowFrom = narrowness.empty() ? 0 : QuantileOf(narrowness, 2.0 / 3.0).value;
+  // Each statement's two tails, over the series used; a life's each the
+  // further out of all series' and the narrowest third's.
+  const double tail = (1 - input.level) / 2;
+  for (std::size_t t = 0; t < input.statements.size(); ++t) {
+    std::vector<double> sorted, narrow;
+    for (const SeriesRoots& r : roots) {
+      if (!r.used) continue;
+      sorted.push_back(r.Root(t));
+      if (r.narrowness >= narrowFrom) narrow.push_back(r.Root(t));
+    }
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(narrow.begin(), narrow.end());
+    TwoSidedRoots two;
+    two.count = static_cast<int>(sorted.size());
+    two.lowerTail = QuantileOf(sorted, tail);
+    two.upperTail = QuantileOf(sorted, 1 - tail);
+    // A narrow scatter puts a life below the median too high (its lower
+    // end misses, by the upper tail) and one above too low (its upper end,
+    // by the lower tail).
+    const Target& statement = input.statements[t];
+    if (statement.kind == Target::Kind::LogLife && !narrow.empty() && statement.p != 0.5) {
+      if (statement.p < 0.5) {
+        const RootQuantile upper = QuantileOf(narrow, 1 - tail);
+        two.upperFromNarrowThird = upper.value > two.upperTail.value;
+        if (two.upperFromNarrowThird) two.upperTail = upper;
+      } else {
+        const RootQuantile lower = QuantileOf(narrow, tail);
+        two.lowerFromNarrowThird = lower.value < two.lowerTail.value;
+        if (two.lowerFromNarrowThird) two.lowerTail = lower;
+      }
+    }
+    calibration.twoSided.push_back(two);
+  }
   // The C-quantile of each group's signed roots, pooled over its lives, and
   // the same over the narrowest third, whichever is larger. The roots of one
   // series are not independent (three lives of one refit), so the range is

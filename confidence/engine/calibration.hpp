@@ -24,7 +24,12 @@ namespace enfit::confidence {
 // own tail of r: the lower end misses when the truth's root lies above the
 // (1 + L)/2-quantile of r, the upper end when it lies below the
 // (1 - L)/2-quantile, and each end's threshold is the square of that
-// quantile. A one-sided lower bound at confidence C is calibrated the same
+// quantile. A life's bound misses most where the scatter came out narrower
+// than it is (its lower quantiles then too high, its upper ones too low):
+// the tail of that side (the upper tail of a life below the median, the
+// lower of one above) is the further out of that over all series and that
+// over the narrowest third (below), so that the bound holds also for a
+// series whose scatter looks narrow. A one-sided lower bound at confidence C is calibrated the same
 // way by the C-quantile of the signed roots of its lives at the lowest,
 // middle and highest tested amplitude, pooled. A design life must hold
 // also where the scatter came out narrower than it is, which is where it
@@ -75,6 +80,8 @@ struct TwoSidedRoots {
   RootQuantile lowerTail;  // the (1 - level)/2-quantile of r
   RootQuantile upperTail;  // the (1 + level)/2-quantile of r
   int count = 0;           // roots it rests on
+  // A life's tail is the narrowest third's where that lies further out.
+  bool lowerFromNarrowThird = false, upperFromNarrowThird = false;
 };
 
 struct Calibration {
@@ -97,6 +104,30 @@ struct Calibration {
   // Per group: r_C is the narrowest third's (larger than all series').
   std::vector<bool> oneSidedFromNarrowThird;
 };
+
+// An end of a parameter's interval calibrated where it lies. The signed
+// root's spread depends on where in the region the truth is, most where the
+// curve's constants are extrapolations far beyond the tested lives (sig_f',
+// eps_f' at one reversal), so the tail drawn about the estimate is not the
+// tail at an end: a true value at the end is what the end must be tested
+// against. Series of the data's design are drawn from `at`, the vector that
+// attains the end (lives and, for a joint estimate, stresses), each is
+// refitted and profiled at the end's own value, both from `at`, and the tail
+// the end misses by is taken: for a lower end (direction -1) the
+// (1 + level)/2-quantile of r, for an upper end the (1 - level)/2-quantile.
+// Series k draws with seed kEndSeedOffset + k (its stresses with
+// kStressSeedOffset more), the same for every end.
+// An end draws 1/kEndSeriesShare as many series as the estimate's
+// calibration, each with two searches where a series about the estimate has
+// one per statement.
+inline constexpr unsigned long long kEndSeedOffset = 1ULL << 42;
+inline constexpr int kEndSeriesShare = 4;
+struct EndRoots {
+  RootQuantile tail;
+  int count = 0;  // roots it rests on
+};
+EndRoots RootsAtEnd(const CalibrationInput& input, const Target& target, const Vector& at,
+                    int direction);
 
 // Deterministic: series k draws from its own generator seeded with k, and
 // the statistics are summed in the order of k, whatever the thread count.

@@ -328,7 +328,8 @@ std::vector<double> CalibratedAmplitudes(const AnalysisInput& input) {
   return amplitudes;
 }
 
-// The statements calibrated: each free parameter, c' = b + c, and the lives
+// The statements calibrated about the estimate: the shape, c' = b + c, and
+// the lives
 // at the calibrated amplitudes at each probability of the table and at the
 // median (the band's); each design curve's lives at the same amplitudes.
 CalibrationInput CalibrationInputOf(const AnalysisInput& input, const SearchBounds& bounds,
@@ -345,8 +346,10 @@ CalibrationInput CalibrationInputOf(const AnalysisInput& input, const SearchBoun
   calibrationInput.fixed = input.fixed;
   calibrationInput.limits = input.limits;
   calibrationInput.stresses = input.stresses;
-  for (int i = 0; i < kParameterCount; ++i) {
-    if (!HeldCoordinate(bounds, i)) calibrationInput.statements.push_back(Target::Coordinate(i));
+  // The shape is calibrated here; the curve's constants where their ends lie
+  // (CalibrateConstantsWhereTheirEndsLie).
+  if (!HeldCoordinate(bounds, kParameterCount - 1)) {
+    calibrationInput.statements.push_back(Target::Coordinate(kParameterCount - 1));
   }
   if (!bounds.HoldsDuctilityExponent()) {
     calibrationInput.statements.push_back(Target::ExponentSum());
@@ -377,6 +380,17 @@ double EndQuantile(double root, int direction, double floor) {
   return std::max(floor, r * r);
 }
 
+// The least q of an end: the chi-square quantile but for the shape's (see
+// SetThresholds).
+double EndQuantileFloor(const Analysis& analysis, const Target& target) {
+  const std::vector<int>& onBound = analysis.optimum.onBound;
+  const bool shapeOnBound =
+      std::find(onBound.begin(), onBound.end(), kParameterCount) != onBound.end();
+  const bool shape = target.kind == Target::Kind::Coordinate &&
+                     target.index == kParameterCount - 1 && !shapeOnBound;
+  return shape ? 0.0 : analysis.quantile;
+}
+
 // Each end's q and its range from the statement's two tails.
 CalibratedEnds EndsOf(const Target& target, const TwoSidedRoots& roots, double floor) {
   CalibratedEnds ends;
@@ -385,6 +399,8 @@ CalibratedEnds EndsOf(const Target& target, const TwoSidedRoots& roots, double f
   // The lower end misses when the root lies above the upper tail.
   ends.lowerQ = EndQuantile(roots.upperTail.value, -1, floor);
   ends.upperQ = EndQuantile(roots.lowerTail.value, +1, floor);
+  ends.lowerFromNarrowThird = roots.upperFromNarrowThird;
+  ends.upperFromNarrowThird = roots.lowerFromNarrowThird;
   auto range = [&](const RootQuantile& tail, int direction, double& low, double& high) {
     const double a = EndQuantile(tail.low, direction, floor);
     const double b = EndQuantile(tail.high, direction, floor);
@@ -423,17 +439,12 @@ void SetThresholds(const AnalysisInput& input, const SearchBounds& bounds, Analy
   // (BETA's; SIGMA's lower) misses far less often than the chi-square
   // quantile says, so that held at it the interval covered 98.5 % at 95 %.
   // Its q is its own tail's unless its estimate is on a bound.
-  const std::vector<int>& onBound = analysis.optimum.onBound;
-  const bool shapeOnBound =
-      std::find(onBound.begin(), onBound.end(), kParameterCount) != onBound.end();
   if (c.used > 0) {
     for (std::size_t t = 0; t < c.twoSided.size(); ++t) {
       if (c.twoSided[t].count == 0) continue;
       const Target& target = calibrationInput.statements[t];
-      const bool shape = target.kind == Target::Kind::Coordinate &&
-                         target.index == kParameterCount - 1 && !shapeOnBound;
       analysis.calibratedEnds.push_back(
-          EndsOf(target, c.twoSided[t], shape ? 0.0 : analysis.quantile));
+          EndsOf(target, c.twoSided[t], EndQuantileFloor(analysis, target)));
     }
   }
   for (std::size_t d = 0; d < input.designs.size(); ++d) {
@@ -791,6 +802,61 @@ void Collect(const AnalysisInput& input, const SearchBounds& bounds, const EndPl
   }
 }
 
+// Each end of a free constant's interval (sig_f, b, eps_f, c), once found at
+// the scaled chi-square q, calibrated by series drawn from the vector it was
+// found at, and searched again from the centre at that q. An end the box
+// stopped has no truth beyond it to test, and one not found no vector to draw
+// from: both keep the first q. The shape's ends keep the estimate's tails,
+// which hold its level: drawn at its ends they did not.
+void CalibrateConstantsWhereTheirEndsLie(const AnalysisInput& input, const SearchBounds& bounds,
+                                        const Region& region, Analysis& analysis, EndPlan& plan,
+                                        EndSearch& search) {
+  if (input.calibrationSeries <= 0 || analysis.calibration.used == 0) return;
+  CalibrationInput calibrationInput = CalibrationInputOf(input, bounds, analysis.optimum.refined);
+  calibrationInput.series = std::max(1, input.calibrationSeries / kEndSeriesShare);
+  // Until an end is calibrated where it lies its q is the one it was first
+  // searched at: the scaled chi-square quantile.
+  const double searchedAt = 2 * (analysis.threshold - analysis.optimum.refinedCost);
+  const double searchedLow = 2 * (analysis.thresholdLow - analysis.optimum.refinedCost);
+  const double searchedHigh = 2 * (analysis.thresholdHigh - analysis.optimum.refinedCost);
+  std::vector<CalibratedEnds> constants;
+  bool moved = false;
+  for (int i = 0; i < kParameterCount - 1; ++i) {
+    if (HeldCoordinate(bounds, i)) continue;
+    CalibratedEnds ends;
+    ends.target = Target::Coordinate(i);
+    ends.lowerQ = ends.upperQ = searchedAt;
+    ends.lowerQLow = ends.upperQLow = searchedLow;
+    ends.lowerQHigh = ends.upperQHigh = searchedHigh;
+    for (int direction : {-1, +1}) {
+      Job& job = plan.JobOf(ParameterEnd(i, direction));
+      if (!job.end.statement.Made() || job.end.atBound) continue;
+      const EndRoots roots = RootsAtEnd(calibrationInput, ends.target, job.end.at, direction);
+      if (roots.count == 0) continue;
+      const double floor = EndQuantileFloor(analysis, ends.target);
+      const double q = EndQuantile(roots.tail.value, direction, floor);
+      const double a = EndQuantile(roots.tail.low, direction, floor);
+      const double b = EndQuantile(roots.tail.high, direction, floor);
+      (direction < 0 ? ends.lowerQ : ends.upperQ) = q;
+      (direction < 0 ? ends.lowerQLow : ends.upperQLow) = std::min(a, b);
+      (direction < 0 ? ends.lowerQHigh : ends.upperQHigh) = std::max(a, b);
+      (direction < 0 ? ends.lowerEndRoots : ends.upperEndRoots) = roots.count;
+      (direction < 0 ? ends.lowerDrawnAt : ends.upperDrawnAt) = job.end.at;
+      job.threshold = analysis.optimum.refinedCost + q / 2;
+      job.smoothThreshold = region.centreSmooth + (job.threshold - region.centreCost);
+      job.settled = false;
+      job.failed = false;
+      job.fromStart = false;
+      moved = true;
+    }
+    constants.push_back(ends);
+  }
+  // Listed first, in the parameters' order, before the shape's.
+  analysis.calibratedEnds.insert(analysis.calibratedEnds.begin(), constants.begin(),
+                                 constants.end());
+  if (moved) search.Run();
+}
+
 // Ends the box stopped (BoxStopsEnd), marked once the cross-check has made
 // every end the region's extremum within the box, since it leaves marked ends
 // alone.
@@ -821,6 +887,7 @@ Analysis Analyse(const AnalysisInput& input, const Optimum* given) {
   EndPlan plan = PlanEnds(input, bounds, analysis, region);
   EndSearch search(cost, bounds, region, evaluator, pool, plan.jobs);
   search.Run();
+  CalibrateConstantsWhereTheirEndsLie(input, bounds, region, analysis, plan, search);
   analysis.extendedBounds = CrossCheck(cost, bounds, analysis.optimum, search, plan.jobs);
   MarkEndsTheBoxStopped(cost, bounds, plan.jobs);
   Collect(input, bounds, plan, analysis);

@@ -141,7 +141,10 @@ struct Optimum {
 // square of the signed root's tail quantile, never below the chi-square
 // quantile (but for the shape's, unless its estimate is on a bound). Lives
 // at other amplitudes take q interpolated in ln eps_a
-// between these (held beyond the tested range).
+// between these (held beyond the tested range). An end of a parameter's
+// interval is then calibrated again where it lies (RootsAtEnd, from the
+// vector the first search found it at) and searched again at its own q;
+// such an end carries the count of the roots drawn there.
 struct CalibratedEnds {
   Target target;
   int roots = 0;                         // simulated roots the quantiles rest on
@@ -149,6 +152,12 @@ struct CalibratedEnds {
   double upperQ = 0;                     // q of the upper end
   double lowerQLow = 0, lowerQHigh = 0;  // their Monte Carlo 95 % ranges
   double upperQLow = 0, upperQHigh = 0;
+  // Roots drawn at the lower or upper end itself (0: q is the estimate's),
+  // and the vector they were drawn from: where the end was first found.
+  int lowerEndRoots = 0, upperEndRoots = 0;
+  Vector lowerDrawnAt, upperDrawnAt;
+  // A life's end whose tail is the narrowest third's.
+  bool lowerFromNarrowThird = false, upperFromNarrowThird = false;
 };
 
 struct Analysis {

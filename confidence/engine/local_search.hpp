@@ -22,6 +22,12 @@ inline constexpr SearchTolerances kMinimumTolerances{1e-11, 1e-10, 3000};
 // One point of a profile: many of them make one end, each started next to
 // the last one's minimiser.
 inline constexpr SearchTolerances kProfileTolerances{1e-10, 1e-10, 400};
+// The refits and profiles of the simulated series that calibrate the
+// thresholds: a statistic W = 2 (profile - minimum) needs the Cost to about
+// 1e-6, far coarser than an estimate's, and these searches are most of the
+// calibrated report's time.
+inline constexpr SearchTolerances kSimulatedMinimumTolerances{1e-8, 1e-7, 3000};
+inline constexpr SearchTolerances kSimulatedProfileTolerances{1e-8, 1e-7, 400};
 // The fit with one shape per group of the test of a constant shape: four
 // coordinates and one per group, hence the larger budget.
 inline constexpr SearchTolerances kShapeGroupTolerances{1e-11, 1e-10, 5000};

@@ -65,8 +65,8 @@ double ModelDeviation(const Curvature& curvature, const Working& gradient, Worki
 
 }  // namespace
 
-LocalMinimum MinimiseFrom(const SmoothCost& cost, const Working& start,
-                          const SearchBounds& bounds) {
+LocalMinimum MinimiseFrom(const SmoothCost& cost, const Working& start, const SearchBounds& bounds,
+                          const SearchTolerances& tolerances) {
   const Working lower = WorkingLower(bounds);
   const Working upper = WorkingUpper(bounds);
   nlopt::opt optimiser(nlopt::LD_LBFGS, kParameterCount);
@@ -76,20 +76,20 @@ LocalMinimum MinimiseFrom(const SmoothCost& cost, const Working& start,
   const Working clamped = Clamped(start, lower, upper);
   std::vector<double> x(clamped.begin(), clamped.end());
   LocalMinimum result;
-  result.outcome = RunLocalSearch(optimiser, kMinimumTolerances, x);
+  result.outcome = RunLocalSearch(optimiser, tolerances, x);
   // Limited-memory BFGS gives up where its line search meets a kink of the
   // Cost (a scale held at the fit's floor, a ratio N/ETA clamped), which far
   // out in a wide box it can: it starts afresh from where it stopped, and
   // then a derivative-free search, which kinks do not stop, goes on from there.
   if (result.outcome.code == NLOPT_FAILURE) {
-    result.outcome = RunLocalSearch(optimiser, kMinimumTolerances, x);
+    result.outcome = RunLocalSearch(optimiser, tolerances, x);
   }
   if (result.outcome.code == NLOPT_FAILURE) {
     nlopt::opt fallback(nlopt::LN_BOBYQA, kParameterCount);
     fallback.set_lower_bounds(std::vector<double>(lower.begin(), lower.end()));
     fallback.set_upper_bounds(std::vector<double>(upper.begin(), upper.end()));
     fallback.set_min_objective(CostOnly, const_cast<SmoothCost*>(&cost));
-    result.outcome = RunLocalSearch(fallback, kMinimumTolerances, x);
+    result.outcome = RunLocalSearch(fallback, tolerances, x);
   }
   std::copy(x.begin(), x.end(), result.w.begin());
   result.cost = cost.Value(result.w, nullptr);
@@ -297,7 +297,8 @@ double HeldConstraint(const std::vector<double>& x, std::vector<double>& grad, v
 }
 
 LocalMinimum HeldLifeProfile(const SmoothCost& cost, const Target& target, double value,
-                             const Working& start, const SearchBounds& bounds) {
+                             const Working& start, const SearchBounds& bounds,
+                             const SearchTolerances& tolerances) {
   const Working lower = WorkingLower(bounds);
   const Working upper = WorkingUpper(bounds);
   HeldProfile problem{&cost, target, value};
@@ -309,7 +310,7 @@ LocalMinimum HeldLifeProfile(const SmoothCost& cost, const Target& target, doubl
   const Working clamped = Clamped(start, lower, upper);
   std::vector<double> x(clamped.begin(), clamped.end());
   LocalMinimum result;
-  result.outcome = RunLocalSearch(optimiser, kProfileTolerances, x);
+  result.outcome = RunLocalSearch(optimiser, tolerances, x);
   std::copy(x.begin(), x.end(), result.w.begin());
   result.w = Clamped(result.w, lower, upper);
   result.cost = cost.Value(result.w, nullptr);
@@ -319,14 +320,15 @@ LocalMinimum HeldLifeProfile(const SmoothCost& cost, const Target& target, doubl
 }  // namespace
 
 LocalMinimum Profile(const SmoothCost& cost, const Target& given, double value,
-                     const Working& start, const SearchBounds& bounds) {
+                     const Working& start, const SearchBounds& bounds,
+                     const SearchTolerances& tolerances) {
   // With c' held, b + c is a coordinate of its own.
   const Target target =
       given.kind == Target::Kind::ExponentSum && cost.DuctilityExponentCoordinate()
           ? Target::Coordinate(3)
           : given;
   if (target.kind == Target::Kind::LogLife && bounds.Held(1)) {
-    return HeldLifeProfile(cost, target, value, start, bounds);
+    return HeldLifeProfile(cost, target, value, start, bounds, tolerances);
   }
   ProfileProblem problem{&cost, target, value, WorkingLower(bounds), WorkingUpper(bounds)};
   const bool life = target.kind == Target::Kind::LogLife;
@@ -358,7 +360,7 @@ LocalMinimum Profile(const SmoothCost& cost, const Target& given, double value,
   optimiser.set_upper_bounds(upper);
   optimiser.set_min_objective(ProfileObjective, &problem);
   LocalMinimum result;
-  result.outcome = RunLocalSearch(optimiser, kProfileTolerances, x);
+  result.outcome = RunLocalSearch(optimiser, tolerances, x);
   if (life) {
     double logSigGradient[4], penalty = 0, slope = 0;
     result.w = problem.Complete(x.data(), logSigGradient, penalty, slope);

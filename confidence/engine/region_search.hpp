@@ -35,7 +35,8 @@ struct LocalMinimum {
 
 // Local minimum of the smooth Cost within the box, from start (limited-memory
 // BFGS with bounds; deterministic).
-LocalMinimum MinimiseFrom(const SmoothCost& cost, const Working& start, const SearchBounds& bounds);
+LocalMinimum MinimiseFrom(const SmoothCost& cost, const Working& start, const SearchBounds& bounds,
+                          const SearchTolerances& tolerances = kMinimumTolerances);
 
 // The quadratic model of the Cost at its minimum: the inverse of the Hessian
 // (from differences of the exact gradient). When the Hessian is not positive
@@ -54,7 +55,8 @@ Curvature CurvatureAt(const SmoothCost& cost, const Working& w, const SearchBoun
 // target sig_f is eliminated through the curve's equation, for b + c the
 // coordinate c, so the minimum is over four coordinates.
 LocalMinimum Profile(const SmoothCost& cost, const Target& target, double value,
-                     const Working& start, const SearchBounds& bounds);
+                     const Working& start, const SearchBounds& bounds,
+                     const SearchTolerances& tolerances = kProfileTolerances);
 
 // The vector that makes target smallest (direction -1) or largest (+1) among
 // all vectors in the box whose smooth Cost is at or below threshold: the

@@ -8,7 +8,9 @@ namespace enfit::report {
 // Each end's calibrated q of the two-sided statements, as every JSON file
 // gives them: per statement its name, what it is (parameter, or the life's
 // eps_a and p), the roots it rests on, q and the Cost threshold of its lower
-// and upper end and their Monte Carlo 95 % ranges of q. Empty without a
+// and upper end and their Monte Carlo 95 % ranges of q, and the roots drawn
+// at each end where it was calibrated there (a parameter's), and whether
+// each end's tail is the narrowest third's (a life's). Empty without a
 // calibration.
 inline nlohmann::ordered_json CalibratedEndsJson(confidence::Scatter scatter,
                                                  const confidence::Analysis& a) {
@@ -27,6 +29,8 @@ inline nlohmann::ordered_json CalibratedEndsJson(confidence::Scatter scatter,
     j["upper_threshold"] = a.optimum.refinedCost + e.upperQ / 2;
     j["monte_carlo_range"] = {{"lower_q", Json::array({e.lowerQLow, e.lowerQHigh})},
                               {"upper_q", Json::array({e.upperQLow, e.upperQHigh})}};
+    j["end_roots"] = {{"lower", e.lowerEndRoots}, {"upper", e.upperEndRoots}};
+    j["narrowest_third"] = {{"lower", e.lowerFromNarrowThird}, {"upper", e.upperFromNarrowThird}};
     ends.push_back(j);
   }
   return ends;

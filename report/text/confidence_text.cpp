@@ -241,18 +241,29 @@ std::string CalibrationText(const ReportAnalysis& r, const ConfidenceReport& rep
         c.used);
     if (!a.calibratedEnds.empty()) {
       sentence += Format(
-          "In each series the profile likelihood-ratio statistic W of every free parameter, of "
-          "c' = b + c and of the lives at the lowest, middle and highest tested amplitude was "
-          "taken at its true value, with its signed root r = sign(estimate - truth) sqrt(W), "
-          "standard normal in large samples. In small series r is neither spread nor centred "
-          "as that (a shape that comes out too high moves the lower quantiles of the life up), "
-          "so each end has its own q: the square of the %s-quantile of r for a lower end (it "
-          "misses when r lies above), of the %s-quantile for an upper end, never less than the "
-          "chi-square quantile %.4g but for the shape's, whose range reaches far beyond any "
-          "series. A life at another amplitude takes q interpolated in ln "
-          "eps_a, held beyond the tested range. The mean W was %.4g against 1 in large samples.",
+          "In each series the profile likelihood-ratio statistic W of c' = b + c and of the "
+          "lives at the lowest, middle and highest tested amplitude was taken at its true value, "
+          "with its signed root r = sign(estimate - truth) sqrt(W), standard normal in large "
+          "samples. In small series r is neither spread nor centred as that (a shape that comes "
+          "out too high moves the lower quantiles of the life up), so each end has its own q: "
+          "the square of the %s-quantile of r for a lower end (it misses when r lies above), of "
+          "the %s-quantile for an upper end, never less than the chi-square quantile %.4g but "
+          "for the shape's, whose range reaches far beyond any series. A life at another "
+          "amplitude takes q interpolated in ln eps_a, held beyond the tested range. A life's "
+          "bound misses most where the scatter came out narrower than it is (a life below the "
+          "median then comes out too high, one above too low), so on that side its tail is the "
+          "further out of that of all series and that of the third whose scatter came out "
+          "narrowest (marked 'narrowest third'). The mean W "
+          "was %.4g against 1 in large samples. An end of the interval of a curve constant "
+          "(sig_f, b, eps_f, c) is calibrated where it lies, since the constants are "
+          "extrapolations far beyond the tested lives and r spreads differently at an end than "
+          "at the estimate: found first at the scaled chi-square q, the end is the truth of %d "
+          "further series drawn from the vector that attains it, each refitted and profiled at "
+          "the end's value, and is searched again at the q of their tail (an end on a bound of "
+          "the range keeps the first q, marked 'scaled chi-square').",
           PercentText((1 + a.level) / 2).c_str(), PercentText((1 - a.level) / 2).c_str(),
-          a.quantile, c.meanStatistic);
+          a.quantile, c.meanStatistic,
+          std::max(1, c.series / confidence::kEndSeriesShare));
     } else {
       sentence += Format(
           "The mean profile likelihood-ratio statistic of the shape %s and of lives across the "
@@ -286,9 +297,19 @@ std::string CalibrationText(const ReportAnalysis& r, const ConfidenceReport& rep
     for (const confidence::CalibratedEnds& ends : a.calibratedEnds) {
       const std::string lowerRange = Format("%.4f .. %.4f", ends.lowerQLow, ends.lowerQHigh);
       const std::string upperRange = Format("%.4f .. %.4f", ends.upperQLow, ends.upperQHigh);
-      text += Format("  %-22s %12.4f %22s %12.4f %22s\n",
+      const bool parameter = ends.target.kind == confidence::Target::Kind::Coordinate &&
+                             ends.target.index < kParameterCount - 1;
+      const bool lower = parameter ? ends.lowerEndRoots > 0 : ends.lowerFromNarrowThird;
+      const bool upper = parameter ? ends.upperEndRoots > 0 : ends.upperFromNarrowThird;
+      const std::string what = parameter ? "drawn at" : "narrowest third:";
+      const std::string where = lower && upper ? "  " + what + " both ends"
+                                : lower        ? "  " + what + " lower end"
+                                : upper        ? "  " + what + " upper end"
+                                : parameter    ? "  scaled chi-square"
+                                               : "";
+      text += Format("  %-22s %12.4f %22s %12.4f %22s%s\n",
                      CalibratedStatementName(report.scatter, ends.target).c_str(), ends.lowerQ,
-                     lowerRange.c_str(), ends.upperQ, upperRange.c_str());
+                     lowerRange.c_str(), ends.upperQ, upperRange.c_str(), where.c_str());
     }
     text += Format("  %-22s %18s %18s   %s\n", "one-sided statement", "Cost threshold",
                    "chi-square only", "Monte Carlo 95 % range");

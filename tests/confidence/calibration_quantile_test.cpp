@@ -2,7 +2,7 @@
 // same simulated series, each refitted and profiled at the true value by a
 // derivative-free minimiser of its own, the signed roots sorted and the
 // quantile read at the rank the calibration states. A fault in the engine's
-// refits, profiles, signs or order statistics moves the quantile.
+// refits, profiles, signs, seeds or order statistics moves the quantile.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,10 +15,52 @@
 namespace enfit::confidence {
 namespace {
 
-constexpr int kSeries = 40;
-constexpr double kLevel = 0.5;  // tails at the 25 % and 75 % quantiles, ranks 10 and 30 of 40
+constexpr double kLevel = 0.5;  // tails at the 25 % and 75 % quantiles
+
+// The signed root of coordinate `held` at its true value in one simulated
+// series: sign(refit - truth) sqrt(2 (profile at the truth - refit)), both
+// minimised by Nelder-Mead from the truth.
+double IndependentRoot(const MeasurementTable& series, int n, double E, const Working& truth,
+                       int held) {
+  const SearchBounds bounds = SearchBounds::For(Scatter::Weibull);
+  const Working lowerW = WorkingLower(bounds), upperW = WorkingUpper(bounds);
+  const SmoothCost cost(series, n, E, Scatter::Weibull, bounds);
+  auto value = [&](const std::vector<double>& x) {
+    Working w;
+    std::copy(x.begin(), x.end(), w.begin());
+    return cost.Value(w, nullptr);
+  };
+  std::vector<double> at;
+  const std::vector<double> start(truth.begin(), truth.end());
+  const double minimum =
+      testing::DirectMinimum({value}, std::vector<double>(lowerW.begin(), lowerW.end()),
+                             std::vector<double>(upperW.begin(), upperW.end()), {start}, &at);
+  // The profile: the other four coordinates free, this one at the truth.
+  std::vector<double> lower, upper, rest;
+  for (int i = 0; i < kParameterCount; ++i) {
+    if (i == held) continue;
+    lower.push_back(lowerW[i]);
+    upper.push_back(upperW[i]);
+    rest.push_back(truth[i]);
+  }
+  auto withHeld = [&](const std::vector<double>& y) {
+    std::vector<double> x(y);
+    x.insert(x.begin() + held, truth[held]);
+    return value(x);
+  };
+  const double profile = testing::DirectMinimum({withHeld}, lower, upper, {rest});
+  const double root = std::sqrt(2 * std::max(0.0, std::min(profile, value(start)) - minimum));
+  return at[held] >= truth[held] ? root : -root;
+}
+
+// The order statistic of 1-based rank ceil(q * count).
+double QuantileOf(std::vector<double> roots, double q) {
+  std::sort(roots.begin(), roots.end());
+  return roots[static_cast<std::size_t>(std::ceil(q * static_cast<double>(roots.size()))) - 1];
+}
 
 TEST(CalibrationQuantiles, AsAnIndependentRefitAndProfileGiveThem) {
+  constexpr int kSeries = 40;  // ranks 10 and 30
   testing::Series demo;
   testing::LoadDemo(demo);
   const Vector estimate = Refine(demo.input).refined;
@@ -35,52 +77,69 @@ TEST(CalibrationQuantiles, AsAnIndependentRefitAndProfileGiveThem) {
   const Calibration calibration = Calibrate(input);
   ASSERT_EQ(calibration.used, kSeries);
 
-  const SearchBounds bounds = SearchBounds::For(Scatter::Weibull);
-  const Working lowerW = WorkingLower(bounds), upperW = WorkingUpper(bounds);
-  const Working truth = ToWorking(estimate, bounds);
+  const Working truth = ToWorking(estimate, SearchBounds::For(Scatter::Weibull));
   for (std::size_t t = 0; t < 2; ++t) {
-    const int held = coordinates[t];
-    SCOPED_TRACE("coordinate " + std::to_string(held));
+    SCOPED_TRACE("coordinate " + std::to_string(coordinates[t]));
     std::vector<double> roots;
     for (int k = 1; k <= kSeries; ++k) {
       const MeasurementTable series = SimulatedSeries(demo.table, demo.n, input.E, estimate,
                                                       static_cast<unsigned long long>(k));
-      const SmoothCost cost(series, demo.n, input.E, Scatter::Weibull, bounds);
-      auto value = [&](const std::vector<double>& x) {
-        Working w;
-        std::copy(x.begin(), x.end(), w.begin());
-        return cost.Value(w, nullptr);
-      };
-      std::vector<double> at;
-      const std::vector<double> start(truth.begin(), truth.end());
-      const double minimum =
-          testing::DirectMinimum({value}, std::vector<double>(lowerW.begin(), lowerW.end()),
-                                 std::vector<double>(upperW.begin(), upperW.end()), {start}, &at);
-      // The profile: the other four coordinates free, this one at the truth.
-      std::vector<double> lower, upper, rest;
-      for (int i = 0; i < kParameterCount; ++i) {
-        if (i == held) continue;
-        lower.push_back(lowerW[i]);
-        upper.push_back(upperW[i]);
-        rest.push_back(truth[i]);
-      }
-      auto withHeld = [&](const std::vector<double>& y) {
-        std::vector<double> x(y);
-        x.insert(x.begin() + held, truth[held]);
-        return value(x);
-      };
-      const double profile = testing::DirectMinimum({withHeld}, lower, upper, {rest});
-      const double root = std::sqrt(2 * std::max(0.0, std::min(profile, value(start)) - minimum));
-      roots.push_back(at[held] >= truth[held] ? root : -root);
+      roots.push_back(IndependentRoot(series, demo.n, input.E, truth, coordinates[t]));
     }
-    std::sort(roots.begin(), roots.end());
-    const double low = roots[static_cast<std::size_t>(std::ceil((1 - kLevel) / 2 * kSeries)) - 1];
-    const double high = roots[static_cast<std::size_t>(std::ceil((1 + kLevel) / 2 * kSeries)) - 1];
+    const double low = QuantileOf(roots, (1 - kLevel) / 2);
+    const double high = QuantileOf(roots, (1 + kLevel) / 2);
     const TwoSidedRoots& engine = calibration.twoSided[t];
     EXPECT_EQ(engine.count, kSeries);
     EXPECT_NEAR(engine.lowerTail.value, low, 0.02);
     EXPECT_NEAR(engine.upperTail.value, high, 0.02);
     EXPECT_LT(low, high);
+  }
+}
+
+// A curve constant's end is calibrated where it was first found: series
+// drawn from that vector with the ends' own seeds, the end's tail read there
+// (the lower end's upper tail, the upper end's lower), and the end searched
+// again at that q. Drawn at the estimate instead, or with the tails the wrong
+// way round, the q differs.
+TEST(CalibrationQuantiles, AConstantsEndIsCalibratedWhereItLies) {
+  testing::Series demo;
+  testing::LoadDemo(demo);
+  AnalysisInput input = demo.input;
+  input.calibrationSeries = 80;  // 20 series at each end: ranks 5 and 15
+  input.level = kLevel;
+  const Analysis a = Analyse(input);
+  const int series = input.calibrationSeries / kEndSeriesShare;
+  const SearchBounds bounds = SearchBounds::For(Scatter::Weibull);
+  // sig_f's (0) ends and b's (1).
+  for (int held : {0, 1}) {
+    SCOPED_TRACE("coordinate " + std::to_string(held));
+    const CalibratedEnds* ends = nullptr;
+    for (const CalibratedEnds& e : a.calibratedEnds) {
+      if (e.target.kind == Target::Kind::Coordinate && e.target.index == held) ends = &e;
+    }
+    ASSERT_NE(ends, nullptr);
+    for (int direction : {-1, +1}) {
+      SCOPED_TRACE(direction < 0 ? "lower end" : "upper end");
+      ASSERT_EQ(direction < 0 ? ends->lowerEndRoots : ends->upperEndRoots, series);
+      const Vector& drawnAt = direction < 0 ? ends->lowerDrawnAt : ends->upperDrawnAt;
+      const Working truth = ToWorking(drawnAt, bounds);
+      std::vector<double> roots;
+      for (int k = 1; k <= series; ++k) {
+        const MeasurementTable simulated =
+            SimulatedSeries(demo.table, demo.n, input.E, drawnAt,
+                            kEndSeedOffset + static_cast<unsigned long long>(k));
+        roots.push_back(IndependentRoot(simulated, demo.n, input.E, truth, held));
+      }
+      const double root = QuantileOf(roots, direction < 0 ? (1 + kLevel) / 2 : (1 - kLevel) / 2);
+      const double onSide = direction < 0 ? std::max(0.0, root) : std::min(0.0, root);
+      const double q = std::max(a.quantile, onSide * onSide);
+      EXPECT_NEAR(direction < 0 ? ends->lowerQ : ends->upperQ, q, 0.03 * q + 1e-3);
+      // Searched again at that q.
+      const Interval& interval = a.intervals[static_cast<std::size_t>(held)];
+      const End& end = direction < 0 ? interval.lower : interval.upper;
+      EXPECT_DOUBLE_EQ(end.threshold,
+                       a.optimum.refinedCost + (direction < 0 ? ends->lowerQ : ends->upperQ) / 2);
+    }
   }
 }
 
