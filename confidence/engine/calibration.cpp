@@ -69,7 +69,8 @@ void RunSeries(void* context, int index) {
       // The profile at the true value, started at the truth, which meets
       // the constraint; a profile never lies below the free minimum.
       const double trueValue = target.Value(cost, truth, nullptr);
-      const LocalMinimum profile = Profile(cost, target, trueValue, truth, bounds, kSimulatedProfileTolerances);
+      const LocalMinimum profile =
+          Profile(cost, target, trueValue, truth, bounds, kSimulatedProfileTolerances);
       const double top = std::isfinite(profile.cost) ? std::min(atTruth, profile.cost) : atTruth;
       out.statistic.push_back(2 * std::max(0.0, top - minimum));
       out.above.push_back(target.Value(cost, refit.w, nullptr) >= trueValue);
@@ -121,18 +122,19 @@ void RunEndSeries(void* context, int index) {
     const unsigned long long seed = kEndSeedOffset + static_cast<unsigned long long>(index) + 1;
     const MeasurementTable series = SimulatedSeries(*in.table, in.n, in.E, *c.at, seed, in.scatter);
     const SearchBounds bounds = SearchBounds::For(in.scatter, in.fixed, in.limits);
-    const SmoothCost cost(
-        series, in.n, in.E, in.scatter, bounds,
-        in.stresses.Empty() ? StressResponses{}
-                            : SimulatedStresses(in.stresses, *c.at, StressScatter(in.stresses, *c.at),
-                                                kStressSeedOffset + seed));
+    const SmoothCost cost(series, in.n, in.E, in.scatter, bounds,
+                          in.stresses.Empty() ? StressResponses{}
+                                              : SimulatedStresses(in.stresses, *c.at,
+                                                                  StressScatter(in.stresses, *c.at),
+                                                                  kStressSeedOffset + seed));
     const Working truth = ToWorking(*c.at, bounds);
     const double atTruth = cost.Value(truth, nullptr);
     const LocalMinimum refit = MinimiseFrom(cost, truth, bounds, kSimulatedMinimumTolerances);
     const double minimum = std::min(atTruth, refit.cost);
     if (!std::isfinite(atTruth) || !std::isfinite(minimum)) return;
     const double trueValue = c.target->Value(cost, truth, nullptr);
-    const LocalMinimum profile = Profile(cost, *c.target, trueValue, truth, bounds, kSimulatedProfileTolerances);
+    const LocalMinimum profile =
+        Profile(cost, *c.target, trueValue, truth, bounds, kSimulatedProfileTolerances);
     const double top = std::isfinite(profile.cost) ? std::min(atTruth, profile.cost) : atTruth;
     const double r = std::sqrt(2 * std::max(0.0, top - minimum));
     const Working& fitted = refit.cost < atTruth ? refit.w : truth;
@@ -241,14 +243,16 @@ Calibration Calibrate(const CalibrationInput& input) {
     two.upperTail = QuantileOf(sorted, 1 - tail);
     // A narrow scatter puts a life below the median too high (its lower
     // end misses, by the upper tail) and one above too low (its upper end,
-    // by the lower tail).
+    // by the lower tail); the median's interval comes out too narrow on
+    // both sides.
     const Target& statement = input.statements[t];
-    if (statement.kind == Target::Kind::LogLife && !narrow.empty() && statement.p != 0.5) {
-      if (statement.p < 0.5) {
+    if (statement.kind == Target::Kind::LogLife && !narrow.empty()) {
+      if (statement.p <= 0.5) {
         const RootQuantile upper = QuantileOf(narrow, 1 - tail);
         two.upperFromNarrowThird = upper.value > two.upperTail.value;
         if (two.upperFromNarrowThird) two.upperTail = upper;
-      } else {
+      }
+      if (statement.p >= 0.5) {
         const RootQuantile lower = QuantileOf(narrow, tail);
         two.lowerFromNarrowThird = lower.value < two.lowerTail.value;
         if (two.lowerFromNarrowThird) two.lowerTail = lower;

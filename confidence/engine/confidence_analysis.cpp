@@ -512,6 +512,13 @@ struct EndPlan {
   const End& EndOf(const EndKey& key) const { return jobs[index.at(key)].end; }
 };
 
+// Whether the curve's constants are calibrated where their ends lie
+// (CalibrateConstantsWhereTheirEndsLie): whenever the simulated series could
+// be refitted.
+bool ConstantsCalibratedAtTheirEnds(const AnalysisInput& input, const Analysis& analysis) {
+  return input.calibrationSeries > 0 && analysis.calibration.used > 0;
+}
+
 // The ends of every parameter's interval, of every life bound of the table
 // and of the band, and every design curve's point. A held constant is not
 // searched: both ends are its value, attained by the centre.
@@ -519,8 +526,14 @@ EndPlan PlanEnds(const AnalysisInput& input, const SearchBounds& bounds, const A
                  const Region& region) {
   EndPlan plan;
   for (int i = 0; i < kParameterCount; ++i) {
+    // A constant calibrated at its ends is first found at the chi-square
+    // quantile: the series drawn there spread less than those drawn further
+    // out, and an end searched first at a wider q took a q wider still.
+    const bool atItsEnds = i < kParameterCount - 1 && !HeldCoordinate(bounds, i) &&
+                           ConstantsCalibratedAtTheirEnds(input, analysis);
+    EndThresholds t = ThresholdsOf(analysis, Target::Coordinate(i));
+    if (atItsEnds) t = {analysis.uncalibratedThreshold, analysis.uncalibratedThreshold};
     for (int direction : {-1, +1}) {
-      const EndThresholds t = ThresholdsOf(analysis, Target::Coordinate(i));
       plan.Add(ParameterEnd(i, direction), Target::Coordinate(i), direction < 0 ? t.lower : t.upper,
                region);
     }
@@ -803,31 +816,28 @@ void Collect(const AnalysisInput& input, const SearchBounds& bounds, const EndPl
 }
 
 // Each end of a free constant's interval (sig_f, b, eps_f, c), once found at
-// the scaled chi-square q, calibrated by series drawn from the vector it was
+// the chi-square q, calibrated by series drawn from the vector it was
 // found at, and searched again from the centre at that q. An end the box
 // stopped has no truth beyond it to test, and one not found no vector to draw
 // from: both keep the first q. The shape's ends keep the estimate's tails,
 // which hold its level: drawn at its ends they did not.
 void CalibrateConstantsWhereTheirEndsLie(const AnalysisInput& input, const SearchBounds& bounds,
-                                        const Region& region, Analysis& analysis, EndPlan& plan,
-                                        EndSearch& search) {
-  if (input.calibrationSeries <= 0 || analysis.calibration.used == 0) return;
+                                         const Region& region, Analysis& analysis, EndPlan& plan,
+                                         EndSearch& search) {
+  if (!ConstantsCalibratedAtTheirEnds(input, analysis)) return;
   CalibrationInput calibrationInput = CalibrationInputOf(input, bounds, analysis.optimum.refined);
   calibrationInput.series = std::max(1, input.calibrationSeries / kEndSeriesShare);
   // Until an end is calibrated where it lies its q is the one it was first
-  // searched at: the scaled chi-square quantile.
-  const double searchedAt = 2 * (analysis.threshold - analysis.optimum.refinedCost);
-  const double searchedLow = 2 * (analysis.thresholdLow - analysis.optimum.refinedCost);
-  const double searchedHigh = 2 * (analysis.thresholdHigh - analysis.optimum.refinedCost);
+  // searched at: the chi-square quantile (PlanEnds).
   std::vector<CalibratedEnds> constants;
   bool moved = false;
   for (int i = 0; i < kParameterCount - 1; ++i) {
     if (HeldCoordinate(bounds, i)) continue;
     CalibratedEnds ends;
     ends.target = Target::Coordinate(i);
-    ends.lowerQ = ends.upperQ = searchedAt;
-    ends.lowerQLow = ends.upperQLow = searchedLow;
-    ends.lowerQHigh = ends.upperQHigh = searchedHigh;
+    ends.lowerQ = ends.upperQ = analysis.quantile;
+    ends.lowerQLow = ends.upperQLow = analysis.quantile;
+    ends.lowerQHigh = ends.upperQHigh = analysis.quantile;
     for (int direction : {-1, +1}) {
       Job& job = plan.JobOf(ParameterEnd(i, direction));
       if (!job.end.statement.Made() || job.end.atBound) continue;

@@ -251,19 +251,19 @@ std::string CalibrationText(const ReportAnalysis& r, const ConfidenceReport& rep
           "for the shape's, whose range reaches far beyond any series. A life at another "
           "amplitude takes q interpolated in ln eps_a, held beyond the tested range. A life's "
           "bound misses most where the scatter came out narrower than it is (a life below the "
-          "median then comes out too high, one above too low), so on that side its tail is the "
-          "further out of that of all series and that of the third whose scatter came out "
-          "narrowest (marked 'narrowest third'). The mean W "
+          "median then comes out too high, one above too low, the median's interval too narrow), "
+          "so on that side (on both for the median) its tail is the further out of that of all "
+          "series and that of the third whose scatter came out narrowest (marked 'narrowest "
+          "third'). The mean W "
           "was %.4g against 1 in large samples. An end of the interval of a curve constant "
           "(sig_f, b, eps_f, c) is calibrated where it lies, since the constants are "
           "extrapolations far beyond the tested lives and r spreads differently at an end than "
-          "at the estimate: found first at the scaled chi-square q, the end is the truth of %d "
+          "at the estimate: found first at the chi-square q, the end is the truth of %d "
           "further series drawn from the vector that attains it, each refitted and profiled at "
           "the end's value, and is searched again at the q of their tail (an end on a bound of "
-          "the range keeps the first q, marked 'scaled chi-square').",
+          "the range keeps the first q, marked 'chi-square').",
           PercentText((1 + a.level) / 2).c_str(), PercentText((1 - a.level) / 2).c_str(),
-          a.quantile, c.meanStatistic,
-          std::max(1, c.series / confidence::kEndSeriesShare));
+          a.quantile, c.meanStatistic, std::max(1, c.series / confidence::kEndSeriesShare));
     } else {
       sentence += Format(
           "The mean profile likelihood-ratio statistic of the shape %s and of lives across the "
@@ -305,7 +305,7 @@ std::string CalibrationText(const ReportAnalysis& r, const ConfidenceReport& rep
       const std::string where = lower && upper ? "  " + what + " both ends"
                                 : lower        ? "  " + what + " lower end"
                                 : upper        ? "  " + what + " upper end"
-                                : parameter    ? "  scaled chi-square"
+                                : parameter    ? "  chi-square"
                                                : "";
       text += Format("  %-22s %12.4f %22s %12.4f %22s%s\n",
                      CalibratedStatementName(report.scatter, ends.target).c_str(), ends.lowerQ,
