@@ -15,9 +15,9 @@ namespace {
 
 // Points of the design curves' grid across the tested strain range.
 constexpr int kDesignGridPoints = 21;
-// Below this many failures the calibrated intervals of the curve's constants
-// under-cover: measured at 12 tests under both scatters; the 15- and
-// 21-test Weibull layouts held their level.
+// Below this many failures the joint estimate's intervals of c' and of the
+// shape under-cover: measured at 12 tests with stress amplitudes (the lives
+// alone held their level there under both scatters).
 constexpr int kFewFailuresForConstants = 15;
 
 // Why the data decide little, in a reviewer's words; empty when they decide
@@ -48,18 +48,14 @@ std::vector<std::string> WeakData(const ReportAnalysis& a) {
                a.stated == confidence::Scatter::Weibull ? "Weibull shape tends to come out too high"
                                                         : "SIGMA tends to come out too low"));
   }
-  if (failures < kFewFailuresForConstants && a.request.confidenceLevel > 0) {
-    // Measured by the coverage benchmark on 12-test layouts of both scatters,
-    // and with stress amplitudes by the stress-model benchmark.
+  if (failures < kFewFailuresForConstants && a.request.confidenceLevel > 0 && a.jointSource) {
+    // Measured by the stress-model benchmark at 12 tests; the constants
+    // calibrated where their ends lie held theirs.
     reasons.push_back(
-        a.jointSource
-            ? "in series of about a dozen failures the intervals of the card's constants hold less "
-              "often than their level, also with the stress amplitudes (90.5 to 94 % of the time "
-              "at 95 % in simulated series of 12 tests, both ends alike)"
-            : "in series of about a dozen failures the intervals of the curve's constants sig_f, "
-              "b, eps_f and c hold less often than their level (85 to 90 % of the time at 95 % "
-              "in simulated series of 12 tests, both ends alike); the life bounds and design "
-              "curves held theirs");
+        "in series of about a dozen failures the card's intervals of c' and of the shape hold "
+        "less often than their level with the stress amplitudes (92.5 and 90.5 % of the time at "
+        "95 % in simulated series of 12 tests, both ends alike); those of sig_f', b and eps_f' "
+        "held theirs");
   }
   if (amplitudes < 3) {
     reasons.push_back(Format(
