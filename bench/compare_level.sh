@@ -10,7 +10,7 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 draws=${2:-200}
-calibrate=${3:-200}
+calibrate=${3:-400}
 "$build/bench/compare_level" "$draws" 1 1 "$calibrate" &
 "$build/bench/compare_level" "$draws" 2 1000001 "$calibrate" >"$build/compare_level_power.txt"
 wait

@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int draws = std::atoi(argv[1]);
-  const int inner = argc > 2 ? std::atoi(argv[2]) : 200;
+  const int inner = argc > 2 ? std::atoi(argv[2]) : 400;  // the report's default
   const unsigned long long first = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1000001;
   const Vector weibull{0, 900, -0.09, 0.35, -0.6, 4};
   const Vector lognormal{0, 900, -0.09, 0.35, -0.6, 0.3};

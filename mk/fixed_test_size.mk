@@ -2,10 +2,11 @@
 # held with --fix rejects when the held values are the true ones (its size),
 # FIXED_DRAWS series per design and set of held constants with fixed seeds,
 # each test's Monte Carlo p-value from FIXED_INNER simulated series as the
-# report makes it (100: rejecting below 0.05 then has the nominal level
-# 5/101, as 200 has 10/201); about 7 minutes on two cores, not part of CI.
+# report makes it (400, the report's default: every test draws its series
+# with the same seeds, so the benchmark measures the test as that one set of
+# series makes it); about half an hour with two threads, not part of CI.
 FIXED_DRAWS ?= 600
-FIXED_INNER ?= 100
+FIXED_INNER ?= 400
 
 .PHONY: fixed-test-size
 fixed-test-size: build

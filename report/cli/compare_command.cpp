@@ -21,7 +21,7 @@ namespace enfit::report {
 
 std::string CompareUsageText() {
   return "Usage: enfit-report compare --series DATA RESULT_FILE... --series DATA RESULT_FILE...\n"
-         "                            [--at 0.0015,0.001] [--calibrate 200] [--svg OUT.svg]\n"
+         "                            [--at 0.0015,0.001] [--calibrate 400] [--svg OUT.svg]\n"
          "                            [--json OUT.json] [--html OUT.html]\n"
          "\n"
          "Compares two or more series fitted with one modulus E: whether they share one\n"
@@ -33,7 +33,7 @@ std::string CompareUsageText() {
          "                      files of the fit of it; give one --series per series\n"
          "  --at LIST           further strain amplitudes at which to compare median lives\n"
          "  --calibrate B       simulated sets per hypothesis that calibrate the p-values\n"
-         "                      and the intervals for the sample size (default 200; 0:\n"
+         "                      and the intervals for the sample size (default 400; 0:\n"
          "                      the large-sample chi-square ones)\n"
          "  --svg OUT.svg       also write a plot of the series and the pooled curve\n"
          "  --json OUT.json     also write everything the comparison prints as JSON\n"

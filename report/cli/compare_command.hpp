@@ -17,7 +17,7 @@ struct CompareOptions {
   std::string svgFile;             // empty: no plot
   std::string jsonFile;            // empty: no JSON
   std::string htmlFile;            // --html; empty: no HTML report
-  int calibrationSeries = 200;     // --calibrate; 0: chi-square p-values
+  int calibrationSeries = 400;     // --calibrate; 0: chi-square p-values
   bool help = false;
 };
 

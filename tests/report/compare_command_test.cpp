@@ -63,9 +63,9 @@ TEST_F(CompareFolder, TwoSeriesAreToldApartWithRatiosAndJson) {
   EXPECT_LT(h["same_curve_and_scatter"]["p_value"].get<double>(), 0.05);
   // By simulation by default: each p-value is (1 + k) / (B + 1), k of the B
   // simulated statistics of its hypothesis at or above the data's.
-  EXPECT_NE(r.out.find("p-values by simulation: 200 sets of series"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("p-values by simulation: 400 sets of series"), std::string::npos) << r.out;
   EXPECT_EQ(json["calibration"]["method"], "bartlett");
-  EXPECT_EQ(json["calibration"]["series"], 200);
+  EXPECT_EQ(json["calibration"]["series"], 400);
   EXPECT_GE(json["calibration"]["threshold"].get<double>(),
             json["calibration"]["quantile"].get<double>());
   for (const char* name : {"same_curve_and_scatter", "same_curve", "same_scatter"}) {
@@ -79,7 +79,7 @@ TEST_F(CompareFolder, TwoSeriesAreToldApartWithRatiosAndJson) {
                 (1.0 + (*test)["simulations_at_least"].get<int>()) / (simulations + 1));
     }
     EXPECT_EQ(json["calibration"]["factors"][name]["factor"], h[name]["factor"]);
-    EXPECT_EQ(json["calibration"]["factors"][name]["converged"], 200);
+    EXPECT_EQ(json["calibration"]["factors"][name]["converged"], 400);
   }
   // 7 amplitudes tested in both series and one more asked for.
   ASSERT_EQ(json["ratios"].size(), 8u);
@@ -124,7 +124,7 @@ TEST_F(CompareFolder, CalibrationIsRepeatableAndCanBeLeftOut) {
   };
   // Fixed seeds: a second run writes the same bytes.
   run({"--json", "a.json"});
-  run({"--calibrate", "200", "--json", "b.json"});
+  run({"--calibrate", "400", "--json", "b.json"});
   EXPECT_EQ(ReadFile(dir.path() / "a.json"), ReadFile(dir.path() / "b.json"));
 
   const RunResult plain = run({"--calibrate", "0", "--json", "plain.json"});
