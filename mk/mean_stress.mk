@@ -3,9 +3,10 @@
 # k): how often gamma's 95 % interval covers the truth (gamma = 0.65), the
 # size of the test of SWT (series drawn with gamma = 0.5) and its power
 # against gamma = 0.8, MEAN_STRESS_SERIES series each, every test's Monte
-# Carlo p-value from MEAN_STRESS_INNER simulated series. Not part of CI.
+# Carlo p-value from MEAN_STRESS_INNER simulated series (400, the report's
+# default). Not part of CI.
 MEAN_STRESS_SERIES ?= 200
-MEAN_STRESS_INNER ?= 100
+MEAN_STRESS_INNER ?= 400
 
 .PHONY: mean-stress-bench
 mean-stress-bench: build
