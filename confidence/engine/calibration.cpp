@@ -6,6 +6,7 @@
 #include <exception>
 #include <random>
 
+#include "confidence/engine/data_seed.hpp"
 #include "confidence/engine/region_search.hpp"
 #include "confidence/engine/smooth_cost.hpp"
 #include "evaluation/worker_pool.hpp"
@@ -88,9 +89,22 @@ bool SameTarget(const Target& x, const Target& y) {
   return x.kind == y.kind && x.index == y.index && x.eps_a == y.eps_a && x.p == y.p;
 }
 
-// The q-quantile of sorted roots (the smallest r whose share of roots at or
-// below it reaches q) with its Monte Carlo range.
-RootQuantile QuantileOf(const std::vector<double>& sorted, double q) {
+// The q-quantile of sorted values: the smallest whose share of values at or
+// below it reaches q (rank ceil(q n)); values must not be empty.
+double CutAt(const std::vector<double>& sorted, double q) {
+  const double count = double(sorted.size());
+  const double rank = std::min(count, std::max(1.0, std::ceil(q * count)));
+  return sorted[static_cast<std::size_t>(rank) - 1];
+}
+
+// The tail quantile a threshold is read at, as the Monte Carlo test the
+// end inverts: a statistic exchangeable with B simulated ones exceeds the
+// k-th smallest of them with probability (B + 1 - k)/(B + 1), so an upper
+// tail q takes rank ceil(q (B + 1)) and a lower one rank floor(q (B + 1)):
+// the end then misses at most in the fraction its level says, whatever B.
+// Read at rank ceil(q B) instead, 100 series put the miss of a 2.5 % tail
+// at 3/101.
+RootQuantile TailQuantileOf(const std::vector<double>& sorted, double q) {
   RootQuantile quantile;
   if (sorted.empty()) return quantile;
   const double count = double(sorted.size());
@@ -98,10 +112,11 @@ RootQuantile QuantileOf(const std::vector<double>& sorted, double q) {
     const double held = std::min(count, std::max(1.0, rank));
     return sorted[static_cast<std::size_t>(held) - 1];
   };
+  const double rank = q > 0.5 ? std::ceil(q * (count + 1)) : std::floor(q * (count + 1));
   const double spread = 1.96 * std::sqrt(count * q * (1 - q));
-  quantile.value = at(std::ceil(q * count));
-  quantile.low = at(std::floor(q * count - spread));
-  quantile.high = at(std::ceil(q * count + spread));
+  quantile.value = at(rank);
+  quantile.low = at(std::floor(rank - spread));
+  quantile.high = at(std::ceil(rank + spread));
   return quantile;
 }
 
@@ -161,7 +176,7 @@ EndRoots RootsAtEnd(const CalibrationInput& input, const Target& target, const V
   std::sort(sorted.begin(), sorted.end());
   result.count = static_cast<int>(sorted.size());
   const double tail = (1 - input.level) / 2;
-  result.tail = QuantileOf(sorted, direction < 0 ? 1 - tail : tail);
+  result.tail = TailQuantileOf(sorted, direction < 0 ? 1 - tail : tail);
   return result;
 }
 
@@ -179,7 +194,7 @@ MeasurementTable SimulatedSeries(const MeasurementTable& table, int n, double E,
       censored = true;
     }
   }
-  std::mt19937_64 generator(seed);
+  std::mt19937_64 generator(DataSeed(table, n) + seed);
   MeasurementTable series(table.begin(), table.begin() + n + 1);
   for (int k = 1; k <= n; ++k) {
     const double ETA = std::exp(dataCost.LogScale(table[k][1], w, nullptr));
@@ -224,7 +239,7 @@ Calibration Calibrate(const CalibrationInput& input) {
     if (r.used) narrowness.push_back(r.narrowness);
   }
   std::sort(narrowness.begin(), narrowness.end());
-  const double narrowFrom = narrowness.empty() ? 0 : QuantileOf(narrowness, 2.0 / 3.0).value;
+  const double narrowFrom = narrowness.empty() ? 0 : CutAt(narrowness, 2.0 / 3.0);
   // Each statement's two tails, over the series used; a life's each the
   // further out of all series' and the narrowest third's.
   const double tail = (1 - input.level) / 2;
@@ -239,8 +254,8 @@ Calibration Calibrate(const CalibrationInput& input) {
     std::sort(narrow.begin(), narrow.end());
     TwoSidedRoots two;
     two.count = static_cast<int>(sorted.size());
-    two.lowerTail = QuantileOf(sorted, tail);
-    two.upperTail = QuantileOf(sorted, 1 - tail);
+    two.lowerTail = TailQuantileOf(sorted, tail);
+    two.upperTail = TailQuantileOf(sorted, 1 - tail);
     // A narrow scatter puts a life below the median too high (its lower
     // end misses, by the upper tail) and one above too low (its upper end,
     // by the lower tail); the median's interval comes out too narrow on
@@ -248,12 +263,12 @@ Calibration Calibrate(const CalibrationInput& input) {
     const Target& statement = input.statements[t];
     if (statement.kind == Target::Kind::LogLife && !narrow.empty()) {
       if (statement.p <= 0.5) {
-        const RootQuantile upper = QuantileOf(narrow, 1 - tail);
+        const RootQuantile upper = TailQuantileOf(narrow, 1 - tail);
         two.upperFromNarrowThird = upper.value > two.upperTail.value;
         if (two.upperFromNarrowThird) two.upperTail = upper;
       }
       if (statement.p >= 0.5) {
-        const RootQuantile lower = QuantileOf(narrow, tail);
+        const RootQuantile lower = TailQuantileOf(narrow, tail);
         two.lowerFromNarrowThird = lower.value < two.lowerTail.value;
         if (two.lowerFromNarrowThird) two.lowerTail = lower;
       }
@@ -275,8 +290,8 @@ Calibration Calibrate(const CalibrationInput& input) {
     }
     std::sort(pooled.begin(), pooled.end());
     std::sort(narrow.begin(), narrow.end());
-    const RootQuantile all = QuantileOf(pooled, input.oneSided[g].C);
-    const RootQuantile third = QuantileOf(narrow, input.oneSided[g].C);
+    const RootQuantile all = TailQuantileOf(pooled, input.oneSided[g].C);
+    const RootQuantile third = TailQuantileOf(narrow, input.oneSided[g].C);
     const bool fromThird = third.value > all.value;
     const RootQuantile& quantile = fromThird ? third : all;
     calibration.oneSidedRoot.push_back(quantile.value);

@@ -129,12 +129,14 @@ struct EndRoots {
 EndRoots RootsAtEnd(const CalibrationInput& input, const Target& target, const Vector& at,
                     int direction);
 
-// Deterministic: series k draws from its own generator seeded with k, and
-// the statistics are summed in the order of k, whatever the thread count.
+// Deterministic: series k draws from its own generator seeded with k plus
+// the data's own seed (DataSeed), and the statistics are summed in the order
+// of k, whatever the thread count.
 Calibration Calibrate(const CalibrationInput& input);
 
 // One simulated series of the design of `table` (rows 1..n) drawn from the
-// parameters with the generator seeded by `seed`; exposed for tests.
+// parameters with the generator seeded by DataSeed(table, n) + `seed`;
+// exposed for tests.
 MeasurementTable SimulatedSeries(const MeasurementTable& table, int n, double E,
                                  const Vector& parameters, unsigned long long seed,
                                  Scatter scatter = Scatter::Weibull);

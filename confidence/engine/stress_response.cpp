@@ -5,6 +5,8 @@
 #include <cmath>
 #include <random>
 
+#include "confidence/engine/data_seed.hpp"
+
 namespace enfit::confidence {
 
 double CurveLogStress(double eps_a, double E, double lnK, double n, double* byLnK, double* byN) {
@@ -121,7 +123,7 @@ double StressScatter(const StressResponses& stresses, const Vector& parameters) 
 StressResponses SimulatedStresses(const StressResponses& design, const Vector& parameters,
                                   double sd, unsigned long long seed) {
   StressResponses drawn = design;
-  std::mt19937_64 generator(seed);
+  std::mt19937_64 generator(DataSeed(design) + seed);
   const boost::math::normal_distribution<double> normal;
   const double n = ImpliedHardening(parameters), lnK = ImpliedLogStrength(parameters);
   for (std::size_t i = 0; i < drawn.logStress.size(); ++i) {

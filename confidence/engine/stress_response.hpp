@@ -52,13 +52,14 @@ double StressTerm(const StressResponses& stresses, const double* w, bool ductili
 double StressScatter(const StressResponses& stresses, const Vector& parameters);
 
 // Stresses of the same tests drawn about the curve the parameters imply with
-// scatter sd, from a generator seeded with `seed` (one standard normal draw a
-// test, in file order, the same on every platform).
+// scatter sd, from a generator seeded with DataSeed(design) + `seed` (one
+// standard normal draw a test, in file order, the same on every platform).
 StressResponses SimulatedStresses(const StressResponses& design, const Vector& parameters,
                                   double sd, unsigned long long seed);
 
 // Simulated series k draws its lives with seed k and its stresses with
-// kStressSeedOffset + k, so the two never share draws.
+// kStressSeedOffset + k (each plus its data's seed), so the two never share
+// draws.
 inline constexpr unsigned long long kStressSeedOffset = 1ULL << 40;
 
 }  // namespace enfit::confidence

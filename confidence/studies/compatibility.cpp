@@ -9,6 +9,7 @@
 #include <random>
 
 #include "confidence/engine/calibration.hpp"
+#include "confidence/engine/data_seed.hpp"
 
 #include "confidence/engine/local_search.hpp"
 #include "confidence/engine/region_search.hpp"
@@ -198,8 +199,11 @@ void RunSeries(void* context, int index) {
     const unsigned long long k = static_cast<unsigned long long>(index) + 1;
     const MeasurementTable lives = SimulatedSeries(*c.table, c.n, c.E, *c.truth, k);
     // The stresses from a generator of their own, so that their draws are
-    // not those of the lives; at the tested strain amplitudes, in file order.
-    std::mt19937_64 generator(kStressSeedOffset + k);
+    // not those of the lives; at the tested strain amplitudes, in file order,
+    // seeded apart for every set of measured stresses.
+    std::vector<double> measured;
+    for (int r : c.curve->used) measured.push_back((*c.stress)[static_cast<std::size_t>(r)]);
+    std::mt19937_64 generator(DataSeed(measured) + kStressSeedOffset + k);
     const Vector& p = *c.truth;
     const double np = ImpliedN(p);
     const double lnK = std::log(p[1]) - np * std::log(p[3]);

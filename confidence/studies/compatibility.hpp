@@ -74,8 +74,8 @@ double ImpliedK(const Vector& p);
 // the held model. `series` simulated series give the p-value (0: the
 // chi-square one). Deterministic: series k (1, 2, ...) draws its lives by
 // SimulatedSeries seeded with k and its stresses from a generator seeded
-// with kStressSeedOffset + k, whatever the thread count (which counts the
-// calling thread).
+// with kStressSeedOffset + k plus the measured stresses' seed, whatever the thread count (which
+// counts the calling thread).
 Compatibility TestCompatibility(const MeasurementTable& table, int n, double E,
                                 const Vector& estimate, double estimateCost,
                                 const CyclicCurve& curve, const std::vector<double>& stress,

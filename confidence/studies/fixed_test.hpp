@@ -29,8 +29,8 @@ struct HeldConstantsTest {
 };
 
 // statistic: of the data; heldEstimate (positions 1..5) the held model's
-// estimate. Deterministic: series k draws from the generator seeded k + 1,
-// whatever the thread count.
+// estimate. Deterministic: series k draws from the generator seeded k + 1
+// (plus the data's seed, as every SimulatedSeries), whatever the thread count.
 HeldConstantsTest TestHeldConstants(const MeasurementTable& table, int n, double E, Scatter scatter,
                                     const FixedConstants& fixed, const Vector& heldEstimate,
                                     double statistic, int series, int threads);

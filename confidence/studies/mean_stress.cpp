@@ -9,6 +9,7 @@
 #include <random>
 
 #include "confidence/engine/confidence_analysis.hpp"
+#include "confidence/engine/data_seed.hpp"
 #include "confidence/studies/series_comparison.hpp"
 #include "evaluation/worker_pool.hpp"
 
@@ -632,7 +633,7 @@ MeasurementTable SimulatedRatioSeries(const MeasurementTable& table, int n,
     }
   }
   const double shape = std::exp(x[4]);
-  std::mt19937_64 generator(seed);
+  std::mt19937_64 generator(DataSeed(table, n) + seed);
   MeasurementTable series(table.begin(), table.begin() + n + 1);
   for (int k = 1; k <= n; ++k) {
     const double ETA =
@@ -696,7 +697,8 @@ MeanStressStudy StudyMeanStress(const MeanStressInput& in) {
     study.calibrationUsed = calibration.used;
     if (calibration.used > 0) study.factor = std::max(1.0, calibration.meanStatistic);
     // Each design's C-quantile of its signed roots, pooled over the points
-    // and the series, in the order of the series.
+    // and the series, in the order of the series; read at rank
+    // ceil(C (count + 1)), as the Monte Carlo test a one-sided bound inverts.
     const std::size_t points = in.designPoints.size();
     for (std::size_t d = 0; d < in.designs.size(); ++d) {
       std::vector<double> pooled;
@@ -711,7 +713,7 @@ MeanStressStudy StudyMeanStress(const MeanStressInput& in) {
         continue;
       }
       std::sort(pooled.begin(), pooled.end());
-      const double rank = std::ceil(in.designs[d].C * double(pooled.size()));
+      const double rank = std::ceil(in.designs[d].C * (double(pooled.size()) + 1));
       const double held = std::min(double(pooled.size()), std::max(1.0, rank));
       study.designRoot.push_back(pooled[static_cast<std::size_t>(held) - 1]);
     }

@@ -157,7 +157,7 @@ struct MeanStressStudy {
 // Fits Walker's model from the start with gamma = 0.5 and with gamma = 1,
 // the SWT-like and no-effect models, Morrow's, gamma's interval and both
 // tests. Deterministic: simulated series k draws from the generator seeded
-// k + 1, whatever the thread count. Walker's fit, the interval and the tests
+// k + 1 plus the data's seed, whatever the thread count. Walker's fit, the interval and the tests
 // are left out when gamma is not estimable.
 MeanStressStudy StudyMeanStress(const MeanStressInput& input);
 
@@ -167,7 +167,7 @@ MeanStressFit FitWalker(const MeanStressCost& cost, const SearchBounds& bounds,
                         const std::vector<WalkerPoint>& starts, double heldGamma);
 
 // One series of the data's design drawn from Walker's model at x, the
-// generator seeded by `seed`; every test censored at the file's largest
+// generator seeded by DataSeed(table, n) + `seed`; every test censored at the file's largest
 // runout count when the file has runouts. Exposed for the benchmark.
 MeasurementTable SimulatedRatioSeries(const MeasurementTable& table, int n,
                                       const MeanStressCost& cost, const std::vector<double>& ratio,

@@ -62,7 +62,7 @@ struct ShapeTest {
 // started at the estimate and the larger started at the one-shape optimum,
 // so the statistic is never negative. Deterministic. Not computed with fewer
 // than two amplitudes of kShapeTestFailures failures. calibrationSeries
-// series (seeded 1, 2, ...; the answer does not depend on threads, which
+// series (seeded 1, 2, ... plus the data's seed; the answer does not depend on threads, which
 // counts the calling thread) are drawn from the one-shape fit with the
 // data's design (SimulatedSeries) to calibrate the p-value.
 // `levels` (rows 1..n; empty: each record's own amplitude) is the amplitude

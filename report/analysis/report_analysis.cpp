@@ -50,12 +50,11 @@ std::vector<std::string> WeakData(const ReportAnalysis& a) {
   }
   if (failures < kFewFailuresForConstants && a.request.confidenceLevel > 0 && a.jointSource) {
     // Measured by the stress-model benchmark at 12 tests; the constants
-    // calibrated where their ends lie held theirs.
+    // held theirs.
     reasons.push_back(
-        "in series of about a dozen failures the card's intervals of c' and of the shape hold "
-        "less often than their level with the stress amplitudes (92.5 and 90.5 % of the time at "
-        "95 % in simulated series of 12 tests, both ends alike); those of sig_f', b and eps_f' "
-        "held theirs");
+        "in series of about a dozen failures the card's interval of the shape holds less often "
+        "than its level with the stress amplitudes (91.5 % of the time at 95 % in simulated "
+        "series of 12 tests, both ends alike); those of the strain-life constants held theirs");
   }
   if (amplitudes < 3) {
     reasons.push_back(Format(

@@ -53,14 +53,17 @@ double IndependentRoot(const MeasurementTable& series, int n, double E, const Wo
   return at[held] >= truth[held] ? root : -root;
 }
 
-// The order statistic of 1-based rank ceil(q * count).
+// The order statistic a Monte Carlo test of B = count series reads: rank
+// ceil(q (B + 1)) for an upper tail, floor(q (B + 1)) for a lower one.
 double QuantileOf(std::vector<double> roots, double q) {
   std::sort(roots.begin(), roots.end());
-  return roots[static_cast<std::size_t>(std::ceil(q * static_cast<double>(roots.size()))) - 1];
+  const double scaled = q * (static_cast<double>(roots.size()) + 1);
+  const double rank = q > 0.5 ? std::ceil(scaled) : std::floor(scaled);
+  return roots[static_cast<std::size_t>(rank) - 1];
 }
 
 TEST(CalibrationQuantiles, AsAnIndependentRefitAndProfileGiveThem) {
-  constexpr int kSeries = 40;  // ranks 10 and 30
+  constexpr int kSeries = 40;  // ranks 10 and 31 of 40
   testing::Series demo;
   testing::LoadDemo(demo);
   const Vector estimate = Refine(demo.input).refined;
@@ -105,7 +108,7 @@ TEST(CalibrationQuantiles, AConstantsEndIsCalibratedWhereItLies) {
   testing::Series demo;
   testing::LoadDemo(demo);
   AnalysisInput input = demo.input;
-  input.calibrationSeries = 80;  // 20 series at each end: ranks 5 and 15
+  input.calibrationSeries = 80;  // 20 series at each end: ranks 5 and 16 of 20
   input.level = kLevel;
   const Analysis a = Analyse(input);
   const int series = input.calibrationSeries / kEndSeriesShare;

@@ -272,8 +272,11 @@ TEST_F(ConfidenceReport, TextShowsTheOptimumIntervalsBoundsAndDesignCurve) {
     if (cell != "L") cells.push_back(cell);
   }
   ASSERT_GE(cells.size(), 6u);
-  EXPECT_EQ(cells[4], std::to_string(std::lround(q["lower"].get<double>())));
-  EXPECT_EQ(cells[5], std::to_string(std::lround(q["upper"].get<double>())));
+  // An end the range searched stopped carries < or >, as the JSON says.
+  EXPECT_EQ(cells[4], (q["lower_at_bound"].get<bool>() ? "<" : "") +
+                          std::to_string(std::lround(q["lower"].get<double>())));
+  EXPECT_EQ(cells[5], (q["upper_at_bound"].get<bool>() ? ">" : "") +
+                          std::to_string(std::lround(q["upper"].get<double>())));
 }
 
 TEST_F(ConfidenceReport, NoneLeavesTheAnalysisOut) {
