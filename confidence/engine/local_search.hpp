@@ -31,6 +31,9 @@ inline constexpr SearchTolerances kSimulatedProfileTolerances{1e-8, 1e-7, 400};
 // The fit with one shape per group of the test of a constant shape: four
 // coordinates and one per group, hence the larger budget.
 inline constexpr SearchTolerances kShapeGroupTolerances{1e-11, 1e-10, 5000};
+// The same for the series simulated to calibrate that test, which need the
+// statistic to about 1e-6 as the calibration's refits do.
+inline constexpr SearchTolerances kSimulatedShapeGroupTolerances{1e-8, 1e-7, 5000};
 // How far from the held life a profile with sig_f held may end (ln N).
 inline constexpr double kHeldLifeTolerance = 1e-10;
 

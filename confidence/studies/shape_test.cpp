@@ -53,16 +53,21 @@ struct Fit {
 // its optimum, and the one-shape fit again from the larger's curve, since a
 // one-shape fit that stopped short of its optimum would make the statistic
 // too large.
+// Both fits; a simulated series stops its searches at the coarser
+// tolerances its statistic needs (simulated true), the data's at the fine ones.
 Fit FitBoth(const MeasurementTable& table, int n, double E, Scatter scatter, const Vector& estimate,
-            const std::vector<std::size_t>& rowGroup, std::size_t groups) {
+            const std::vector<std::size_t>& rowGroup, std::size_t groups, bool simulated) {
+  const SearchTolerances& one = simulated ? kSimulatedMinimumTolerances : kMinimumTolerances;
+  const SearchTolerances& perGroup =
+      simulated ? kSimulatedShapeGroupTolerances : kShapeGroupTolerances;
   Fit fit;
   const SearchBounds bounds = SearchBounds::For(scatter);
   const SmoothCost common(table, n, E, scatter);
   const Working start = ToWorking(estimate);
-  const LocalMinimum one = MinimiseFrom(common, start, bounds);
+  const LocalMinimum first = MinimiseFrom(common, start, bounds, one);
   const double atStart = common.Value(start, nullptr);
-  Working oneW = one.cost < atStart ? one.w : start;
-  fit.common = std::min(atStart, one.cost);
+  Working oneW = first.cost < atStart ? first.w : start;
+  fit.common = std::min(atStart, first.cost);
 
   std::vector<MeasurementTable> tables(groups, MeasurementTable(1));
   for (int k = 1; k <= n; ++k) tables[rowGroup[static_cast<std::size_t>(k)]].push_back(table[k]);
@@ -86,7 +91,7 @@ Fit FitBoth(const MeasurementTable& table, int n, double E, Scatter scatter, con
   optimiser.set_lower_bounds(lo);
   optimiser.set_upper_bounds(hi);
   optimiser.set_min_objective(GroupedObjective, &grouped);
-  fit.separateSearch = RunLocalSearch(optimiser, kShapeGroupTolerances, x);
+  fit.separateSearch = RunLocalSearch(optimiser, perGroup, x);
   double separate = grouped.Value(x, none);
   if (!(separate <= startCost)) {
     x = xStart;
@@ -95,7 +100,7 @@ Fit FitBoth(const MeasurementTable& table, int n, double E, Scatter scatter, con
   Working again{x[0], x[1], x[2], x[3], 0};
   for (std::size_t g = 0; g < groups; ++g) again[4] += x[4 + g];
   again[4] /= static_cast<double>(groups);
-  const LocalMinimum second = MinimiseFrom(common, again, bounds);
+  const LocalMinimum second = MinimiseFrom(common, again, bounds, one);
   if (second.cost < fit.common) {
     fit.common = second.cost;
     oneW = second.w;
@@ -130,7 +135,7 @@ void RunCalibrationSeries(void* context, int index) {
   try {
     const MeasurementTable series = SimulatedSeries(
         *c.table, c.n, c.E, *c.truth, static_cast<unsigned long long>(index) + 1, c.scatter);
-    const Fit fit = FitBoth(series, c.n, c.E, c.scatter, *c.truth, *c.rowGroup, c.groups);
+    const Fit fit = FitBoth(series, c.n, c.E, c.scatter, *c.truth, *c.rowGroup, c.groups, true);
     // A series whose fit with a shape per group failed still counts: that
     // search starts at the one-shape optimum and its point is kept only
     // below it, so the statistic is at worst too small, never made up, and
@@ -202,7 +207,7 @@ ShapeTest TestConstantShape(const MeasurementTable& table, int n, double E, Scat
   }
 
   try {
-    const Fit fit = FitBoth(table, n, E, scatter, estimate, rowGroup, test.groups.size());
+    const Fit fit = FitBoth(table, n, E, scatter, estimate, rowGroup, test.groups.size(), false);
     test.commonCost = fit.common;
     test.separateCost = fit.separate;
     test.commonEstimate = fit.commonEstimate;
