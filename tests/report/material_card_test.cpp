@@ -6,6 +6,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <tuple>
 
 #include "demo_folder.hpp"
 #include "report/analysis/report_analysis.hpp"
@@ -273,6 +274,41 @@ TEST_F(CyclicFolder, StressModelAndVerdictChooseTheCardsSource) {
   const std::string card = ReadFile(dir.path() / "off.txt");
   EXPECT_NE(card.find("\ncompatible = no\n"), std::string::npos) << card;
   EXPECT_NE(card.find("incompatible_cyclic_curve"), std::string::npos) << card;
+}
+
+// On about a dozen failures the joint estimate's shape interval holds less
+// often than its level (measured by simulation); the note says so there and
+// only there.
+TEST_F(CyclicFolder, ADozenFailuresWithStressesNoteTheShapesInterval) {
+  std::string data = ReadFile(dir.path() / "steel-cyclic.dat"), dozen;
+  std::istringstream lines(data);
+  for (std::string line; std::getline(lines, line);) {
+    const bool kept = line.rfind("S0", 0) != 0 && line.rfind("S1", 0) != 0 &&
+                      line.rfind("S2", 0) != 0 && line.rfind("S3", 0) != 0;
+    const bool amplitude =
+        line.find(",2.00,") != std::string::npos || line.find(",0.80,") != std::string::npos ||
+        line.find(",0.30,") != std::string::npos || line.find(",0.16,") != std::string::npos;
+    if (kept || amplitude) dozen += line + "\n";
+  }
+  WriteFile(dir.path() / "dozen.dat", dozen);
+  const std::string dozenFit =
+      FittedTo("dozen.dat", "dozen-fit.txt", 205000, {0, 950, -0.09, 0.35, -0.49, 4});
+  const std::string note = "the card's interval of the shape holds less often than its level";
+  for (const auto& [file, fitted, noted] :
+       {std::tuple<std::string, std::string, bool>{"dozen.dat", dozenFit, true},
+        {"steel-cyclic.dat", fit, false}}) {
+    SCOPED_TRACE(file);
+    const RunResult r = Report({fitted, "--data", file, "--calibrate", "0", "--json", "n.json"});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    const auto j = nlohmann::json::parse(ReadFile(dir.path() / "n.json"));
+    EXPECT_EQ(j.at("data").at("tests"), noted ? 12 : 30);
+    EXPECT_EQ(j.at("estimate").at("from"), "lives_and_stresses");
+    bool said = false;
+    for (const auto& sentence : j.at("small_series")) {
+      said = said || sentence.get<std::string>().find(note) != std::string::npos;
+    }
+    EXPECT_EQ(said, noted) << j.at("small_series").dump();
+  }
 }
 
 TEST_F(CyclicFolder, SvgCyclicNeedsStressAmplitudes) {
