@@ -519,6 +519,18 @@ bool ConstantsCalibratedAtTheirEnds(const AnalysisInput& input, const Analysis& 
   return input.calibrationSeries > 0 && analysis.calibration.used > 0;
 }
 
+// Whether coordinate i (0-based) is calibrated where its ends lie: the free
+// curve constants always; the Weibull shape on the joint Cost of lives and
+// stresses too, where the estimate's tails left its interval short (91.5 and
+// 92.0 % at 95 % on 12 and 21 tests) and drawn at its ends it holds its
+// level (93.6 and 94.6 %). On the lives alone the estimate's tails hold the
+// shape's level, and drawn at its ends the lognormal SIGMA did not.
+bool CalibratedWhereItsEndsLie(const AnalysisInput& input, const SearchBounds& bounds,
+                               const Analysis& analysis, int i) {
+  if (HeldCoordinate(bounds, i) || !ConstantsCalibratedAtTheirEnds(input, analysis)) return false;
+  return i < kParameterCount - 1 || (!input.stresses.Empty() && input.scatter == Scatter::Weibull);
+}
+
 // The ends of every parameter's interval, of every life bound of the table
 // and of the band, and every design curve's point. A held constant is not
 // searched: both ends are its value, attained by the centre.
@@ -529,8 +541,7 @@ EndPlan PlanEnds(const AnalysisInput& input, const SearchBounds& bounds, const A
     // A constant calibrated at its ends is first found at the chi-square
     // quantile: the series drawn there spread less than those drawn further
     // out, and an end searched first at a wider q took a q wider still.
-    const bool atItsEnds = i < kParameterCount - 1 && !HeldCoordinate(bounds, i) &&
-                           ConstantsCalibratedAtTheirEnds(input, analysis);
+    const bool atItsEnds = CalibratedWhereItsEndsLie(input, bounds, analysis, i);
     EndThresholds t = ThresholdsOf(analysis, Target::Coordinate(i));
     if (atItsEnds) t = {analysis.uncalibratedThreshold, analysis.uncalibratedThreshold};
     for (int direction : {-1, +1}) {
@@ -815,12 +826,13 @@ void Collect(const AnalysisInput& input, const SearchBounds& bounds, const EndPl
   }
 }
 
-// Each end of a free constant's interval (sig_f, b, eps_f, c), once found at
-// the chi-square q, calibrated by series drawn from the vector it was
-// found at, and searched again from the centre at that q. An end the box
-// stopped has no truth beyond it to test, and one not found no vector to draw
-// from: both keep the first q. The shape's ends keep the estimate's tails,
-// which hold its level: drawn at its ends they did not.
+// Each end of a free constant's interval (sig_f, b, eps_f, c, and the
+// Weibull shape on the joint Cost), once found at the chi-square q, calibrated by
+// series drawn from the vector it was found at, and searched again from the
+// centre at that q. An end the box stopped has no truth beyond it to test,
+// and one not found no vector to draw from: both keep the first q. On the
+// lives alone the shape's ends keep the estimate's tails, which hold its
+// level there (CalibratedWhereItsEndsLie).
 void CalibrateConstantsWhereTheirEndsLie(const AnalysisInput& input, const SearchBounds& bounds,
                                          const Region& region, Analysis& analysis, EndPlan& plan,
                                          EndSearch& search) {
@@ -831,8 +843,8 @@ void CalibrateConstantsWhereTheirEndsLie(const AnalysisInput& input, const Searc
   // searched at: the chi-square quantile (PlanEnds).
   std::vector<CalibratedEnds> constants;
   bool moved = false;
-  for (int i = 0; i < kParameterCount - 1; ++i) {
-    if (HeldCoordinate(bounds, i)) continue;
+  for (int i = 0; i < kParameterCount; ++i) {
+    if (!CalibratedWhereItsEndsLie(input, bounds, analysis, i)) continue;
     CalibratedEnds ends;
     ends.target = Target::Coordinate(i);
     ends.lowerQ = ends.upperQ = analysis.quantile;
@@ -861,7 +873,16 @@ void CalibrateConstantsWhereTheirEndsLie(const AnalysisInput& input, const Searc
     }
     constants.push_back(ends);
   }
-  // Listed first, in the parameters' order, before the shape's.
+  // Listed first, in the parameters' order; a shape calibrated here takes
+  // the place of the estimate's tails.
+  const Target shape = Target::Coordinate(kParameterCount - 1);
+  auto isShape = [&](const CalibratedEnds& e) {
+    return e.target.kind == shape.kind && e.target.index == shape.index;
+  };
+  if (std::any_of(constants.begin(), constants.end(), isShape)) {
+    auto& listed = analysis.calibratedEnds;
+    listed.erase(std::remove_if(listed.begin(), listed.end(), isShape), listed.end());
+  }
   analysis.calibratedEnds.insert(analysis.calibratedEnds.begin(), constants.begin(),
                                  constants.end());
   if (moved) search.Run();

@@ -15,10 +15,6 @@ namespace {
 
 // Points of the design curves' grid across the tested strain range.
 constexpr int kDesignGridPoints = 21;
-// Below this many failures the joint estimate's intervals of c' and of the
-// shape under-cover: measured at 12 tests with stress amplitudes (the lives
-// alone held their level there under both scatters).
-constexpr int kFewFailuresForConstants = 15;
 
 // Why the data decide little, in a reviewer's words; empty when they decide
 // enough. Failures, not tests: a runout bounds a life from one side only.
@@ -47,14 +43,6 @@ std::vector<std::string> WeakData(const ReportAnalysis& a) {
                failures, failures == 1 ? "" : "s",
                a.stated == confidence::Scatter::Weibull ? "Weibull shape tends to come out too high"
                                                         : "SIGMA tends to come out too low"));
-  }
-  if (failures < kFewFailuresForConstants && a.request.confidenceLevel > 0 && a.jointSource) {
-    // Measured by the stress-model benchmark at 12 tests; the constants
-    // held theirs.
-    reasons.push_back(
-        "in series of about a dozen failures the card's interval of the shape holds less often "
-        "than its level with the stress amplitudes (91.5 % of the time at 95 % in simulated "
-        "series of 12 tests, both ends alike); those of the strain-life constants held theirs");
   }
   if (amplitudes < 3) {
     reasons.push_back(Format(

@@ -240,6 +240,12 @@ std::string CalibrationText(const ReportAnalysis& r, const ConfidenceReport& rep
         c.series, r.data.n, runouts > 0 ? "censored at the largest runout count" : "uncensored",
         c.used);
     if (!a.calibratedEnds.empty()) {
+      const bool shapeAtItsEnds =
+          std::any_of(a.calibratedEnds.begin(), a.calibratedEnds.end(), [](const auto& e) {
+            return e.target.kind == confidence::Target::Kind::Coordinate &&
+                   e.target.index == kParameterCount - 1 &&
+                   (e.lowerEndRoots > 0 || e.upperEndRoots > 0);
+          });
       sentence += Format(
           "In each series the profile likelihood-ratio statistic W of c' = b + c and of the "
           "lives at the lowest, middle and highest tested amplitude was taken at its true value, "
@@ -256,14 +262,16 @@ std::string CalibrationText(const ReportAnalysis& r, const ConfidenceReport& rep
           "series and that of the third whose scatter came out narrowest (marked 'narrowest "
           "third'). The mean W "
           "was %.4g against 1 in large samples. An end of the interval of a curve constant "
-          "(sig_f, b, eps_f, c) is calibrated where it lies, since the constants are "
+          "(sig_f, b, eps_f, c) is calibrated where it lies%s, since the constants are "
           "extrapolations far beyond the tested lives and r spreads differently at an end than "
           "at the estimate: found first at the chi-square q, the end is the truth of %d "
           "further series drawn from the vector that attains it, each refitted and profiled at "
           "the end's value, and is searched again at the q of their tail (an end on a bound of "
           "the range keeps the first q, marked 'chi-square').",
           PercentText((1 + a.level) / 2).c_str(), PercentText((1 - a.level) / 2).c_str(),
-          a.quantile, c.meanStatistic, std::max(1, c.series / confidence::kEndSeriesShare));
+          a.quantile, c.meanStatistic,
+          shapeAtItsEnds ? ", and so is one of the shape of lives and stresses together" : "",
+          std::max(1, c.series / confidence::kEndSeriesShare));
     } else {
       sentence += Format(
           "The mean profile likelihood-ratio statistic of the shape %s and of lives across the "
@@ -297,8 +305,11 @@ std::string CalibrationText(const ReportAnalysis& r, const ConfidenceReport& rep
     for (const confidence::CalibratedEnds& ends : a.calibratedEnds) {
       const std::string lowerRange = Format("%.4f .. %.4f", ends.lowerQLow, ends.lowerQHigh);
       const std::string upperRange = Format("%.4f .. %.4f", ends.upperQLow, ends.upperQHigh);
+      // A constant's ends, and the shape's on the joint Cost, are drawn
+      // where they lie; the lives' ends are read from the narrowest third.
       const bool parameter = ends.target.kind == confidence::Target::Kind::Coordinate &&
-                             ends.target.index < kParameterCount - 1;
+                             (ends.target.index < kParameterCount - 1 || ends.lowerEndRoots > 0 ||
+                              ends.upperEndRoots > 0);
       const bool lower = parameter ? ends.lowerEndRoots > 0 : ends.lowerFromNarrowThird;
       const bool upper = parameter ? ends.upperEndRoots > 0 : ends.upperFromNarrowThird;
       const std::string what = parameter ? "drawn at" : "narrowest third:";

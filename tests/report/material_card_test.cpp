@@ -3,10 +3,10 @@
 // report, and a --svg-cyclic without stress amplitudes refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <tuple>
 
 #include "demo_folder.hpp"
 #include "report/analysis/report_analysis.hpp"
@@ -276,10 +276,11 @@ TEST_F(CyclicFolder, StressModelAndVerdictChooseTheCardsSource) {
   EXPECT_NE(card.find("incompatible_cyclic_curve"), std::string::npos) << card;
 }
 
-// On about a dozen failures the joint estimate's shape interval holds less
-// often than its level (measured by simulation); the note says so there and
-// only there.
-TEST_F(CyclicFolder, ADozenFailuresWithStressesNoteTheShapesInterval) {
+// With the stress amplitudes the Weibull shape's interval is calibrated
+// where its ends lie, as the strain-life constants' are (drawn from the
+// estimate its tails left the interval short on a dozen failures); on the
+// lives alone, and for the lognormal SIGMA, it keeps the estimate's tails.
+TEST_F(CyclicFolder, TheJointShapeIsCalibratedWhereItsEndsLie) {
   std::string data = ReadFile(dir.path() / "steel-cyclic.dat"), dozen;
   std::istringstream lines(data);
   for (std::string line; std::getline(lines, line);) {
@@ -293,21 +294,44 @@ TEST_F(CyclicFolder, ADozenFailuresWithStressesNoteTheShapesInterval) {
   WriteFile(dir.path() / "dozen.dat", dozen);
   const std::string dozenFit =
       FittedTo("dozen.dat", "dozen-fit.txt", 205000, {0, 950, -0.09, 0.35, -0.49, 4});
-  const std::string note = "the card's interval of the shape holds less often than its level";
-  for (const auto& [file, fitted, noted] :
-       {std::tuple<std::string, std::string, bool>{"dozen.dat", dozenFit, true},
-        {"steel-cyclic.dat", fit, false}}) {
-    SCOPED_TRACE(file);
-    const RunResult r = Report({fitted, "--data", file, "--calibrate", "0", "--json", "n.json"});
-    ASSERT_EQ(r.exitStatus, 0) << r.err;
-    const auto j = nlohmann::json::parse(ReadFile(dir.path() / "n.json"));
-    EXPECT_EQ(j.at("data").at("tests"), noted ? 12 : 30);
-    EXPECT_EQ(j.at("estimate").at("from"), "lives_and_stresses");
-    bool said = false;
-    for (const auto& sentence : j.at("small_series")) {
-      said = said || sentence.get<std::string>().find(note) != std::string::npos;
+  auto endRoots = [](const nlohmann::json& ends, const std::string& shape) {
+    for (const auto& e : ends) {
+      if (e.at("statement") == shape) {
+        return std::pair<int, int>{e.at("end_roots").at("lower"), e.at("end_roots").at("upper")};
+      }
     }
-    EXPECT_EQ(said, noted) << j.at("small_series").dump();
+    ADD_FAILURE() << shape << " not calibrated: " << ends.dump();
+    return std::pair<int, int>{-1, -1};
+  };
+  for (const bool joint : {true, false}) {
+    SCOPED_TRACE(joint ? "lives and stresses" : "lives alone");
+    std::vector<std::string> args = {dozenFit, "--data", "dozen.dat", "--calibrate",
+                                     "40",     "--json", "s.json"};
+    if (!joint) args.insert(args.end(), {"--stress-model", "lives"});
+    const RunResult r = Report(args);
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    const auto j = nlohmann::json::parse(ReadFile(dir.path() / "s.json"));
+    EXPECT_EQ(j.at("data").at("tests"), 12);
+    EXPECT_EQ(j.at("estimate").at("from"), joint ? "lives_and_stresses" : "lives");
+    const auto [lower, upper] = endRoots(j.at("calibration").at("per_end"), "BETA");
+    EXPECT_EQ(lower > 0 && upper > 0, joint);
+    if (!joint) {
+      EXPECT_EQ(lower + upper, 0);
+    }
+    // The lognormal model beside keeps the estimate's tails for SIGMA.
+    const auto& lognormal = j.at("models").at(1);
+    ASSERT_EQ(lognormal.at("name"), "lognormal");
+    const auto sigma = endRoots(lognormal.at("confidence").at("calibrated_ends"), "SIGMA");
+    EXPECT_EQ(sigma.first + sigma.second, 0);
+    // The calibration's sentence says which ends were drawn where they lie.
+    std::string text = r.out;
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    text.erase(
+        std::unique(text.begin(), text.end(), [](char x, char y) { return x == ' ' && y == ' '; }),
+        text.end());
+    const bool said =
+        text.find("and so is one of the shape of lives and stresses together") != std::string::npos;
+    EXPECT_EQ(said, joint);
   }
 }
 
