@@ -11,13 +11,18 @@
 // compatible truth and on stresses from a K' 20 % above the implied one.
 // Lives from three tests per amplitude, strain amplitudes log-spaced from
 // 0.02 down to 0.003; every draw from this program's own seeded generator.
+// With SCATTER "lognormal" the lives are lognormal instead (median on the
+// same curve, SIGMA 0.257 of ln N) and the card's intervals are those of the
+// lognormal model on the joint Cost, as the report states them beside the
+// Weibull ones; the verdict stays the Weibull one, as in the report.
 //
-//   stress_model_bench TESTS SERIES [FIRST_SEED [INNER [THREADS]]]
+//   stress_model_bench TESTS SERIES [FIRST_SEED [INNER [THREADS [SCATTER]]]]
 #include <boost/math/distributions/normal.hpp>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "confidence/engine/confidence_analysis.hpp"
@@ -36,6 +41,8 @@ constexpr double kE = 200000;
 // sig_f, b, eps_f, c (c' = b + c = -0.6), BETA.
 const Vector kTruth{0, 1000, -0.09, 0.4, -0.51, 3};
 constexpr double kStressScatter = 0.03;
+// The lognormal truth's SIGMA of ln N about the median on the same curve.
+constexpr double kTrueSigma = 0.257;
 
 double Uniform(std::mt19937_64& generator) {
   return (static_cast<double>(generator() >> 11) + 0.5) * 0x1.0p-53;
@@ -60,7 +67,7 @@ struct Draw {
   int n = 0;
 };
 
-Draw DrawSeries(int tests, unsigned long long seed, double strengthFactor) {
+Draw DrawSeries(int tests, unsigned long long seed, double strengthFactor, Scatter scatter) {
   std::mt19937_64 generator(seed);
   const boost::math::normal_distribution<double> normal;
   const int amplitudes = tests / 3;
@@ -72,7 +79,10 @@ Draw DrawSeries(int tests, unsigned long long seed, double strengthFactor) {
         std::exp(std::log(0.02) + level * (std::log(0.003) - std::log(0.02)) / (amplitudes - 1));
     MeasurementPoint point{};
     point[1] = eps_a;
-    point[2] = ScaleAt(eps_a) * std::pow(-std::log(Uniform(generator)), 1 / kTruth[5]);
+    point[2] = scatter == Scatter::Weibull
+                   ? ScaleAt(eps_a) * std::pow(-std::log(Uniform(generator)), 1 / kTruth[5])
+                   : ScaleAt(eps_a) *
+                         std::exp(kTrueSigma * boost::math::quantile(normal, Uniform(generator)));
     d.table.push_back(point);
     const double z = boost::math::quantile(normal, Uniform(generator));
     d.stress.push_back(
@@ -122,7 +132,8 @@ StressResponses ResponsesOf(const Draw& d) {
 // The card's intervals of sig_f', b, eps_f', c', BETA as the report states
 // them from the joint estimate: the engine's analysis on the joint Cost with
 // its calibration, and the c' interval at its calibrated thresholds.
-std::vector<Interval> CardIntervals(const Draw& d, const Fits& f, int inner, int threads) {
+std::vector<Interval> CardIntervals(const Draw& d, const Fits& f, int inner, int threads,
+                                    Scatter scatter) {
   AnalysisInput input;
   input.table = &d.table;
   input.n = d.n;
@@ -140,6 +151,17 @@ std::vector<Interval> CardIntervals(const Draw& d, const Fits& f, int inner, int
   input.designs.clear();
   input.calibrationSeries = inner;
   input.threads = threads;
+  if (scatter == Scatter::Lognormal) {
+    // The lognormal model beside, from the Weibull joint estimate.
+    input = LognormalInput(input, f.joint);
+    const Analysis analysis = Analyse(input);
+    const Vector& p = analysis.optimum.refined;
+    const Interval sum = ExponentSumInterval(d.table, d.n, kE, p, analysis.optimum.refinedCost,
+                                             ThresholdsOf(analysis, Target::ExponentSum()),
+                                             Scatter::Lognormal, {}, {}, input.stresses);
+    return {analysis.intervals[0], analysis.intervals[1], analysis.intervals[2], sum,
+            analysis.intervals[4]};
+  }
   const Analysis analysis = Analyse(input);
   const Vector& p = analysis.optimum.refined;
   const Interval sum = ExponentSumInterval(
@@ -161,12 +183,15 @@ int main(int argc, char** argv) {
   const unsigned long long first = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1;
   const int inner = argc > 4 ? std::atoi(argv[4]) : 400;
   const int threads = argc > 5 ? std::atoi(argv[5]) : 2;
+  const Scatter scatter =
+      argc > 6 && std::string(argv[6]) == "lognormal" ? Scatter::Lognormal : Scatter::Weibull;
   int missed[5][2] = {};
   int used = 0, rejected = 0, rejectedSimulated = 0, compatible = 0, covered[5] = {0, 0, 0, 0, 0};
   double livesB = 0, jointB = 0, livesS = 0, jointS = 0;
-  const double truth[] = {kTruth[1], kTruth[2], kTruth[3], kTruth[2] + kTruth[4], kTruth[5]};
+  const double truth[] = {kTruth[1], kTruth[2], kTruth[3], kTruth[2] + kTruth[4],
+                          scatter == Scatter::Weibull ? kTruth[5] : kTrueSigma};
   for (int i = 0; i < series; ++i) {
-    const Draw d = DrawSeries(tests, first + i, 1.0);
+    const Draw d = DrawSeries(tests, first + i, 1.0, scatter);
     const Fits f = FitBoth(d);
     if (!f.ok) continue;
     ++used;
@@ -184,7 +209,7 @@ int main(int argc, char** argv) {
                           f.curve, d.stress, {}, inner, threads);
     rejectedSimulated += simulated.statement.Made() && simulated.pValue.value < 0.05;
     compatible += f.test.compatible;
-    const std::vector<Interval> intervals = CardIntervals(d, f, inner, threads);
+    const std::vector<Interval> intervals = CardIntervals(d, f, inner, threads, scatter);
     for (int j = 0; j < 5; ++j) {
       const bool below = truth[j] < intervals[j].lower.value;
       const bool above = truth[j] > intervals[j].upper.value;
@@ -195,13 +220,14 @@ int main(int argc, char** argv) {
   }
   int offUsed = 0, offIncompatible = 0, offRejected = 0;
   for (int i = 0; i < series; ++i) {
-    const Fits f = FitBoth(DrawSeries(tests, first + 100000 + i, 1.2));
+    const Fits f = FitBoth(DrawSeries(tests, first + 100000 + i, 1.2, scatter));
     if (!f.ok) continue;
     ++offUsed;
     offIncompatible += !f.test.compatible;
     offRejected += f.test.chiSquarePValue < 0.05;
   }
   auto rate = [](int count, int of) { return of > 0 ? 100.0 * count / of : NAN; };
+  const char* shape = scatter == Scatter::Weibull ? "BETA" : "SIGMA";
   std::printf("tests %d, series %d (used %d; K' 20 %% off: %d)\n", tests, series, used, offUsed);
   std::printf("rms error of b: lives alone %.4f, joint %.4f\n", std::sqrt(livesB / used),
               std::sqrt(jointB / used));
@@ -209,10 +235,10 @@ int main(int argc, char** argv) {
               std::sqrt(jointS / used));
   std::printf(
       "coverage of the card's joint 95 %% intervals (calibrated by %d series): sig_f' %.1f, "
-      "b %.1f, eps_f' %.1f, c' %.1f, BETA %.1f %%\n",
+      "b %.1f, eps_f' %.1f, c' %.1f, %s %.1f %%\n",
       inner, rate(covered[0], used), rate(covered[1], used), rate(covered[2], used),
-      rate(covered[3], used), rate(covered[4], used));
-  const char* names[] = {"sig_f'", "b", "eps_f'", "c'", "BETA"};
+      rate(covered[3], used), shape, rate(covered[4], used));
+  const char* names[] = {"sig_f'", "b", "eps_f'", "c'", shape};
   for (int j = 0; j < 5; ++j) {
     std::printf("  %-6s truth below the lower end %.1f %%, above the upper end %.1f %%\n", names[j],
                 rate(missed[j][0], used), rate(missed[j][1], used));

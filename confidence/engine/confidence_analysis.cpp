@@ -520,15 +520,15 @@ bool ConstantsCalibratedAtTheirEnds(const AnalysisInput& input, const Analysis& 
 }
 
 // Whether coordinate i (0-based) is calibrated where its ends lie: the free
-// curve constants always; the Weibull shape on the joint Cost of lives and
-// stresses too, where the estimate's tails left its interval short (91.5 and
-// 92.0 % at 95 % on 12 and 21 tests) and drawn at its ends it holds its
-// level (93.6 and 94.6 %). On the lives alone the estimate's tails hold the
-// shape's level, and drawn at its ends the lognormal SIGMA did not.
+// curve constants always; the shape too on the joint Cost of lives and
+// stresses, where the estimate's tails left its interval short under either
+// scatter (BETA 91.5 and 92.0 %, SIGMA 92.5 and 91.5 % at 95 % on 12 and 21
+// tests). On the lives alone the estimate's tails hold the shape's level,
+// and drawn at its ends the lognormal SIGMA did not.
 bool CalibratedWhereItsEndsLie(const AnalysisInput& input, const SearchBounds& bounds,
                                const Analysis& analysis, int i) {
   if (HeldCoordinate(bounds, i) || !ConstantsCalibratedAtTheirEnds(input, analysis)) return false;
-  return i < kParameterCount - 1 || (!input.stresses.Empty() && input.scatter == Scatter::Weibull);
+  return i < kParameterCount - 1 || !input.stresses.Empty();
 }
 
 // The ends of every parameter's interval, of every life bound of the table
@@ -827,7 +827,7 @@ void Collect(const AnalysisInput& input, const SearchBounds& bounds, const EndPl
 }
 
 // Each end of a free constant's interval (sig_f, b, eps_f, c, and the
-// Weibull shape on the joint Cost), once found at the chi-square q, calibrated by
+// shape on the joint Cost), once found at the chi-square q, calibrated by
 // series drawn from the vector it was found at, and searched again from the
 // centre at that q. An end the box stopped has no truth beyond it to test,
 // and one not found no vector to draw from: both keep the first q. On the

@@ -276,10 +276,10 @@ TEST_F(CyclicFolder, StressModelAndVerdictChooseTheCardsSource) {
   EXPECT_NE(card.find("incompatible_cyclic_curve"), std::string::npos) << card;
 }
 
-// With the stress amplitudes the Weibull shape's interval is calibrated
-// where its ends lie, as the strain-life constants' are (drawn from the
-// estimate its tails left the interval short on a dozen failures); on the
-// lives alone, and for the lognormal SIGMA, it keeps the estimate's tails.
+// With the stress amplitudes the shape's interval is calibrated where its
+// ends lie, as the strain-life constants' are, under either scatter (drawn
+// from the estimate its tails left the interval short on a dozen failures);
+// on the lives alone it keeps the estimate's tails.
 TEST_F(CyclicFolder, TheJointShapeIsCalibratedWhereItsEndsLie) {
   std::string data = ReadFile(dir.path() / "steel-cyclic.dat"), dozen;
   std::istringstream lines(data);
@@ -313,16 +313,19 @@ TEST_F(CyclicFolder, TheJointShapeIsCalibratedWhereItsEndsLie) {
     const auto j = nlohmann::json::parse(ReadFile(dir.path() / "s.json"));
     EXPECT_EQ(j.at("data").at("tests"), 12);
     EXPECT_EQ(j.at("estimate").at("from"), joint ? "lives_and_stresses" : "lives");
-    const auto [lower, upper] = endRoots(j.at("calibration").at("per_end"), "BETA");
-    EXPECT_EQ(lower > 0 && upper > 0, joint);
-    if (!joint) {
-      EXPECT_EQ(lower + upper, 0);
-    }
-    // The lognormal model beside keeps the estimate's tails for SIGMA.
+    // The Weibull model's BETA, and the lognormal model's SIGMA beside it.
     const auto& lognormal = j.at("models").at(1);
     ASSERT_EQ(lognormal.at("name"), "lognormal");
-    const auto sigma = endRoots(lognormal.at("confidence").at("calibrated_ends"), "SIGMA");
-    EXPECT_EQ(sigma.first + sigma.second, 0);
+    for (const auto& [shape, ends] :
+         {std::pair<std::string, nlohmann::json>{"BETA", j.at("calibration").at("per_end")},
+          {"SIGMA", lognormal.at("confidence").at("calibrated_ends")}}) {
+      SCOPED_TRACE(shape);
+      const auto [lower, upper] = endRoots(ends, shape);
+      EXPECT_EQ(lower > 0 && upper > 0, joint);
+      if (!joint) {
+        EXPECT_EQ(lower + upper, 0);
+      }
+    }
     // The calibration's sentence says which ends were drawn where they lie.
     std::string text = r.out;
     std::replace(text.begin(), text.end(), '\n', ' ');
