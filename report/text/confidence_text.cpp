@@ -305,11 +305,12 @@ std::string CalibrationText(const ReportAnalysis& r, const ConfidenceReport& rep
     for (const confidence::CalibratedEnds& ends : a.calibratedEnds) {
       const std::string lowerRange = Format("%.4f .. %.4f", ends.lowerQLow, ends.lowerQHigh);
       const std::string upperRange = Format("%.4f .. %.4f", ends.upperQLow, ends.upperQHigh);
-      // A constant's ends, and the shape's on the joint Cost, are drawn
-      // where they lie; the lives' ends are read from the narrowest third.
-      const bool parameter = ends.target.kind == confidence::Target::Kind::Coordinate &&
-                             (ends.target.index < kParameterCount - 1 || ends.lowerEndRoots > 0 ||
-                              ends.upperEndRoots > 0);
+      // A parameter calibrated where its ends lie (every constant, and the
+      // shape on the joint Cost) rests on no roots drawn at the estimate; its
+      // ends are drawn at or keep the chi-square q. The lives' ends are read
+      // from the narrowest third.
+      const bool parameter =
+          ends.target.kind == confidence::Target::Kind::Coordinate && ends.roots == 0;
       const bool lower = parameter ? ends.lowerEndRoots > 0 : ends.lowerFromNarrowThird;
       const bool upper = parameter ? ends.upperEndRoots > 0 : ends.upperFromNarrowThird;
       const std::string what = parameter ? "drawn at" : "narrowest third:";
