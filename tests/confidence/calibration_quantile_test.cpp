@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "confidence/engine/calibration.hpp"
+#include "confidence/engine/stress_response.hpp"
+#include "confidence/studies/compatibility.hpp"
 #include "confidence_fixture.hpp"
 
 namespace enfit::confidence {
@@ -19,12 +21,12 @@ constexpr double kLevel = 0.5;  // tails at the 25 % and 75 % quantiles
 
 // The signed root of coordinate `held` at its true value in one simulated
 // series: sign(refit - truth) sqrt(2 (profile at the truth - refit)), both
-// minimised by Nelder-Mead from the truth.
+// minimised by Nelder-Mead from the truth; with stresses, of the joint Cost.
 double IndependentRoot(const MeasurementTable& series, int n, double E, const Working& truth,
-                       int held) {
+                       int held, const StressResponses& stresses = {}) {
   const SearchBounds bounds = SearchBounds::For(Scatter::Weibull);
   const Working lowerW = WorkingLower(bounds), upperW = WorkingUpper(bounds);
-  const SmoothCost cost(series, n, E, Scatter::Weibull, bounds);
+  const SmoothCost cost(series, n, E, Scatter::Weibull, bounds, stresses);
   auto value = [&](const std::vector<double>& x) {
     Working w;
     std::copy(x.begin(), x.end(), w.begin());
@@ -143,6 +145,61 @@ TEST(CalibrationQuantiles, AConstantsEndIsCalibratedWhereItLies) {
       EXPECT_DOUBLE_EQ(end.threshold,
                        a.optimum.refinedCost + (direction < 0 ? ends->lowerQ : ends->upperQ) / 2);
     }
+  }
+}
+
+// With stress amplitudes the shape's ends are calibrated where they lie too:
+// lives and stresses drawn at each end with the ends' seeds, refitted and
+// profiled on the joint Cost apart from the engine, give the q the end was
+// searched again at (the shape's own tail, no chi-square floor).
+TEST(CalibrationQuantiles, AJointShapesEndIsCalibratedWhereItLies) {
+  testing::Series demo;
+  testing::LoadDemo(demo);
+  AnalysisInput input = demo.input;
+  // Stresses about the cyclic curve the demo's estimate implies, +-2 %.
+  const Vector estimate = Refine(demo.input).refined;
+  const double lnK = std::log(ImpliedK(estimate)), nPrime = ImpliedN(estimate);
+  for (int k = 1; k <= demo.n; ++k) {
+    const double eps_a = demo.table[k][1];
+    input.stresses.strainAmplitude.push_back(eps_a);
+    input.stresses.modulus.push_back(input.E);
+    input.stresses.logStress.push_back(
+        CurveLogStress(eps_a, input.E, lnK, nPrime, nullptr, nullptr) + (k % 2 ? 0.02 : -0.02));
+  }
+  input.fileCost +=
+      StressTerm(input.stresses, ToWorking(input.fileParameters).data(), false, nullptr);
+  input.calibrationSeries = 80;  // 20 series at each end: ranks 5 and 16 of 20
+  input.level = kLevel;
+  const Analysis a = Analyse(input);
+  const int series = input.calibrationSeries / kEndSeriesShare;
+  const SearchBounds bounds = SearchBounds::For(Scatter::Weibull);
+  const int shape = kParameterCount - 1;
+  const CalibratedEnds* ends = nullptr;
+  for (const CalibratedEnds& e : a.calibratedEnds) {
+    if (e.target.kind == Target::Kind::Coordinate && e.target.index == shape) ends = &e;
+  }
+  ASSERT_NE(ends, nullptr);
+  for (int direction : {-1, +1}) {
+    SCOPED_TRACE(direction < 0 ? "lower end" : "upper end");
+    ASSERT_EQ(direction < 0 ? ends->lowerEndRoots : ends->upperEndRoots, series);
+    const Vector& drawnAt = direction < 0 ? ends->lowerDrawnAt : ends->upperDrawnAt;
+    const Working truth = ToWorking(drawnAt, bounds);
+    std::vector<double> roots;
+    for (int k = 1; k <= series; ++k) {
+      const unsigned long long seed = kEndSeedOffset + static_cast<unsigned long long>(k);
+      const MeasurementTable lives = SimulatedSeries(demo.table, demo.n, input.E, drawnAt, seed);
+      const StressResponses stresses =
+          SimulatedStresses(input.stresses, drawnAt, StressScatter(input.stresses, drawnAt),
+                            kStressSeedOffset + seed);
+      roots.push_back(IndependentRoot(lives, demo.n, input.E, truth, shape, stresses));
+    }
+    const double root = QuantileOf(roots, direction < 0 ? (1 + kLevel) / 2 : (1 - kLevel) / 2);
+    const double onSide = direction < 0 ? std::max(0.0, root) : std::min(0.0, root);
+    const double q = onSide * onSide;
+    EXPECT_NEAR(direction < 0 ? ends->lowerQ : ends->upperQ, q, 0.03 * q + 1e-3);
+    const End& end = direction < 0 ? a.intervals[shape].lower : a.intervals[shape].upper;
+    EXPECT_DOUBLE_EQ(end.threshold,
+                     a.optimum.refinedCost + (direction < 0 ? ends->lowerQ : ends->upperQ) / 2);
   }
 }
 
