@@ -4,9 +4,11 @@
 //   coverage_score score LAYOUT REPORT.json
 //       one line per statement of the report: its name, its nominal level
 //       and where the truth lies: "in" (inside the interval, or above a
-//       one-sided lower bound), "low" (below the interval or bound), "high"
-//       (above it) or "missing" (the report did not state it); the level is
-//       "-" where the report gives none
+//       one-sided lower bound), "open" (inside a parameter's interval that
+//       is the whole range searched: the data leave the parameter open on
+//       both sides), "low" (below the interval or bound), "high" (above it)
+//       or "missing" (the report did not state it); the level is "-" where
+//       the report gives none
 //   coverage_score tally LABEL=SCORES...
 //       a table of the rates per statement, one column group per LABEL
 //
@@ -60,6 +62,23 @@ const char* Outcome(const json& object, const char* lowerKey, const char* upperK
   return "in";
 }
 
+// Whether both ends of a curve constant's interval are the edges of the
+// range searched: such an interval holds whatever the truth within the
+// range, so its rate says how often the data leave the constant open, not
+// how well the ends are calibrated.
+bool SpansTheRange(const json& interval, const json& box, int i) {
+  if (!IsNumber(interval, "lower") || !IsNumber(interval, "upper") || !box.is_object())
+    return false;
+  const json lower = box.value("lower", json()), upper = box.value("upper", json());
+  if (!lower.is_array() || !upper.is_array() || lower.size() != 5 || upper.size() != 5)
+    return false;
+  auto at = [](double value, const json& edge) {
+    return edge.is_number() && std::fabs(value - edge.get<double>()) <= 1e-9 * std::fabs(value);
+  };
+  return at(interval["lower"].get<double>(), lower[i]) &&
+         at(interval["upper"].get<double>(), upper[i]);
+}
+
 void Line(const std::string& statement, const std::string& nominal, const char* outcome) {
   std::printf("%s\t%s\t%s\n", statement.c_str(), nominal.c_str(), outcome);
 }
@@ -95,13 +114,17 @@ int Score(const enfit::bench::CoverageLayout& layout, const char* path) {
       }
     }
   }
+  // The four constants share the box of the stated estimate in both models.
+  const json box = report.value("search_box", json());
   for (int i = 0; i < 5; ++i) {
     const std::string name = lognormal && i == 4 ? "SIGMA" : kParameterNames[i];
     const std::string statement =
         name + (lognormal ? " (lognormal model)" : "") + " in its interval";
     const json interval = intervals.size() == 5 ? intervals[i] : json();
-    Line(statement, level,
-         analysed ? Outcome(interval, "lower", "upper", trueParameters[i]) : "missing");
+    const char* outcome =
+        analysed ? Outcome(interval, "lower", "upper", trueParameters[i]) : "missing";
+    if (std::string(outcome) == "in" && i < 4 && SpansTheRange(interval, box, i)) outcome = "open";
+    Line(statement, level, outcome);
   }
 
   std::vector<double> tableAmplitudes;
@@ -135,6 +158,7 @@ int Score(const enfit::bench::CoverageLayout& layout, const char* path) {
 // The counts of one statement in one column group.
 struct Counts {
   int in = 0, low = 0, high = 0, missing = 0;
+  int open = 0;  // of `in`: the interval was the whole range searched
   int Stated() const { return in + low + high; }
 };
 
@@ -186,11 +210,18 @@ void PrintThirds(const std::vector<Column>& columns, const std::vector<std::stri
   }
 }
 
+// A parameter's interval (or their pooled row), the one statement that can
+// be open: a life's bound is never the whole range of lives.
+bool IsInterval(const std::string& statement) {
+  return statement.find(':') == std::string::npos &&
+         statement.find("interval") != std::string::npos;
+}
+
 // The kind of a statement, for the pooled rows.
 std::string KindOf(const std::string& statement) {
   const std::size_t colon = statement.find(':');
   if (colon != std::string::npos) return "all " + statement.substr(0, colon) + " design lives";
-  if (statement.find("interval") != std::string::npos) return "all parameter intervals";
+  if (IsInterval(statement)) return "all parameter intervals";
   return "all two-sided life bounds";
 }
 
@@ -237,7 +268,8 @@ int Tally(int argc, char** argv) {
       if (nominal.count(statement) == 0) order.push_back(statement), nominal[statement] = NAN;
       if (level != "-") nominal[statement] = std::stod(level);
       Counts& counts = column.statements[statement];
-      if (outcome == "in") ++counts.in;
+      if (outcome == "in" || outcome == "open") ++counts.in;
+      if (outcome == "open") ++counts.open;
       if (outcome == "low") ++counts.low;
       if (outcome == "high") ++counts.high;
       if (outcome == "missing") ++counts.missing;
@@ -248,10 +280,10 @@ int Tally(int argc, char** argv) {
   std::size_t width = 9;
   for (const std::string& statement : order) width = std::max(width, statement.size());
   std::printf("%-*s %7s", static_cast<int>(width), "", "");
-  for (const Column& column : columns) std::printf(" | %-36s", column.label.c_str());
+  for (const Column& column : columns) std::printf(" | %-42s", column.label.c_str());
   std::printf("\n%-*s %7s", static_cast<int>(width), "statement", "nominal");
   for (std::size_t c = 0; c < columns.size(); ++c)
-    std::printf(" | %6s %5s %6s %6s %5s %3s", "rate", "s.e.", "low", "high", "n", "ok");
+    std::printf(" | %6s %5s %6s %6s %5s %5s %3s", "rate", "s.e.", "low", "high", "open", "n", "ok");
   std::printf("\n");
   std::vector<int> within(columns.size(), 0), judged(columns.size(), 0), missing(columns.size(), 0);
   for (const std::string& statement : order) {
@@ -263,7 +295,7 @@ int Tally(int argc, char** argv) {
       const int n = counts.Stated();
       missing[c] += counts.missing;
       if (n == 0 || std::isnan(level)) {
-        std::printf(" | %6s %5s %6s %6s %5d %3s", "-", "-", "-", "-", n, "");
+        std::printf(" | %6s %5s %6s %6s %5s %5d %3s", "-", "-", "-", "-", "-", n, "");
         continue;
       }
       const double rate = static_cast<double>(counts.in) / n;
@@ -272,9 +304,11 @@ int Tally(int argc, char** argv) {
       const bool ok = std::fabs(rate - level) <= 0.025 + 1e-12;
       ++judged[c];
       within[c] += ok;
-      std::printf(" | %6s %5s %6s %6s %5d %3s", Percent(counts.in, n).c_str(),
+      std::printf(" | %6s %5s %6s %6s %5s %5d %3s", Percent(counts.in, n).c_str(),
                   Number(std::round(1000 * se) / 10).c_str(), Percent(counts.low, n).c_str(),
-                  Percent(counts.high, n).c_str(), n, ok ? "yes" : "NO");
+                  Percent(counts.high, n).c_str(),
+                  IsInterval(statement) ? Percent(counts.open, n).c_str() : "-", n,
+                  ok ? "yes" : "NO");
     }
     std::printf("\n");
   }
@@ -289,14 +323,16 @@ int Tally(int argc, char** argv) {
       const Counts counts = columns[c].statements[statement];
       Counts& sum = pooled[kind][c];
       sum.in += counts.in, sum.low += counts.low, sum.high += counts.high;
+      sum.open += counts.open;
     }
   }
   for (const std::string& kind : kinds) {
     std::printf("%-*s %7s", static_cast<int>(width), kind.c_str(), "");
     for (const Counts& sum : pooled[kind]) {
       const int n = sum.Stated();
-      std::printf(" | %6s %5s %6s %6s %5d %3s", Percent(sum.in, n).c_str(), "",
-                  Percent(sum.low, n).c_str(), Percent(sum.high, n).c_str(), n, "");
+      std::printf(" | %6s %5s %6s %6s %5s %5d %3s", Percent(sum.in, n).c_str(), "",
+                  Percent(sum.low, n).c_str(), Percent(sum.high, n).c_str(),
+                  IsInterval(kind) ? Percent(sum.open, n).c_str() : "-", n, "");
     }
     std::printf("\n");
   }
