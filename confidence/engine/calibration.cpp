@@ -161,6 +161,20 @@ void RunEndSeries(void* context, int index) {
 
 }  // namespace
 
+int ShapeEndSeriesCount(int calibrationSeries) {
+  return std::max(1, calibrationSeries / kEndSeriesShare);
+}
+
+int EndSeriesCount(int calibrationSeries, double level) {
+  const int share = ShapeEndSeriesCount(calibrationSeries);
+  const double tail = (1 - level) / 2;
+  for (int B = share; B >= 1; --B) {
+    const double rank = (B + 1) * tail;
+    if (rank >= 1 - 1e-9 && std::fabs(rank - std::round(rank)) <= 1e-9) return B;
+  }
+  return share;
+}
+
 EndRoots RootsAtEnd(const CalibrationInput& input, const Target& target, const Vector& at,
                     int direction) {
   EndRoots result;

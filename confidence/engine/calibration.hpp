@@ -117,11 +117,24 @@ struct Calibration {
 // (1 + level)/2-quantile of r, for an upper end the (1 - level)/2-quantile.
 // Series k draws with seed kEndSeedOffset + k (its stresses with
 // kStressSeedOffset more), the same for every end.
-// An end draws 1/kEndSeriesShare as many series as the estimate's
+// An end draws up to 1/kEndSeriesShare as many series as the estimate's
 // calibration, each with two searches where a series about the estimate has
 // one per statement.
 inline constexpr unsigned long long kEndSeedOffset = 1ULL << 42;
 inline constexpr int kEndSeriesShare = 4;
+// The series a curve constant's end draws: the largest B up to
+// calibrationSeries / kEndSeriesShare for which (B + 1) (1 - level)/2 is
+// whole, so that the end's tail is read at exactly its level (B = 79 of 100
+// at 95 %: its second largest root is passed with probability 2/80, where
+// rank 99 of 100 is passed with 2/101 and an interval covers 96 %, not 95);
+// the share itself where no such B is (the end then misses a little less
+// than its level).
+int EndSeriesCount(int calibrationSeries, double level);
+// The series an end of the joint shape draws: the share itself. Drawn at its
+// ends the shape's interval falls about two points short of a level read
+// exactly (92.0 to 93.5 % at 95 % on 12 and 21 tests), and read at rank 99
+// of 100 it holds 94.0 to 94.5 %.
+int ShapeEndSeriesCount(int calibrationSeries);
 struct EndRoots {
   RootQuantile tail;
   int count = 0;  // roots it rests on

@@ -838,13 +838,15 @@ void CalibrateConstantsWhereTheirEndsLie(const AnalysisInput& input, const Searc
                                          EndSearch& search) {
   if (!ConstantsCalibratedAtTheirEnds(input, analysis)) return;
   CalibrationInput calibrationInput = CalibrationInputOf(input, bounds, analysis.optimum.refined);
-  calibrationInput.series = std::max(1, input.calibrationSeries / kEndSeriesShare);
   // Until an end is calibrated where it lies its q is the one it was first
   // searched at: the chi-square quantile (PlanEnds).
   std::vector<CalibratedEnds> constants;
   bool moved = false;
   for (int i = 0; i < kParameterCount; ++i) {
     if (!CalibratedWhereItsEndsLie(input, bounds, analysis, i)) continue;
+    calibrationInput.series = i < kParameterCount - 1
+                                  ? EndSeriesCount(input.calibrationSeries, input.level)
+                                  : ShapeEndSeriesCount(input.calibrationSeries);
     CalibratedEnds ends;
     ends.target = Target::Coordinate(i);
     ends.lowerQ = ends.upperQ = analysis.quantile;

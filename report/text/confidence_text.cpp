@@ -270,8 +270,13 @@ std::string CalibrationText(const ReportAnalysis& r, const ConfidenceReport& rep
           "the range keeps the first q, marked 'chi-square').",
           PercentText((1 + a.level) / 2).c_str(), PercentText((1 - a.level) / 2).c_str(),
           a.quantile, c.meanStatistic,
-          shapeAtItsEnds ? ", and so is one of the shape of lives and stresses together" : "",
-          std::max(1, c.series / confidence::kEndSeriesShare));
+          shapeAtItsEnds
+              ? Format(", and so is one of the shape of lives and stresses together (from %d "
+                       "series an end)",
+                       confidence::ShapeEndSeriesCount(c.series))
+                    .c_str()
+              : "",
+          confidence::EndSeriesCount(c.series, a.level));
     } else {
       sentence += Format(
           "The mean profile likelihood-ratio statistic of the shape %s and of lives across the "

@@ -101,6 +101,30 @@ TEST(CalibrationQuantiles, AsAnIndependentRefitAndProfileGiveThem) {
   }
 }
 
+// An end draws as many series as let its tail be read at exactly its level:
+// the largest B up to a quarter of the calibration's with (B + 1) times the
+// tail whole, or the quarter itself where there is none.
+TEST(CalibrationQuantiles, AnEndDrawsTheSeriesThatReadItsTailAtItsLevel) {
+  struct Case {
+    int calibrationSeries;
+    double level;
+    int series;
+  };
+  const Case cases[] = {
+      {400, 0.95, 79},   // ranks 2 and 78: 2/80 a side
+      {800, 0.95, 199},  // ranks 5 and 195: 5/200
+      {400, 0.90, 99},   // ranks 5 and 95: 5/100
+      {80, 0.50, 19},    // ranks 5 and 15: 5/20
+      {40, 0.95, 10},    // no B up to 10: the quarter, missing less than its level
+      {400, 0.99, 100},  // none up to 100 either
+      {3, 0.95, 1},      // never none
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.calibrationSeries) + " at " + std::to_string(c.level));
+    EXPECT_EQ(EndSeriesCount(c.calibrationSeries, c.level), c.series);
+  }
+}
+
 // A curve constant's end is calibrated where it was first found: series
 // drawn from that vector with the ends' own seeds, the end's tail read there
 // (the lower end's upper tail, the upper end's lower), and the end searched
@@ -110,10 +134,10 @@ TEST(CalibrationQuantiles, AConstantsEndIsCalibratedWhereItLies) {
   testing::Series demo;
   testing::LoadDemo(demo);
   AnalysisInput input = demo.input;
-  input.calibrationSeries = 80;  // 20 series at each end: ranks 5 and 16 of 20
+  input.calibrationSeries = 80;  // 19 series at each end: ranks 5 and 15 of 19
   input.level = kLevel;
   const Analysis a = Analyse(input);
-  const int series = input.calibrationSeries / kEndSeriesShare;
+  const int series = EndSeriesCount(input.calibrationSeries, input.level);
   const SearchBounds bounds = SearchBounds::For(Scatter::Weibull);
   // sig_f's (0) ends and b's (1).
   for (int held : {0, 1}) {
@@ -171,7 +195,7 @@ TEST(CalibrationQuantiles, AJointShapesEndIsCalibratedWhereItLies) {
   input.calibrationSeries = 80;  // 20 series at each end: ranks 5 and 16 of 20
   input.level = kLevel;
   const Analysis a = Analyse(input);
-  const int series = input.calibrationSeries / kEndSeriesShare;
+  const int series = ShapeEndSeriesCount(input.calibrationSeries);
   const SearchBounds bounds = SearchBounds::For(Scatter::Weibull);
   const int shape = kParameterCount - 1;
   const CalibratedEnds* ends = nullptr;
