@@ -55,6 +55,14 @@ double IndependentRoot(const MeasurementTable& series, int n, double E, const Wo
   return at[held] >= truth[held] ? root : -root;
 }
 
+// The calibrated ends of working coordinate `index`, null when it has none.
+const CalibratedEnds* EndsOf(const Analysis& a, int index) {
+  for (const CalibratedEnds& e : a.calibratedEnds) {
+    if (e.target.kind == Target::Kind::Coordinate && e.target.index == index) return &e;
+  }
+  return nullptr;
+}
+
 // The order statistic a Monte Carlo test of B = count series reads: rank
 // ceil(q (B + 1)) for an upper tail, floor(q (B + 1)) for a lower one.
 double QuantileOf(std::vector<double> roots, double q) {
@@ -142,10 +150,7 @@ TEST(CalibrationQuantiles, AConstantsEndIsCalibratedWhereItLies) {
   // sig_f's (0) ends and b's (1).
   for (int held : {0, 1}) {
     SCOPED_TRACE("coordinate " + std::to_string(held));
-    const CalibratedEnds* ends = nullptr;
-    for (const CalibratedEnds& e : a.calibratedEnds) {
-      if (e.target.kind == Target::Kind::Coordinate && e.target.index == held) ends = &e;
-    }
+    const CalibratedEnds* ends = EndsOf(a, held);
     ASSERT_NE(ends, nullptr);
     for (int direction : {-1, +1}) {
       SCOPED_TRACE(direction < 0 ? "lower end" : "upper end");
@@ -198,10 +203,7 @@ TEST(CalibrationQuantiles, AJointShapesEndIsCalibratedWhereItLies) {
   const int series = ShapeEndSeriesCount(input.calibrationSeries);
   const SearchBounds bounds = SearchBounds::For(Scatter::Weibull);
   const int shape = kParameterCount - 1;
-  const CalibratedEnds* ends = nullptr;
-  for (const CalibratedEnds& e : a.calibratedEnds) {
-    if (e.target.kind == Target::Kind::Coordinate && e.target.index == shape) ends = &e;
-  }
+  const CalibratedEnds* ends = EndsOf(a, shape);
   ASSERT_NE(ends, nullptr);
   for (int direction : {-1, +1}) {
     SCOPED_TRACE(direction < 0 ? "lower end" : "upper end");
