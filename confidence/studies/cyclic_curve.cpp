@@ -5,6 +5,8 @@
 #include <boost/math/distributions/students_t.hpp>
 #include <cmath>
 
+#include "numeric/end_finder.hpp"
+
 namespace enfit::confidence {
 
 namespace {
@@ -122,17 +124,14 @@ double ProfileEnd(const CyclicCurve& curve, const std::vector<double>& stress, c
     inside = trial;
     c = moved;
   }
-  for (int i = 0; i < 60; ++i) {
-    const double mid = (inside + outside) / 2;
+  // Each minimisation starts from the one of the nearest point inside.
+  auto isInside = [&](double value) {
     Constants moved = c;
-    if (profile(mid, moved) < limit) {
-      inside = mid;
-      c = moved;
-    } else {
-      outside = mid;
-    }
-  }
-  return (inside + outside) / 2;
+    if (!(profile(value, moved) < limit)) return false;
+    c = moved;
+    return true;
+  };
+  return FindEnd(inside, outside, isInside, {60, 0}).Middle();
 }
 
 // The least-squares line of ln sigma_a on ln eps_pa of the tests with a

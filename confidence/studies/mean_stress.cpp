@@ -12,6 +12,7 @@
 #include "confidence/engine/data_seed.hpp"
 #include "confidence/engine/simulation_loop.hpp"
 #include "confidence/studies/series_comparison.hpp"
+#include "numeric/end_finder.hpp"
 
 namespace enfit::confidence {
 
@@ -169,15 +170,8 @@ struct GammaProfile {
 // Where the profile crosses the threshold between gamma `inside` (below it)
 // and `outside` (above it): bisection on gamma.
 double Crossing(GammaProfile& profile, double inside, double outside, double threshold) {
-  for (int step = 0; step < 40 && std::fabs(outside - inside) > 1e-6; ++step) {
-    const double middle = 0.5 * (inside + outside);
-    if (profile.Value(middle) > threshold) {
-      outside = middle;
-    } else {
-      inside = middle;
-    }
-  }
-  return 0.5 * (inside + outside);
+  auto isInside = [&](double gamma) { return !(profile.Value(gamma) > threshold); };
+  return FindEnd(inside, outside, isInside, {40, 1e-6}).Middle();
 }
 
 // One end of gamma's interval: steps of 0.05 outward from the estimate until
@@ -466,17 +460,15 @@ LifeInterval WalkerLifeInterval(const MeanStressCost& cost, const SearchBounds& 
       inside = held.logLife;
     }
     if (std::isnan(outside)) continue;
-    for (int step = 0; step < 30 && std::fabs(outside - inside) > 1e-4; ++step) {
-      held.logLife = 0.5 * (inside + outside);
+    auto isInside = [&](double logLife) {
+      held.logLife = logLife;
       WalkerPoint trial = y;
-      if (HeldLifeCost(held, trial) > threshold) {
-        outside = held.logLife;
-      } else {
-        inside = held.logLife;
-        y = trial;
-      }
-    }
-    (direction < 0 ? interval.lower : interval.upper) = 0.5 * (inside + outside);
+      if (HeldLifeCost(held, trial) > threshold) return false;
+      y = trial;
+      return true;
+    };
+    (direction < 0 ? interval.lower : interval.upper) =
+        FindEnd(inside, outside, isInside, {30, 1e-4}).Middle();
   }
   return interval;
 }

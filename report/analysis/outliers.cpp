@@ -9,6 +9,7 @@
 #include <boost/math/distributions/students_t.hpp>
 
 #include "confidence/engine/data_seed.hpp"
+#include "numeric/end_finder.hpp"
 #include "report/analysis/strain_life_curve.hpp"
 
 namespace enfit::report {
@@ -209,11 +210,8 @@ void DensityTails(const RefitLaw& law, double t, double& below, double& above) {
   const double side = t < mode ? 1 : -1;
   double near = 0, far = 1;
   while (law.Density(mode + side * far) > level && far < 1e6) near = far, far *= 2;
-  for (int i = 0; i < 200; ++i) {
-    const double mid = 0.5 * (near + far);
-    (law.Density(mode + side * mid) > level ? near : far) = mid;
-  }
-  const double match = mode + side * 0.5 * (near + far);
+  auto denser = [&](double distance) { return law.Density(mode + side * distance) > level; };
+  const double match = mode + side * FindEnd(near, far, denser, {200, 0}).Middle();
   below = law.Below(std::min(t, match));
   above = law.Above(std::max(t, match));
 }
