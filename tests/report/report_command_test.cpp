@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "demo_folder.hpp"
 #include "fitted_result.hpp"
+#include "report/analysis/data_check.hpp"
+#include "report_findings.hpp"
 #include "support/process.hpp"
 
 using enfit::testing::ShellQuote;
+using Json = nlohmann::json;
 
 namespace {
 
@@ -26,23 +31,43 @@ std::size_t Count(const std::string& text, const std::string& what) {
   return count;
 }
 
+// The report as a user runs it on both files: the winner's file is the
+// fit, the JSON file states it, and the life table has the default columns.
 TEST_F(DemoFolder, ReportOnBothFilesNamesTheWinnerAndUsesIt) {
-  const RunResult r = Report({kGA, kDASA, "--data", "steel-synthetic.dat", "--no-refine"});
+  const RunResult r =
+      Report({kGA, kDASA, "--data", "steel-synthetic.dat", "--no-refine", "--json", "out.json"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_NE(r.out.find("Winner: DASA (lower Cost)\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Strain-life curve (DASA, repetition 10)\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("  sig_f    8.248214e+03  "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("21 points, 7 amplitudes"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("N(10%)"), std::string::npos) << r.out;
+  const Json j = Json::parse(ReadFile(dir.path() / "out.json"));
+  const Json& source = j.at("source");
+  EXPECT_EQ(source.at("file"), kDASA);
+  EXPECT_EQ(source.at("optimiser"), "DASA");
+  EXPECT_EQ(source.at("repetition"), 10);
+  // DASA wins on the lower Cost.
+  EXPECT_LT(source.at("cost").get<double>(),
+            enfit::report::ReadResultFile((dir.path() / kGA).string()).bestCost);
+  // --no-refine: the winner's own vector is the estimate.
+  EXPECT_EQ(j.at("estimate").at("source"), "file");
+  EXPECT_EQ(j.at("estimate").at("parameters"), source.at("parameters"));
+  EXPECT_EQ(source.at("parameters")[0].get<double>(), 8248.214);
+  EXPECT_EQ(j.at("data").at("tests"), 21);
+  ASSERT_EQ(j.at("lives").size(), 7u);  // one row per tested amplitude
+  std::vector<double> columns;
+  for (const Json& q : j.at("lives")[0].at("quantiles")) columns.push_back(q.at("p"));
+  EXPECT_EQ(columns, (std::vector<double>{0.1, 0.5, 0.9}));
 }
 
 TEST_F(DemoFolder, ChosenProbabilitiesBecomeTheColumns) {
-  const RunResult r = Report(
-      {kDASA, "--data=steel-synthetic.dat", "--p", "0.9,0.025,0.5,0.9", "--confidence", "none"});
+  const RunResult r = Report({kDASA, "--data=steel-synthetic.dat", "--p", "0.9,0.025,0.5,0.9",
+                              "--confidence", "none", "--json", "out.json"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
-  // Sorted, once each.
-  EXPECT_NE(r.out.find("ETA  N(2.5%)  N(50%)  N(90%)"), std::string::npos) << r.out;
+  // Sorted, once each, in every row.
+  const Json j = Json::parse(ReadFile(dir.path() / "out.json"));
+  for (const Json& row : j.at("lives")) {
+    std::vector<double> columns;
+    for (const Json& q : row.at("quantiles")) columns.push_back(q.at("p"));
+    EXPECT_EQ(columns, (std::vector<double>{0.025, 0.5, 0.9})) << row;
+  }
 }
 
 TEST_F(DemoFolder, HelpPrintsTheUsage) {
@@ -450,37 +475,48 @@ std::string LineStartingWith(const std::string& text, const std::string& start) 
   return "(no line starts with '" + start + "')";
 }
 
+// Where each stated parameter lies against the box it was searched in, in
+// the vector's order (sig_f, b, eps_f, c, BETA).
+std::vector<enfit::report::SearchBound> BoundsOf(const enfit::report::ReportAnalysis& a) {
+  std::vector<enfit::report::SearchBound> bounds;
+  for (int position = 1; position <= 5; ++position) {
+    bounds.push_back(
+        enfit::report::SearchBoundOf(position, a.estimate.parameters[position], a.box));
+  }
+  return bounds;
+}
+
+using enfit::report::SearchBound;
+
 // Parameters that ended on the search bounds, as on real data sets where the
-// tests do not pin them: each is marked, one note says what that means, and
-// a transition life far outside the tests is not presented as a result.
+// tests do not pin them: each is found on its bound, and a transition life
+// far outside the tests is not presented as a result.
 TEST_F(DemoFolder, ParametersOnSearchBoundsAreMarkedWithOneNote) {
   const std::string fit =
       FittedTo("steel-synthetic.dat", "on-bounds.txt", 202000, {0, 5000, -0.01, 0.0001, -1, 10});
+  const auto a = enfit::testing::Analysed({dir.path() / fit}, dir.path() / "steel-synthetic.dat",
+                                          enfit::testing::WithoutConfidence());
+  ASSERT_TRUE(a.analysisBox);
+  // b on its upper bound. The optimisers' bound of eps_f is no bound of the
+  // analysis's box, nor that of c (which the analysis lets fall to -2), nor
+  // the optimisers' cap of the shape.
+  EXPECT_EQ(BoundsOf(a),
+            (std::vector<SearchBound>{SearchBound::None, SearchBound::Upper, SearchBound::None,
+                                      SearchBound::None, SearchBound::None}));
+  EXPECT_EQ(a.estimate.parameters[2], a.box.upper[2]);
+  EXPECT_EQ(a.estimate.parameters[2], -0.01);
+  // With c = -1 the transition lies at E*eps_f/sig_f = 20.2/5000 reversals,
+  // outside the tested lives (67 to 67138 cycles).
+  EXPECT_NEAR(a.transition.reversals, 202000 * 0.0001 / 5000, 1e-9);
+  EXPECT_FALSE(a.transition.withinTestedLives);
+  EXPECT_EQ(a.transition.shortestTested, 67);
+  EXPECT_EQ(a.transition.longestTested, 67138);
+
   const RunResult r = Report({fit, "--data", "steel-synthetic.dat", "--svg", "plot.svg"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
-  // The estimate's own lines, past the summary's rounded card.
-  const std::string curve = r.out.substr(r.out.find("\nStrain-life curve"));
-  EXPECT_EQ(LineStartingWith(curve, "  sig_f "),
-            "  sig_f    5.000000e+03  fatigue strength coefficient (unit of E)");
-  EXPECT_EQ(LineStartingWith(curve, "  b "),
-            "  b       -1.000000e-02  fatigue strength exponent (-)  [on upper search bound "
-            "-0.01]");
-  // The optimisers' bound of eps_f is no bound of the analysis's box either.
-  EXPECT_EQ(LineStartingWith(curve, "  eps_f "),
-            "  eps_f    1.000000e-04  fatigue ductility coefficient (strain, -)");
-  // Nor that of c, which the analysis lets fall to -2.
-  EXPECT_EQ(LineStartingWith(curve, "  c "),
-            "  c       -1.000000e+00  increment of the plastic exponent over b, c' = b + c (-)");
-  // The optimisers' cap of the shape is no bound of the analysis's box.
-  EXPECT_EQ(LineStartingWith(curve, "  BETA "),
-            "  BETA     1.000000e+01  Weibull shape parameter (-)");
+  // The text explains the mark once, not once per parameter on a bound.
   EXPECT_EQ(Count(r.out, "the data do not\n  determine this parameter within the searched range"),
             1u)
-      << r.out;
-  // With c = -1 the transition lies at E*eps_f/sig_f = 20.2/5000 reversals.
-  EXPECT_NE(r.out.find("  2*ETA = 4.0400e-03 reversals (ETA = 2.020e-03 cycles): outside the "
-                       "tested lives (67 to 67138 cycles),\n  not determined by these data\n"),
-            std::string::npos)
       << r.out;
   // The plastic term lies far below the plotted strains: neither drawn nor
   // named in the legend.
@@ -492,37 +528,56 @@ TEST_F(DemoFolder, ParametersOnSearchBoundsAreMarkedWithOneNote) {
 }
 
 TEST_F(DemoFolder, ParametersInsideTheBoundsAndATestedTransitionAreNotFlagged) {
-  // The confidence sections name the bounds of the refined optimum's region.
-  // The Weibull model alone: the lognormal fit of these data has c on its bound.
-  const RunResult r = Report({kDASA, "--data", "steel-synthetic.dat", "--confidence", "none",
-                              "--no-refine", "--scatter", "weibull"});
-  ASSERT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_EQ(Count(r.out, "search bound"), 0u) << r.out;
-  EXPECT_NE(r.out.find("  2*ETA = 2.2019e+02 reversals (ETA = 110 cycles); median life there "
-                       "102 cycles\n"),
-            std::string::npos)
-      << r.out;
+  // The file's vector against the optimisers' box; the Weibull model alone
+  // (the lognormal fit of these data has c on its bound).
+  enfit::report::ReportRequest request = enfit::testing::WithoutConfidence();
+  request.refine = false;
+  request.scatter = enfit::report::ScatterChoice::Weibull;
+  const auto a =
+      enfit::testing::Analysed({dir.path() / kDASA}, dir.path() / "steel-synthetic.dat", request);
+  EXPECT_FALSE(a.analysisBox);
+  EXPECT_FALSE(a.estimate.refined);
+  EXPECT_EQ(BoundsOf(a), std::vector<SearchBound>(5, SearchBound::None));
+  EXPECT_FALSE(a.optimum.has_value());
+  // 2*ETA = 220.19 reversals (ETA = 110 cycles), within the tested lives;
+  // the median life there is 102 cycles.
+  EXPECT_NEAR(a.transition.reversals, 220.19, 0.01);
+  EXPECT_TRUE(a.transition.withinTestedLives);
+  EXPECT_NEAR(a.transition.medianLife, 102, 0.5);
 }
 
 TEST_F(DemoFolder, AtAddsRowsMarkedNotTested) {
-  const RunResult r = Report({kDASA, "--data", "steel-synthetic.dat", "--at", "0.001,0.02,0.0015",
-                              "--confidence", "none", "--no-refine"});
-  ASSERT_EQ(r.exitStatus, 0) << r.err;
-  // 0.02 was tested: its row stays the measured one; the others join in order
-  // of amplitude, after the lowest tested one.
-  EXPECT_EQ(LineStartingWith(r.out, "    0.02 "),
-            "    0.02  3     114      72     105      134   "
-            "140 67 90");
+  enfit::report::ReportRequest request = enfit::testing::WithoutConfidence();
+  request.refine = false;
+  request.untestedAmplitudes = {0.001, 0.02, 0.0015};
+  const auto a =
+      enfit::testing::Analysed({dir.path() / kDASA}, dir.path() / "steel-synthetic.dat", request);
+  // The seven tested levels and the two amplitudes not tested, from the
+  // highest down: 0.02 was tested, so its row stays the measured one.
+  ASSERT_EQ(a.rows.size(), 9u);
+  for (std::size_t k = 1; k < a.rows.size(); ++k) {
+    EXPECT_LT(a.rows[k].strainAmplitude, a.rows[k - 1].strainAmplitude) << k;
+  }
+  const enfit::report::AmplitudeRow& top = a.rows.front();
+  EXPECT_EQ(top.strainAmplitude, 0.02);
+  EXPECT_TRUE(top.tested);
+  EXPECT_EQ(top.measuredLives, (std::vector<double>{140, 67, 90}));  // in file order
+  EXPECT_EQ(std::lround(top.ETA), 114);
+  ASSERT_EQ(top.lives.size(), 3u);
+  EXPECT_EQ(std::lround(top.lives[0]), 72);
+  EXPECT_EQ(std::lround(top.lives[1]), 105);
+  EXPECT_EQ(std::lround(top.lives[2]), 134);
+  EXPECT_EQ(a.rows[6].strainAmplitude, 0.002);
+  EXPECT_TRUE(a.rows[6].tested);
   // Both lie below the lowest tested amplitude: extrapolations.
-  EXPECT_EQ(Count(r.out, "not tested, extrapolated\n"), 2u) << r.out;
-  EXPECT_NE(r.out.find("  and at 2 strain amplitudes not tested (--at)"), std::string::npos)
-      << r.out;
-  const std::string::size_type lowest = r.out.find("   0.002  3 ");
-  const std::string::size_type extra1 = r.out.find("  0.0015  0 ");
-  const std::string::size_type extra2 = r.out.find("   0.001  0 ");
-  ASSERT_NE(lowest, std::string::npos) << r.out;
-  EXPECT_LT(lowest, extra1);
-  EXPECT_LT(extra1, extra2);
+  for (std::size_t k : {7u, 8u}) {
+    EXPECT_FALSE(a.rows[k].tested);
+    EXPECT_TRUE(a.rows[k].measuredLives.empty());
+    EXPECT_TRUE(a.Extrapolated(a.rows[k].strainAmplitude));
+  }
+  EXPECT_EQ(a.rows[7].strainAmplitude, 0.0015);
+  EXPECT_EQ(a.rows[8].strainAmplitude, 0.001);
+  EXPECT_FALSE(a.Extrapolated(0.02));
 }
 
 TEST_F(DemoFolder, RowsOfManyTestsShowCountSmallestMedianLargest) {
@@ -570,37 +625,37 @@ class RunoutFolder : public DemoFolder {
 };
 
 TEST_F(RunoutFolder, ReportCountsAndMarksTheRunouts) {
-  // The table's layout without the confidence bounds' columns.
+  const auto a = enfit::testing::Analysed({dir.path() / kRunoutGA, dir.path() / kRunoutDASA},
+                                          dir.path() / "steel-runouts.dat",
+                                          enfit::testing::WithoutConfidence());
+  EXPECT_EQ(a.data.n, 32);
+  ASSERT_EQ(a.rows.size(), 8u);
+  int runouts = 0;
+  for (const auto& row : a.rows) runouts += row.RunoutCount();
+  EXPECT_EQ(runouts, 7);
+  auto rowAt = [&a](double eps_a) -> const enfit::report::AmplitudeRow& {
+    for (const auto& row : a.rows) {
+      if (row.strainAmplitude == eps_a) return row;
+    }
+    ADD_FAILURE() << "no row at " << eps_a;
+    return a.rows.front();
+  };
+  // The measured lives in file order, a runout's count with its flag.
+  const auto& high = rowAt(0.015);
+  EXPECT_EQ(high.RunoutCount(), 0);
+  EXPECT_EQ(high.measuredLives, (std::vector<double>{112, 80, 134, 86}));
+  const auto& three = rowAt(0.0014);
+  EXPECT_EQ(three.RunoutCount(), 3);
+  EXPECT_EQ(three.measuredLives, (std::vector<double>{873960, 1e6, 1e6, 1e6}));
+  EXPECT_EQ(three.runouts, (std::vector<bool>{false, true, true, true}));
+  const auto& four = rowAt(0.0013);
+  EXPECT_EQ(four.RunoutCount(), 4);
+  EXPECT_EQ(four.measuredLives, std::vector<double>(4, 1e6));
+
   const RunResult r = Report({kRunoutGA, kRunoutDASA, "--data", "steel-runouts.dat", "--svg",
                               "plot.svg", "--confidence", "none"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_NE(r.out.find("(steel-runouts.dat, 32 points, 8 amplitudes, 7 runouts)\n"),
-            std::string::npos)
-      << r.out;
-  // The life table's rows, not those of the scatter sections after it.
-  std::istringstream lines(r.out.substr(0, r.out.find("\nDoes the scatter depend")));
-  std::vector<std::vector<std::string>> rows;
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    std::vector<std::string> row;
-    for (std::string w; words >> w;) row.push_back(w);
-    if (!row.empty() && (row[0] == "0.0014" || row[0] == "0.0013" || row[0] == "0.015")) {
-      rows.push_back(row);
-    }
-  }
-  ASSERT_EQ(rows.size(), 3u) << r.out;
-  // eps_a, n, runouts, then ETA and three lives, then the measured lives.
-  EXPECT_EQ(rows[0][2], "0");
-  EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 7, rows[0].end()),
-            (std::vector<std::string>{"112", "80", "134", "86"}));
-  EXPECT_EQ(rows[1][2], "3");
-  EXPECT_EQ(std::vector<std::string>(rows[1].begin() + 7, rows[1].end()),
-            (std::vector<std::string>{"873960", ">1000000", ">1000000", ">1000000"}));
-  EXPECT_EQ(rows[2][2], "4");
-  EXPECT_EQ(std::vector<std::string>(rows[2].begin() + 7, rows[2].end()),
-            (std::vector<std::string>{">1000000", ">1000000", ">1000000", ">1000000"}));
-
   const std::string svg = ReadFile(dir.path() / "plot.svg");
   EXPECT_EQ(Count(svg, "<circle class=\"point\""), 25u);
   EXPECT_EQ(Count(svg, "<g class=\"runout\">"), 7u);
