@@ -48,10 +48,10 @@ TEST_F(MeanStressFolder, WalkerStatesGammaItsTestsAndLivesAtEachRatio) {
               "40", "--json", "report.json", "--card", "card.txt", "--svg", "plot.svg"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.err.find("--mean-stress walker fits"), std::string::npos) << r.err;
-  EXPECT_NE(r.out.find("  stated model: walker\n"), std::string::npos) << r.out;
   const auto json = nlohmann::json::parse(ReadFile(dir.path() / "report.json"));
   const auto& m = json.at("mean_stress");
   EXPECT_EQ(m.at("model"), "walker");
+  EXPECT_TRUE(m.at("estimable").get<bool>());
   const double gamma = m.at("gamma").at("value");
   // Drawn with gamma = 0.65; 24 tests fix it to about +- 0.1.
   EXPECT_NEAR(gamma, 0.65, 0.15);
@@ -99,21 +99,31 @@ TEST_F(MeanStressFolder, ChosenRatiosAndModelsAreStated) {
   EXPECT_EQ(json.at("mean_stress").at("model"), "swt");
   EXPECT_EQ(json.at("mean_stress").at("ratios"), nlohmann::json::array({-1, 0.25}));
   EXPECT_EQ(json.at("mean_stress").at("tests").at("swt").at("p_value_method"), "chi_square");
-  EXPECT_NE(swt.out.find("Lives at stress ratios (swt model)"), std::string::npos) << swt.out;
+  // Lives at each of the two ratios asked for, at every row of the life table.
+  const auto& swtLives = json.at("mean_stress").at("lives");
+  EXPECT_EQ(swtLives.size(), 2 * json.at("lives").size());
+  for (const auto& row : swtLives) {
+    EXPECT_TRUE(row.at("ratio") == -1 || row.at("ratio") == 0.25) << row;
+  }
 
-  const RunResult morrow = Report({fit, "--data", "steel-mean-stress.dat", "--mean-stress",
-                                   "morrow", "--confidence", "none", "--calibrate", "0"});
+  // Morrow's model is fitted and compared, but states no lives at a ratio:
+  // they need the stress amplitude.
+  const RunResult morrow =
+      Report({fit, "--data", "steel-mean-stress.dat", "--mean-stress", "morrow", "--confidence",
+              "none", "--calibrate", "0", "--json", "morrow.json"});
   ASSERT_EQ(morrow.exitStatus, 0) << morrow.err;
-  EXPECT_NE(morrow.out.find("  morrow   "), std::string::npos) << morrow.out;
-  EXPECT_NE(morrow.out.find("Morrow's lives at a stress ratio need"), std::string::npos);
+  const auto m = nlohmann::json::parse(ReadFile(dir.path() / "morrow.json")).at("mean_stress");
+  EXPECT_EQ(m.at("model"), "morrow");
+  EXPECT_TRUE(m.at("aic").at("morrow").is_number());
+  EXPECT_TRUE(m.at("lives").empty()) << m.at("lives");
 
-  const RunResult plain =
-      Report({fit, "--data", "steel-mean-stress.dat", "--confidence", "none", "--calibrate", "0"});
+  const RunResult plain = Report({fit, "--data", "steel-mean-stress.dat", "--confidence", "none",
+                                  "--calibrate", "0", "--json", "plain.json"});
   ASSERT_EQ(plain.exitStatus, 0) << plain.err;
   EXPECT_NE(plain.err.find("--mean-stress walker fits how the mean stress moves the lives"),
             std::string::npos)
       << plain.err;
-  EXPECT_EQ(plain.out.find("Mean stress"), std::string::npos);
+  EXPECT_FALSE(nlohmann::json::parse(ReadFile(dir.path() / "plain.json")).contains("mean_stress"));
 }
 
 // With the card stated from lives and stresses, Walker's fit is of both and
@@ -124,19 +134,15 @@ TEST_F(MeanStressFolder, WalkerIsFittedToTheLikelihoodTheCardIs) {
   struct Case {
     const char* stressModel;
     const char* from;
-    const char* line;
   };
   double width[2] = {};
   int i = 0;
-  for (const Case& c : {Case{"joint", "lives_and_stresses",
-                             "  fitted to the lives and the stress amplitudes together"},
-                        Case{"lives", "lives", "  fitted to the lives alone\n"}}) {
+  for (const Case& c : {Case{"joint", "lives_and_stresses"}, Case{"lives", "lives"}}) {
     SCOPED_TRACE(c.stressModel);
     const RunResult r =
         Report({fit, "--data", "steel-mean-stress.dat", "--mean-stress", "walker", "--calibrate",
                 "0", "--stress-model", c.stressModel, "--json", "report.json"});
     ASSERT_EQ(r.exitStatus, 0) << r.err;
-    EXPECT_NE(r.out.find(c.line), std::string::npos) << r.out;
     const auto json = nlohmann::json::parse(ReadFile(dir.path() / "report.json"));
     EXPECT_EQ(json.at("estimate").at("from"), c.from);
     const auto& m = json.at("mean_stress");
@@ -181,9 +187,14 @@ TEST_F(MeanStressFolder, RefusesWhatTheModelsCannotUseWithOneLine) {
   EXPECT_EQ(plain.err.find("--mean-stress walker"), std::string::npos) << plain.err;
   // With a ratio that cannot tell gamma, the fixed-exponent models still run.
   const RunResult swt = Report({reversedFit, "--data", "reversed.dat", "--mean-stress", "swt",
-                                "--confidence", "none", "--calibrate", "0"});
-  EXPECT_EQ(swt.exitStatus, 0) << swt.err;
-  EXPECT_NE(swt.out.find("gamma is not determined by these tests"), std::string::npos) << swt.out;
+                                "--confidence", "none", "--calibrate", "0", "--json", "swt.json"});
+  ASSERT_EQ(swt.exitStatus, 0) << swt.err;
+  const auto m = nlohmann::json::parse(ReadFile(dir.path() / "swt.json")).at("mean_stress");
+  EXPECT_EQ(m.at("model"), "swt");
+  EXPECT_FALSE(m.at("estimable").get<bool>());
+  EXPECT_LT(m.at("ratio_spread").get<double>(), 0.01);  // one ratio, -1 or near it
+  EXPECT_TRUE(m.at("gamma").at("value").is_null());
+  EXPECT_TRUE(m.at("aic").at("swt").is_number());
 }
 
 }  // namespace

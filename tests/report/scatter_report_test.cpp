@@ -69,28 +69,24 @@ TEST(PaperOrdinates, AreTheWeibullAndNormalQuantiles) {
 class ScatterFolder : public DemoFolder {};
 
 TEST_F(ScatterFolder, ScatterWeibullAddsOnlyItsShapeTestAndBothAddTheComparison) {
-  const RunResult weibull =
-      Report({kGA, kDASA, "--data", "steel-synthetic.dat", "--scatter", "weibull"});
+  const RunResult weibull = Report(
+      {kGA, kDASA, "--data", "steel-synthetic.dat", "--scatter", "weibull", "--json", "w.json"});
   const RunResult both = Report({kGA, kDASA, "--data", "steel-synthetic.dat", "--json", "b.json",
                                  "--svg-probability", "p.svg"});
   ASSERT_EQ(weibull.exitStatus, 0) << weibull.err;
   ASSERT_EQ(both.exitStatus, 0) << both.err;
-  // The Weibull report from the curve up to the life table is the same
-  // either way; the summary's design lives and everything from the life table
-  // on state bounds chosen across the two models.
-  auto curve = [](const std::string& out) {
-    const std::size_t from = out.find("\n== The strain-life curve");
-    const std::size_t to = out.find("\nLives in cycles");
-    return from == std::string::npos || to == std::string::npos ? std::string()
-                                                                : out.substr(from, to - from);
-  };
-  ASSERT_NE(curve(weibull.out), "");
-  EXPECT_EQ(weibull.out.find("Scatter models"), std::string::npos);
-  EXPECT_EQ(weibull.out.find("Lognormal model"), std::string::npos);
-  EXPECT_EQ(weibull.out.find("Scatter model:"), std::string::npos);
-  EXPECT_EQ(curve(both.out), curve(weibull.out));
-  EXPECT_NE(both.out.find("Scatter models"), std::string::npos);
-  EXPECT_NE(both.out.find("Lognormal model"), std::string::npos);
+  // The Weibull estimate and its intervals are the same either way; the
+  // design lives and the life bounds are chosen across the two models.
+  const auto w = nlohmann::json::parse(ReadFile(dir.path() / "w.json"));
+  ASSERT_EQ(w["models"].size(), 1u);
+  EXPECT_EQ(w["models"][0]["name"], "weibull");
+  EXPECT_FALSE(w.contains("model_choice"));
+  EXPECT_TRUE(w["preferred"].is_null());
+  EXPECT_TRUE(w["shape_test"].is_object());
+  const auto b = nlohmann::json::parse(ReadFile(dir.path() / "b.json"));
+  EXPECT_EQ(b["estimate"], w["estimate"]);
+  EXPECT_EQ(b["intervals"], w["intervals"]);
+  EXPECT_TRUE(b.contains("model_choice"));
 
   const auto json = nlohmann::json::parse(ReadFile(dir.path() / "b.json"));
   ASSERT_EQ(json["models"].size(), 2u);
@@ -144,11 +140,11 @@ TEST_F(ScatterFolder, LognormalMakesEveryStatementTheLognormalModels) {
   const RunResult r = Report({kGA, kDASA, "--data", "steel-synthetic.dat", "--scatter", "lognormal",
                               "--json", "l.json", "--card", "card.txt"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_NE(r.out.find("Strain-life curve with lognormal scatter"), std::string::npos);
-  EXPECT_NE(r.out.find("ETA * exp(SIGMA z_p)"), std::string::npos);
-  // Its own sections state the lognormal model: no second lognormal section.
-  EXPECT_EQ(r.out.find("\nLognormal model:"), std::string::npos);
   const auto json = nlohmann::json::parse(ReadFile(dir.path() / "l.json"));
+  // The Weibull fit it started from stays beside, as the first model; the
+  // stated one is the lognormal model, and no model choice is made.
+  ASSERT_EQ(json["models"].size(), 2u);
+  EXPECT_FALSE(json.contains("model_choice"));
   EXPECT_EQ(json["intervals"][4]["parameter"], "SIGMA");
   EXPECT_EQ(json["shape_test"]["parameter"], "SIGMA");
   // The estimate is the lognormal model's entry, and its Cost its log-likelihood.
@@ -170,7 +166,9 @@ TEST_F(ScatterFolder, LognormalMakesEveryStatementTheLognormalModels) {
       EXPECT_GE(q["upper"].get<double>(), q["life"].get<double>());
     }
   }
-  EXPECT_NE(ReadFile(dir.path() / "card.txt").find("SIGMA = "), std::string::npos);
+  const std::string card = ReadFile(dir.path() / "card.txt");
+  EXPECT_NE(card.find("\nscatter = lognormal\n"), std::string::npos) << card;
+  EXPECT_NE(card.find("SIGMA = "), std::string::npos) << card;
 }
 
 }  // namespace
@@ -194,7 +192,7 @@ TEST_F(ScatterFolder, UnlessTheDataClearlyPreferAModelEachBoundHoldsUnderBoth) {
   const double difference = choice["aic_difference"].get<double>();
   ASSERT_LT(std::fabs(difference), choice["clearly_at"].get<double>());
   EXPECT_EQ(choice["rule"], "smaller_of_two");
-  EXPECT_NE(both.out.find("Scatter model: the data do not clearly prefer"), std::string::npos);
+  EXPECT_TRUE(b["preferred"].is_null());
   const auto& lognormal = b["models"][1]["confidence"];
 
   int fromLognormal = 0;
@@ -226,9 +224,10 @@ TEST_F(ScatterFolder, UnlessTheDataClearlyPreferAModelEachBoundHoldsUnderBoth) {
       EXPECT_EQ(stated["points"][k]["model"], alone <= other ? "weibull" : "lognormal");
     }
   }
-  // R99C95 lies in the lower tail, and the table says so.
-  EXPECT_NE(both.out.find("R99C95  N(1%) lower"), std::string::npos);
-  EXPECT_NE(both.out.find("(tail)"), std::string::npos);
+  // R99C95 lies in the lower tail, R90C95 does not.
+  EXPECT_EQ(b["design_curves"][1]["R"].get<double>(), 0.99);
+  EXPECT_TRUE(b["design_curves"][1]["tail"].get<bool>());
+  EXPECT_FALSE(b["design_curves"][0]["tail"].get<bool>());
 }
 
 }  // namespace
