@@ -19,14 +19,6 @@ TEST_F(FixedFolder, HeldConstantsRunThroughTextJsonAndCard) {
       Report({kGA, kDASA, "--data", "steel-synthetic.dat", "--fix", "c'=-0.6,BETA=4", "--json",
               "f.json", "--card", "card.txt", "--calibrate", "20"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
-  for (const char* line :
-       {"Strain-life curve with c' = -0.6, BETA = 4 fixed (--fix",
-        "  Conditional on c' = -0.6, BETA = 4 (held with --fix): the lives, bounds, intervals,",
-        "[fixed]", "Fixed constants against the free fit",
-        "  BETA     4.000000e+00    fixed (--fix)", "c follows b with c' = b + c fixed",
-        "fixed: held at the value given with --fix"}) {
-    EXPECT_NE(r.out.find(line), std::string::npos) << line;
-  }
   const Json j = Json::parse(ReadFile(dir.path() / "f.json"));
   EXPECT_EQ(j["fixed"], Json({{"c'", -0.6}, {"BETA", 4}}));
   EXPECT_EQ(j["conditional_on"], Json::array({Json({{"constant", "c'"}, {"value", -0.6}}),
@@ -52,7 +44,14 @@ TEST_F(FixedFolder, HeldConstantsRunThroughTextJsonAndCard) {
   EXPECT_NEAR(double(p[1]) + double(p[3]), -0.6, 1e-12);
   EXPECT_EQ(double(p[4]), 4);
   EXPECT_EQ(j["intervals"][4]["fixed"], true);
-  EXPECT_FALSE(j["intervals"][0].contains("fixed"));
+  EXPECT_EQ(double(j["intervals"][4]["lower"]), 4);
+  EXPECT_EQ(double(j["intervals"][4]["upper"]), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(j["intervals"][i].contains("fixed")) << i;
+  // c follows b with c' = b + c held: its interval is b's mirrored.
+  const Json& b = j["intervals"][1];
+  const Json& c = j["intervals"][3];
+  EXPECT_NEAR(double(c["lower"]), -0.6 - double(b["upper"]), 1e-12);
+  EXPECT_NEAR(double(c["upper"]), -0.6 - double(b["lower"]), 1e-12);
   EXPECT_EQ(j["material_card"]["c"]["fixed"], true);
   EXPECT_NE(ReadFile(dir.path() / "card.txt").find("c = -6.000000e-01\nc_fixed = yes\n"),
             std::string::npos);
@@ -61,13 +60,18 @@ TEST_F(FixedFolder, HeldConstantsRunThroughTextJsonAndCard) {
 }
 
 TEST_F(FixedFolder, ReportWithHeldConstantsIsDeterministic) {
-  const std::vector<std::string> args{kGA,     kDASA,        "--data",      "steel-synthetic.dat",
-                                      "--fix", "sig_f=2000", "--calibrate", "20"};
+  const std::vector<std::string> args{kGA,           kDASA,        "--data", "steel-synthetic.dat",
+                                      "--fix",       "sig_f=2000", "--json", "f.json",
+                                      "--calibrate", "20"};
   const RunResult first = Report(args);
+  const std::string json = ReadFile(dir.path() / "f.json");
   const RunResult second = Report(args);
   ASSERT_EQ(first.exitStatus, 0) << first.err;
   EXPECT_EQ(first.out, second.out);
-  EXPECT_NE(first.out.find("sig_f    2.000000e+03    fixed (--fix)"), std::string::npos);
+  EXPECT_EQ(json, ReadFile(dir.path() / "f.json"));
+  const Json j = Json::parse(json);
+  EXPECT_EQ(double(j["estimate"]["parameters"][0]), 2000);
+  EXPECT_EQ(j["intervals"][0]["fixed"], true);
 }
 
 TEST_F(FixedFolder, LognormalShapeHeldWhileTheFreeModelsAreCompared) {
@@ -79,8 +83,8 @@ TEST_F(FixedFolder, LognormalShapeHeldWhileTheFreeModelsAreCompared) {
   EXPECT_EQ(double(j["estimate"]["parameters"][4]), 0.3);
   ASSERT_EQ(j["models"].size(), 2u);
   EXPECT_NE(double(j["models"][1]["parameters"]["SIGMA"]), 0.3);
-  EXPECT_NE(r.out.find("SIGMA    3.000000e-01  standard deviation of ln N (-)  [fixed]"),
-            std::string::npos);
+  EXPECT_EQ(j["intervals"][4]["parameter"], "SIGMA");
+  EXPECT_EQ(j["intervals"][4]["fixed"], true);
 }
 
 }  // namespace

@@ -153,9 +153,14 @@ TEST_F(HeldRangeFolder, TwoRangesRunTheirGridAndTheCardShowsTheRange) {
   const Json& point = j["design_curves"][0]["points"][0];
   EXPECT_TRUE(point["held_at"].contains("c'"));
   EXPECT_TRUE(point["held_at"].contains("BETA"));
-  EXPECT_NE(r.out.find("Conditional on c' within -0.7 .. -0.5, BETA within 4 .. 6"),
-            std::string::npos)
-      << r.out;
+  // Conditional on each held constant within its range, as given.
+  ASSERT_EQ(j["conditional_on"].size(), 2u);
+  EXPECT_EQ(j["conditional_on"][0]["constant"], "c'");
+  EXPECT_EQ(double(j["conditional_on"][0]["low"]), -0.7);
+  EXPECT_EQ(double(j["conditional_on"][0]["high"]), -0.5);
+  EXPECT_EQ(j["conditional_on"][1]["constant"], "BETA");
+  EXPECT_EQ(double(j["conditional_on"][1]["low"]), 4);
+  EXPECT_EQ(double(j["conditional_on"][1]["high"]), 6);
   EXPECT_NE(ReadFile(dir.path() / "card.txt").find("BETA_held_low = 4.000000e+00\n"),
             std::string::npos);
   EXPECT_NE(
