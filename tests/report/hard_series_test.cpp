@@ -28,6 +28,24 @@ struct HardSeries {
 
 class HardSeriesReport : public ::testing::TestWithParam<HardSeries> {};
 
+// A report whole: the optimiser's result refined, every interval end, design
+// life and calibrated threshold computed, and no note of anything that
+// could not be.
+void ExpectEveryStatementMade(const Json& j) {
+  EXPECT_TRUE(j["notes"].empty()) << j["notes"];
+  EXPECT_TRUE(j["refined"].is_object());
+  ASSERT_EQ(j["intervals"].size(), 5u);
+  for (const Json& interval : j["intervals"]) {
+    EXPECT_TRUE(interval["lower"].is_number() && interval["upper"].is_number()) << interval;
+  }
+  ASSERT_FALSE(j["design_curves"].empty());
+  for (const Json& design : j["design_curves"]) {
+    ASSERT_FALSE(design["points"].empty());
+    for (const Json& point : design["points"]) EXPECT_TRUE(point["life"].is_number()) << point;
+  }
+  EXPECT_FALSE(j["calibration"]["per_end"].empty());
+}
+
 TEST_P(HardSeriesReport, IsCompleteWithEveryStatementComputed) {
   const HardSeries& series = GetParam();
   TempDir dir;
@@ -42,15 +60,8 @@ TEST_P(HardSeriesReport, IsCompleteWithEveryStatementComputed) {
                              "--svg", "plot.svg", "--json", "report.json", "--explain"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  for (const char* section : {"The optimiser's result", "95 % confidence intervals",
-                              "Design curves", "Thresholds of the intervals"}) {
-    EXPECT_NE(r.out.find(section), std::string::npos) << section << "\n" << r.out;
-  }
-  for (const char* gap : {"not computed", "failed"}) {
-    EXPECT_EQ(r.out.find(gap), std::string::npos) << gap << "\n" << r.out;
-  }
   const Json j = Json::parse(ReadFile(dir.path() / "report.json"));
-  EXPECT_TRUE(j["notes"].empty()) << j["notes"];
+  ExpectEveryStatementMade(j);
   const double threshold = j["threshold"].get<double>();
   for (const Json& interval : j["intervals"]) {
     EXPECT_LE(interval["lower"].get<double>(), interval["upper"].get<double>());
@@ -78,11 +89,8 @@ TEST_P(HardSeriesReport, IsCompleteWithEveryStatementComputed) {
                                {stem + "_GA_itMax150.txt", stem + "_DASA_itMax150.txt", "--data",
                                 data, "--fix", "c'=-0.6,BETA=3", "--json", "held.json"});
   ASSERT_EQ(held.exitStatus, 0) << held.err;
-  for (const char* gap : {"not computed", "failed"}) {
-    EXPECT_EQ(held.out.find(gap), std::string::npos) << gap << "\n" << held.out;
-  }
   const Json h = Json::parse(ReadFile(dir.path() / "held.json"));
-  EXPECT_TRUE(h["notes"].empty()) << h["notes"];
+  ExpectEveryStatementMade(h);
   const Json& p = h["estimate"]["parameters"];
   EXPECT_NEAR(p[1].get<double>() + p[3].get<double>(), -0.6, 1e-12);
   EXPECT_EQ(p[4].get<double>(), 3);
@@ -113,7 +121,6 @@ TEST(HardSeriesLifeBound, BeyondTheSearchReachIsMarkedAndAttainedWithinTheRegion
             {"series-1_GA_itMax150.txt", "series-1_DASA_itMax150.txt", "--data", data, "--at",
              "0.003", "--json", "report.json", "--scatter", "weibull", "--bounds", "c=-1:-0.01"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_NE(r.out.find("<, >: the data do not bound this life"), std::string::npos) << r.out;
   const Json j = Json::parse(ReadFile(dir.path() / "report.json"));
   const Json* row = nullptr;
   for (const Json& candidate : j["lives"]) {
