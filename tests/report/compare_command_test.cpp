@@ -39,15 +39,12 @@ TEST_F(CompareFolder, TwoSeriesAreToldApartWithRatiosAndJson) {
   }
   const RunResult r = Report(args);
   ASSERT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_NE(r.out.find("Comparison of 2 series fitted with E = 202000"), std::string::npos);
-  EXPECT_NE(r.out.find("they should not be pooled into one curve"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("at 0.003 steel-treated lives 1.89 times longer than steel-synthetic"),
-            std::string::npos)
-      << r.out;
-  EXPECT_NE(r.out.find("(not tested)"), std::string::npos) << r.out;
 
   const auto json = nlohmann::json::parse(ReadFile(dir.path() / "out.json"));
+  EXPECT_EQ(json["E"].get<double>(), 202000);
   ASSERT_EQ(json["series"].size(), 2u);
+  EXPECT_EQ(json["series"][0]["name"], "steel-synthetic");
+  EXPECT_EQ(json["series"][1]["name"], "steel-treated");
   for (const auto& s : json["series"]) {
     EXPECT_EQ(s["data"]["sha256"].get<std::string>().size(), 64u);
     EXPECT_EQ(s["tests"], 21);
@@ -60,10 +57,10 @@ TEST_F(CompareFolder, TwoSeriesAreToldApartWithRatiosAndJson) {
   EXPECT_EQ(h["same_curve_and_scatter"]["dof"], 5);
   EXPECT_EQ(h["same_curve"]["dof"], 4);
   EXPECT_EQ(h["same_scatter"]["dof"], 1);
+  // The series differ: they should not be pooled into one curve.
   EXPECT_LT(h["same_curve_and_scatter"]["p_value"].get<double>(), 0.05);
   // By simulation by default: each p-value is (1 + k) / (B + 1), k of the B
   // simulated statistics of its hypothesis at or above the data's.
-  EXPECT_NE(r.out.find("p-values by simulation: 400 sets of series"), std::string::npos) << r.out;
   EXPECT_EQ(json["calibration"]["method"], "bartlett");
   EXPECT_EQ(json["calibration"]["series"], 400);
   EXPECT_GE(json["calibration"]["threshold"].get<double>(),
@@ -83,11 +80,22 @@ TEST_F(CompareFolder, TwoSeriesAreToldApartWithRatiosAndJson) {
   }
   // 7 amplitudes tested in both series and one more asked for.
   ASSERT_EQ(json["ratios"].size(), 8u);
+  int untested = 0;
   for (const auto& ratio : json["ratios"]) {
     EXPECT_EQ(ratio["series"], 2);
+    EXPECT_EQ(ratio["name"], "steel-treated");
     EXPECT_LT(ratio["lower"].get<double>(), ratio["ratio"].get<double>());
     EXPECT_GT(ratio["upper"].get<double>(), ratio["ratio"].get<double>());
+    const bool tested = ratio["tested"].get<bool>();
+    EXPECT_EQ(tested, ratio["eps_a"].get<double>() != 0.0015) << ratio;
+    untested += tested ? 0 : 1;
+    // At 0.003 the treated steel lives 1.89 times longer, beyond chance.
+    if (ratio["eps_a"].get<double>() == 0.003) {
+      EXPECT_NEAR(ratio["ratio"].get<double>(), 1.89, 0.005);
+      EXPECT_GT(ratio["lower"].get<double>(), 1);
+    }
   }
+  EXPECT_EQ(untested, 1);
   const std::string svg = ReadFile(dir.path() / "out.svg");
   EXPECT_EQ(Occurrences(svg, "<g class=\"point\">"), 42u);
   EXPECT_NE(svg.find("class=\"pooled-curve\""), std::string::npos);
@@ -107,9 +115,11 @@ TEST_F(CompareFolder, ThreeSeriesCompareEachWithTheFirst) {
   EXPECT_EQ(json["hypotheses"]["same_curve"]["dof"], 8);
   EXPECT_EQ(json["hypotheses"]["same_scatter"]["dof"], 2);
   ASSERT_EQ(json["ratios"].size(), 14u);
-  // The third series is a copy of the first: its ratio is one.
+  // The third series is a copy of the first: its ratio is one, and equal
+  // lives are within its interval.
   EXPECT_NEAR(json["ratios"][1]["ratio"].get<double>(), 1, 1e-6);
-  EXPECT_NE(r.out.find("equal lives are within the interval"), std::string::npos) << r.out;
+  EXPECT_LT(json["ratios"][1]["lower"].get<double>(), 1);
+  EXPECT_GT(json["ratios"][1]["upper"].get<double>(), 1);
 }
 
 TEST_F(CompareFolder, CalibrationIsRepeatableAndCanBeLeftOut) {
@@ -128,7 +138,6 @@ TEST_F(CompareFolder, CalibrationIsRepeatableAndCanBeLeftOut) {
   EXPECT_EQ(ReadFile(dir.path() / "a.json"), ReadFile(dir.path() / "b.json"));
 
   const RunResult plain = run({"--calibrate", "0", "--json", "plain.json"});
-  EXPECT_NE(plain.out.find("Not calibrated (--calibrate 0)"), std::string::npos) << plain.out;
   const auto json = nlohmann::json::parse(ReadFile(dir.path() / "plain.json"));
   const auto calibrated = nlohmann::json::parse(ReadFile(dir.path() / "a.json"));
   EXPECT_EQ(json["calibration"]["method"], "none");

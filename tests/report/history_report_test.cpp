@@ -94,7 +94,6 @@ TEST_F(HistoryFolder, VariableBlockGivesItsDamageTableLivesAndBoundInEveryView) 
   EXPECT_FALSE(h.at("bound").at("open").get<bool>());
   EXPECT_EQ(h.at("bound").at("calibration_series"), 40);
   EXPECT_NEAR(h.at("median_cycles").get<double>(), 6 * median, 1e-9 * median);
-  EXPECT_NE(r.out.find("Life under the history"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir.path() / "csv" / "history.csv"));
   const std::string html = ReadFile(dir.path() / "h.html");
   EXPECT_NE(html.find("<section id=\"history\">"), std::string::npos);

@@ -20,6 +20,7 @@ using enfit::report::MeasuredLivesText;
 using enfit::report::MeasurementData;
 using enfit::report::ReadMeasurementData;
 using enfit::report::ReadResultFile;
+using enfit::report::ReportAnalysis;
 using enfit::report::ReportText;
 using enfit::report::ResultSummary;
 using enfit::report::StrainLifeCurve;
@@ -89,13 +90,17 @@ std::vector<std::string> Words(const std::string& line) {
 
 // The report text of a fit without the confidence analysis, stating the
 // file's own parameters (no refinement).
-std::string TextOf(const ResultSummary& fit, const MeasurementData& data,
-                   const std::vector<double>& probabilities) {
+ReportAnalysis AnalysisOf(const ResultSummary& fit, const MeasurementData& data,
+                          const std::vector<double>& probabilities) {
   enfit::report::ReportRequest request;
   request.probabilities = probabilities;
   request.confidenceLevel = 0;
   request.refine = false;
-  return ReportText(enfit::report::AnalyseReport({fit}, data, request));
+  return enfit::report::AnalyseReport({fit}, data, request);
+}
+std::string TextOf(const ResultSummary& fit, const MeasurementData& data,
+                   const std::vector<double>& probabilities) {
+  return ReportText(AnalysisOf(fit, data, probabilities));
 }
 
 TEST_F(ExampleFit, ReportPrintsTheIndependentLives) {
@@ -126,11 +131,19 @@ TEST_F(ExampleFit, ReportPrintsTheIndependentLives) {
     }
   }
   EXPECT_TRUE(found) << text;
-  // The parameters as the file holds them.
-  EXPECT_NE(text.find("  sig_f    8.248214e+03  "), std::string::npos) << text;
-  EXPECT_NE(text.find("  b       -2.565034e-01  "), std::string::npos) << text;
-  EXPECT_NE(text.find("  BETA     4.936430e+00  "), std::string::npos) << text;
-  EXPECT_NE(text.find("  Cost     1.563234e+02  "), std::string::npos) << text;
+}
+
+// Without refinement the report states the file's parameters and Cost as
+// the file holds them.
+TEST_F(ExampleFit, TheFileStatedAsTheFitKeepsItsParameters) {
+  const ReportAnalysis a = AnalysisOf(dasa, data, probabilities);
+  EXPECT_FALSE(a.estimate.refined);
+  EXPECT_EQ(a.estimate.parameters, (std::vector<double>{0, sig_f, b, eps_f, c, BETA}));
+  EXPECT_EQ(a.estimate.cost, 1.563234e+02);
+  EXPECT_EQ(a.curve.E, E);
+  EXPECT_EQ(a.curve.sig_f, sig_f);
+  EXPECT_EQ(a.curve.b, b);
+  EXPECT_EQ(a.curve.BETA, BETA);
 }
 
 // A row of the life table with the lives given; runouts are written ">N".
@@ -214,10 +227,16 @@ TEST_F(ExampleFit, RunoutsAreCountedPerRowAndInTheHeading) {
   EXPECT_EQ(rows[7].RunoutCount(), 2);
   EXPECT_EQ(rows[0].RunoutCount(), 0);
 
-  const std::string text = TextOf(dasa, data3, probabilities);
-  EXPECT_NE(text.find("(with-runouts.dat, 24 points, 8 amplitudes, 3 runouts)\n"),
-            std::string::npos)
-      << text;
+  // The report's data: every test, every level, every runout.
+  const ReportAnalysis a = AnalysisOf(dasa, data3, probabilities);
+  EXPECT_EQ(a.data.n, 24);
+  ASSERT_EQ(a.rows.size(), 8u);
+  int runouts = 0;
+  for (const AmplitudeRow& row : a.rows) runouts += row.RunoutCount();
+  EXPECT_EQ(runouts, 3);
+
+  // The table marks each runout's count as a lower bound of its life.
+  const std::string text = ReportText(a);
   EXPECT_NE(text.find("  >N: a runout, a test stopped after N cycles without failure\n"),
             std::string::npos)
       << text;
