@@ -11,6 +11,7 @@
 #include "model/likelihood.hpp"
 #include "report/analysis/life_table.hpp"
 #include "report/analysis/report_analysis.hpp"
+#include "report_findings.hpp"
 
 using Json = nlohmann::json;
 
@@ -61,18 +62,13 @@ TEST_F(ConfidenceReport, ScatterTooSmallToMeasureGivesAOneSidedBound) {
   EXPECT_EQ(j["search_box"]["upper"][4].get<double>(), 1000);
   EXPECT_EQ(j["estimate"]["parameters"][4].get<double>(), 1000) << r.out;
   EXPECT_TRUE(j["refined"]["scatter_too_small_to_measure"].get<bool>());
-  EXPECT_NE(r.out.find("the Weibull shape BETA is at the limit of the range the analysis searches"),
-            std::string::npos)
-      << r.out;
-  // The lower end is a statement; the upper one is the range's edge.
+  // The lower end is a statement, a one-sided bound well above the demo's
+  // shape; the upper one is the range's edge.
   const Json& shape = j["intervals"][4];
   EXPECT_FALSE(shape["lower_at_bound"].get<bool>()) << shape;
   EXPECT_TRUE(shape["upper_at_bound"].get<bool>()) << shape;
-  char statement[128];
-  std::snprintf(statement, sizeof statement,
-                "  BETA > %.3g with 95 %% confidence; the scatter is too small to measure\n",
-                shape["lower"].get<double>());
-  EXPECT_NE(r.out.find(statement), std::string::npos) << r.out;
+  EXPECT_GT(shape["lower"].get<double>(), 10) << shape;
+  EXPECT_LT(shape["lower"].get<double>(), 1000) << shape;
 }
 
 // A range from elsewhere narrows the analysis: the estimate, every interval
@@ -100,10 +96,11 @@ TEST_F(ConfidenceReport, RangesGivenNarrowEveryStatement) {
       }
     }
   }
-  EXPECT_NE(r.out.find("Range searched (the analysis's, narrowed with --bounds): sig_f 10 .. "
-                       "1e+06, b -0.2 .."),
-            std::string::npos)
-      << r.out;
+  // The rest of the box is the analysis's own.
+  EXPECT_EQ(j["search_box"]["lower"][0].get<double>(), 10);
+  EXPECT_EQ(j["search_box"]["upper"][0].get<double>(), 1e6);
+  EXPECT_EQ(j["search_box"]["upper"][1].get<double>(), -0.05);
+  EXPECT_EQ(j["search_box"]["lower"][4].get<double>(), 1);
 }
 
 TEST_F(ConfidenceReport, TwoRunsGiveIdenticalTextJsonAndPlot) {
@@ -249,17 +246,35 @@ TEST_F(ConfidenceReport, JsonCarriesTheInterfaceAndItsNumbersReadBackExactly) {
   EXPECT_EQ(lives[0]["quantiles"][0]["p"].get<double>(), 0.1);
 }
 
-TEST_F(ConfidenceReport, TextShowsTheOptimumIntervalsBoundsAndDesignCurve) {
+// The calibrated demo report states the optimiser's check, the intervals,
+// the bounds and the design curve, with its thresholds and how they were
+// calibrated; a longer run would change none of them.
+TEST_F(ConfidenceReport, TheAnalysisStatesTheOptimumIntervalsBoundsAndDesignCurve) {
+  using namespace enfit::report;
+  const ReportAnalysis a = enfit::testing::Analysed(
+      {dir.path() / kGA, dir.path() / kDASA}, dir.path() / "steel-synthetic.dat", ReportRequest{});
+  ASSERT_NE(a.Confidence(), nullptr);
+  EXPECT_TRUE(a.notes.empty());
+  for (Piece piece : {Piece::Optimiser, Piece::Intervals, Piece::LifeTable, Piece::DesignCurves,
+                      Piece::DesignSummary, Piece::Thresholds, Piece::CalibrationProse}) {
+    EXPECT_TRUE(enfit::testing::Shows(a, piece)) << static_cast<int>(piece);
+  }
+  EXPECT_EQ(a.Winner().optimiser, Optimiser::DASA);
+  EXPECT_TRUE(a.optimiserCheck.made);
+  EXPECT_FALSE(a.optimiserCheck.longerRunWouldHelp);
+  EXPECT_EQ(a.confidence->analysis.intervals.size(), 5u);
+  // R90C95: a lower bound of N(10%) at every row of the table.
+  ASSERT_EQ(a.request.designs.size(), 1u);
+  EXPECT_EQ(a.request.designs[0].R, 0.9);
+  EXPECT_EQ(a.request.designs[0].C, 0.95);
+  ASSERT_EQ(a.confidence->analysis.lives.size(), a.rows.size());
+}
+
+// The text's life table shows the JSON file's bounds, rounded to cycles.
+TEST_F(ConfidenceReport, TextShowsTheBoundsAsTheJsonStatesThem) {
   const RunResult r = Report({"--json", "out.json"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   const Json j = ReadJson("out.json");
-  for (const char* heading :
-       {"The optimiser's result (DASA", "95 % confidence intervals",
-        "Design curves: pointwise one-sided", "R90C95  N(10%) lower", "N(10%)  lower",
-        "a larger itMax would change none", "Thresholds of the intervals",
-        "parametric bootstrap: 400 series of 21 tests"}) {
-    EXPECT_NE(r.out.find(heading), std::string::npos) << heading << "\n" << r.out;
-  }
   // The table's 0.02 row (eps_a, n, ETA, N(10%), lower, upper, ...) shows the
   // JSON's bounds of N(10%), rounded to cycles.
   const Json& q = j["lives"][0]["quantiles"][0];
@@ -280,10 +295,21 @@ TEST_F(ConfidenceReport, TextShowsTheOptimumIntervalsBoundsAndDesignCurve) {
 }
 
 TEST_F(ConfidenceReport, NoneLeavesTheAnalysisOut) {
+  using enfit::report::Piece;
+  const auto a = enfit::testing::Analysed({dir.path() / kGA, dir.path() / kDASA},
+                                          dir.path() / "steel-synthetic.dat",
+                                          enfit::testing::WithoutConfidence());
+  EXPECT_EQ(a.Confidence(), nullptr);
+  EXPECT_FALSE(a.AnalysisFailed());
+  for (Piece piece : {Piece::Intervals, Piece::DesignCurves, Piece::DesignSummary,
+                      Piece::Thresholds, Piece::CalibrationProse}) {
+    EXPECT_FALSE(enfit::testing::Shows(a, piece)) << static_cast<int>(piece);
+  }
+  EXPECT_TRUE(enfit::testing::Shows(a, Piece::LifeTable));
+  for (const auto& row : a.rows) EXPECT_EQ(row.lives.size(), 3u);
+
   const RunResult r = Report({"--confidence", "none", "--json", "out.json", "--svg", "plot.svg"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_EQ(r.out.find("Optimum of the Cost"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("lower  upper"), std::string::npos) << r.out;
   const Json j = ReadJson("out.json");
   EXPECT_TRUE(j["confidence"].is_null());
   for (const char* key : {"threshold", "refined", "intervals", "design_curve", "band",
@@ -299,8 +325,8 @@ TEST_F(ConfidenceReport, NoneLeavesTheAnalysisOut) {
 }
 
 TEST_F(ConfidenceReport, PlotShowsTheBandAndTheDesignCurveInTheLegend) {
-  const RunResult r =
-      Report({"--svg", "plot.svg", "--p", "0.05,0.5", "--design", "R90C95,R99C95", "--at", "0.03"});
+  const RunResult r = Report({"--svg", "plot.svg", "--p", "0.05,0.5", "--design", "R90C95,R99C95",
+                              "--at", "0.03", "--json", "out.json"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   const std::string svg = ReadFile(dir.path() / "plot.svg");
   EXPECT_NE(svg.find("<polygon class=\"band\""), std::string::npos);
@@ -318,12 +344,31 @@ TEST_F(ConfidenceReport, PlotShowsTheBandAndTheDesignCurveInTheLegend) {
   EXPECT_EQ(count("<polyline class=\"curve-extrapolated\""), count("<polyline class=\"curve\""));
   EXPECT_NE(svg.find("<polygon class=\"band-extrapolated\""), std::string::npos);
   EXPECT_NE(svg.find("clipPath id=\"beyond-tested-lives\""), std::string::npos);
-  // The text names R99C95 without an allowable's name, and marks the
-  // amplitude above the tested ones.
-  EXPECT_NE(r.out.find("R99C95  N(1%) lower"), std::string::npos) << r.out;
+  // R99C95 bounds N(1%), and the amplitude above the tested ones is an
+  // extrapolation, in the table and on the design curves.
+  const Json j = ReadJson("out.json");
+  ASSERT_EQ(j["design_curves"].size(), 2u);
+  EXPECT_EQ(j["design_curves"][1]["R"].get<double>(), 0.99);
+  EXPECT_NEAR(j["design_curves"][1]["p"].get<double>(), 0.01, 1e-15);
+  EXPECT_EQ(j["lives"][0]["eps_a"].get<double>(), 0.03);
+  EXPECT_EQ(j["lives"][0]["tests"], 0);
+  EXPECT_TRUE(j["lives"][0]["extrapolated"].get<bool>());
+  for (const Json& row : j["lives"]) {
+    EXPECT_EQ(row["extrapolated"].get<bool>(), row["eps_a"].get<double>() == 0.03) << row;
+  }
+  // Design points outside the tested amplitudes (0.002 to 0.02), 0.03 among
+  // them, are extrapolations; those within are not.
+  for (const Json& design : j["design_curves"]) {
+    bool atTheAsked = false;
+    for (const Json& point : design["points"]) {
+      const double eps_a = point["eps_a"].get<double>();
+      atTheAsked = atTheAsked || eps_a == 0.03;
+      EXPECT_EQ(point["extrapolated"].get<bool>(), eps_a > 0.02 || eps_a < 0.002) << point;
+    }
+    EXPECT_TRUE(atTheAsked);
+  }
+  // The text names R99C95 without an allowable's name.
   EXPECT_EQ(r.out.find("-basis"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("not tested, extrapolated"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("rest on the model alone"), std::string::npos) << r.out;
 }
 
 struct LevelCase {

@@ -77,14 +77,20 @@ TEST_F(PlantedSlips, EachIsNamedOnceInTheTextTheJsonAndTheCard) {
     ++lines;
   }
   EXPECT_EQ(Count(listed, "\n") + 1, lines) << listed;
-  EXPECT_NE(listed.find("outlier: record 9 (S09): the life 535300 at eps_a 0.004"),
-            std::string::npos)
-      << listed;
 
   const auto json = nlohmann::json::parse(ReadFile(dir.path() / "out.json"));
   std::vector<std::string> codes;
   for (const auto& w : json.at("warnings")) codes.push_back(w.at("code"));
   EXPECT_EQ(codes, kCodes);
+  // The life a hundred times too long, S09, is flagged as long (and the
+  // slipped strain of S12 beside it).
+  std::vector<int> flagged;
+  for (const auto& t : json.at("outliers").at("tests")) {
+    if (!t.at("flagged").get<bool>()) continue;
+    flagged.push_back(t.at("record").get<int>());
+    if (t.at("record") == 9) EXPECT_EQ(t.at("side"), "long") << t;
+  }
+  EXPECT_EQ(flagged, (std::vector<int>{9, 12}));
 
   const std::string card = ReadFile(dir.path() / "card.txt");
   for (std::size_t i = 0; i < kCodes.size(); ++i) {
