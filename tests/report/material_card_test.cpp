@@ -10,6 +10,7 @@
 
 #include "demo_folder.hpp"
 #include "report/analysis/report_analysis.hpp"
+#include "report_findings.hpp"
 
 namespace {
 
@@ -44,15 +45,6 @@ TEST_F(CyclicFolder, WritesTheCardTheJsonKeysAndTheCyclicPlot) {
                               "out.json", "--svg", "plot.svg", "--svg-cyclic", "cyclic.svg"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.err, "") << "every column of the export is read";
-  for (const char* line :
-       {"Material data card (the joint estimate)\n",
-        "  Stated from the lives and the stress amplitudes together",
-        "Conventional constants (the standard test-practice calculation",
-        "Cyclic stress-strain curve: eps_a = sigma_a/E + (sigma_a/K')^(1/n')",
-        "  Tests used: 30 of 30\n", "Do the strain-life constants and the cyclic curve agree?\n",
-        "Card written to card.txt\n", "Cyclic plot written to cyclic.svg\n"}) {
-    EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
-  }
   const std::string card = ReadFile(dir.path() / "card.txt");
   EXPECT_EQ(Keys(card), (std::vector<std::string>{"usable",
                                                   "E",
@@ -100,6 +92,10 @@ TEST_F(CyclicFolder, WritesTheCardTheJsonKeysAndTheCyclicPlot) {
   EXPECT_NE(card.find("\ntests = 30\nrunouts = 2\n"), std::string::npos) << card;
 
   const auto json = nlohmann::json::parse(ReadFile(dir.path() / "out.json"));
+  // The card is the joint estimate's, of the lives and the stress amplitudes.
+  EXPECT_EQ(json.at("estimate").at("from"), "lives_and_stresses");
+  EXPECT_NE(card.find("\nstrain_life_from = "), std::string::npos) << card;
+  EXPECT_EQ(card.find("strain_life_from = the lives alone"), std::string::npos) << card;
   const auto& m = json.at("material_card");
   std::vector<std::string> keys;
   for (const auto& [key, value] : m.items()) keys.push_back(key);
@@ -155,6 +151,28 @@ TEST_F(CyclicFolder, WritesTheCardTheJsonKeysAndTheCyclicPlot) {
   EXPECT_EQ(Count(plot, "class=\"plastic-point\""), 30u);
 }
 
+// With stress amplitudes the card's section holds the cyclic curve of every
+// test, the standard test-practice constants and their compatibility with
+// the strain-life constants, and the card is the joint estimate's.
+TEST_F(CyclicFolder, TheCardSectionHoldsTheCyclicCurveAndTheCompatibility) {
+  using enfit::report::Piece;
+  const auto a = enfit::testing::Analysed({dir.path() / fit}, dir.path() / "steel-cyclic.dat",
+                                          enfit::testing::Uncalibrated());
+  ASSERT_TRUE(a.material.has_value());
+  ASSERT_TRUE(a.material->cyclic.has_value());
+  EXPECT_TRUE(a.material->conventional.has_value());
+  ASSERT_TRUE(a.material->compatibility.has_value());
+  EXPECT_TRUE(a.material->jointCard);
+  EXPECT_TRUE(a.jointSource);
+  const enfit::report::Outline outline = enfit::report::ArrangeReport(a);
+  const enfit::report::Section* card = outline.Find(enfit::report::SectionKind::Card);
+  ASSERT_NE(card, nullptr);
+  std::vector<Piece> pieces;
+  for (const auto& placed : card->statements) pieces.push_back(placed.piece);
+  EXPECT_EQ(pieces, (std::vector<Piece>{Piece::CardInFull, Piece::CyclicCurve, Piece::Conventional,
+                                        Piece::Compatibility}));
+}
+
 // Where the stresses agree with the lives, every statement comes from the
 // joint estimate: the estimate itself, the card, the life table's lives and
 // the intervals, which the stresses make far narrower for sig_f' than the
@@ -167,15 +185,10 @@ TEST_F(CyclicFolder, WithCompatibleStressesEveryStatementIsOfTheJointEstimate) {
   const RunResult lives = Report({fit, "--data", "steel-cyclic.dat", "--calibrate", "0",
                                   "--stress-model", "lives", "--json", "lives.json"});
   ASSERT_EQ(lives.exitStatus, 0) << lives.err;
-  EXPECT_NE(joint.out.find("Strain-life curve (the joint estimate: maximum likelihood of the "
-                           "lives and the 30\nstress amplitudes together"),
-            std::string::npos)
-      << joint.out;
-  EXPECT_NE(joint.out.find("the two describe one material, see below), as is every statement"),
-            std::string::npos);
   const auto j = nlohmann::json::parse(ReadFile(dir.path() / "joint.json"));
   const auto l = nlohmann::json::parse(ReadFile(dir.path() / "lives.json"));
   EXPECT_EQ(j.at("estimate").at("from"), "lives_and_stresses");
+  EXPECT_EQ(j.at("compatibility").at("compatible"), true) << "the two describe one material";
   EXPECT_EQ(l.at("estimate").at("from"), "lives");
   EXPECT_FALSE(l.at("estimate").contains("lives_alone"));
   EXPECT_EQ(j.at("estimate").at("lives_alone").at("parameters"), l.at("estimate").at("parameters"));
@@ -236,11 +249,9 @@ TEST_F(CyclicFolder, StressModelAndVerdictChooseTheCardsSource) {
       Report({fit, "--data", "steel-cyclic.dat", "--stress-model", "lives", "--calibrate", "0",
               "--card", "lives.txt", "--json", "lives.json"});
   ASSERT_EQ(lives.exitStatus, 0) << lives.err;
-  EXPECT_NE(lives.out.find("Material data card (the refined optimum)\n"
-                           "  Stated from the strain amplitudes and lives alone\n"),
-            std::string::npos)
-      << lives.out;
   const auto livesJson = nlohmann::json::parse(ReadFile(dir.path() / "lives.json"));
+  EXPECT_EQ(livesJson.at("estimate").at("from"), "lives");
+  EXPECT_EQ(livesJson.at("estimate").at("source"), "refined");
   EXPECT_EQ(livesJson.at("material_card").at("b").at("value"),
             livesJson.at("refined").at("parameters")[1]);
   EXPECT_NE(ReadFile(dir.path() / "lives.txt").find("strain_life_from = the lives alone"),
@@ -267,12 +278,8 @@ TEST_F(CyclicFolder, StressModelAndVerdictChooseTheCardsSource) {
   const RunResult off = Report({shiftedFit, "--data", "shifted.dat", "--calibrate", "0", "--card",
                                 "off.txt", "--json", "off.json", "--stress-tolerance", "0.001"});
   ASSERT_EQ(off.exitStatus, 0) << off.err;
-  EXPECT_NE(off.out.find("  Warning: no single strain-life curve fits both the lives and the "
-                         "stresses"),
-            std::string::npos)
-      << off.out;
-  EXPECT_NE(off.out.find("Stated from the strain amplitudes and lives alone"), std::string::npos);
   const auto offJson = nlohmann::json::parse(ReadFile(dir.path() / "off.json"));
+  EXPECT_EQ(offJson.at("estimate").at("from"), "lives");
   EXPECT_EQ(offJson.at("compatibility").at("compatible"), false);
   EXPECT_LT(offJson.at("compatibility").at("p_value").get<double>(), 1e-6);
   EXPECT_EQ(offJson.at("warnings").back().at("code"), "incompatible_cyclic_curve");
@@ -331,15 +338,6 @@ TEST_F(CyclicFolder, TheJointShapeIsCalibratedWhereItsEndsLie) {
         EXPECT_EQ(lower + upper, 0);
       }
     }
-    // The calibration's sentence says which ends were drawn where they lie.
-    std::string text = r.out;
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    text.erase(
-        std::unique(text.begin(), text.end(), [](char x, char y) { return x == ' ' && y == ' '; }),
-        text.end());
-    const bool said =
-        text.find("and so is one of the shape of lives and stresses together") != std::string::npos;
-    EXPECT_EQ(said, joint);
   }
 }
 
@@ -375,12 +373,6 @@ TEST_F(CyclicFolder, TheFitsWarningsTravelWithTheReport) {
   EXPECT_EQ(warnings[2].at("code"), "unit_taken_as_written");
   // Stresses of the unit of E over E = 500 reach the strain amplitudes.
   EXPECT_EQ(warnings[3].at("code"), "elastic_strain_above_total");
-  EXPECT_NE(
-      r.out.find(
-          "\nWarnings (likely slips: a wrong unit, a mistyped value, a test far from the fit)\n"
-          "  low_modulus: "),
-      std::string::npos)
-      << r.out;
 }
 
 }  // namespace
