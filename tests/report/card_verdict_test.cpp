@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "demo_folder.hpp"
+#include "report_findings.hpp"
 
 namespace {
 
@@ -197,8 +198,24 @@ TEST_F(CardVerdict, EachFaultIsAReasonAndItsRemedyTakesItAway) {
     const auto json = nlohmann::json::parse(ReadFile(dir.path() / "v.json"));
     EXPECT_EQ(json.at("verdict").at("usable").get<bool>(), c.usable);
     EXPECT_EQ(json.at("verdict").at("reasons").size() == 0, c.usable);
-    // The summary opens with the verdict.
-    EXPECT_EQ(r.out.find("\n\nVerdict: the card can"), r.out.find('\n')) << r.out;
+  }
+}
+
+// The verdict is the first statement of the summary, shown at every level of
+// detail, with the confidence analysis and without it.
+TEST_F(CardVerdict, TheSummaryOpensWithTheVerdict) {
+  for (const auto& request :
+       {enfit::testing::WithoutConfidence(), enfit::testing::Uncalibrated()}) {
+    SCOPED_TRACE(request.confidenceLevel);
+    const auto a = enfit::testing::Analysed({dir.path() / kGA, dir.path() / kDASA},
+                                            dir.path() / "steel-synthetic.dat", request);
+    const enfit::report::Outline outline = enfit::report::ArrangeReport(a);
+    ASSERT_FALSE(outline.sections.empty());
+    EXPECT_EQ(outline.sections.front().kind, enfit::report::SectionKind::Summary);
+    ASSERT_FALSE(outline.sections.front().statements.empty());
+    const enfit::report::Placed& first = outline.sections.front().statements.front();
+    EXPECT_EQ(first.piece, enfit::report::Piece::Verdict);
+    EXPECT_EQ(first.from, enfit::report::Detail::Summary);
   }
 }
 

@@ -95,7 +95,7 @@ TEST_P(SvgPlot, IsWellFormedRendersAndMarksEveryPoint) {
   for (const char* more : {"--data", c.dataFile, "--svg", "plot.svg"}) args.push_back(more);
   const RunResult r = Report(args);
   ASSERT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_NE(r.out.find("Plot written to plot.svg\n"), std::string::npos) << r.out;
+  ASSERT_TRUE(fs::exists(dir.path() / "plot.svg"));
   const std::string svg = ReadFile(dir.path() / "plot.svg");
   EXPECT_EQ(Count(svg, "<circle class=\"point\""), static_cast<std::size_t>(c.points));
   EXPECT_EQ(Count(svg, "<polyline class=\"curve\""), 3u);  // 10 %, 50 % and 90 %
