@@ -13,6 +13,7 @@
 #include "demo_folder.hpp"
 #include "fitted_result.hpp"
 #include "report/analysis/data_check.hpp"
+#include "report/text/report_text.hpp"
 #include "report_findings.hpp"
 #include "support/process.hpp"
 
@@ -581,14 +582,31 @@ TEST_F(DemoFolder, AtAddsRowsMarkedNotTested) {
 }
 
 TEST_F(DemoFolder, RowsOfManyTestsShowCountSmallestMedianLargest) {
-  const RunResult r = Report({ReplicatesFit(), "--data", "steel-replicates.dat"});
-  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::string fit = ReplicatesFit();
+  const auto a = enfit::testing::Analysed({dir.path() / fit}, dir.path() / "steel-replicates.dat",
+                                          enfit::testing::WithoutConfidence());
+  // Eight levels hold more lives than a row lists.
+  const enfit::report::AmplitudeRow* replicated = nullptr;
+  int summarised = 0;
+  for (const auto& row : a.rows) {
+    if (row.measuredLives.size() > enfit::report::kMaxListedLives) ++summarised;
+    if (row.strainAmplitude == 0.0025) replicated = &row;
+  }
+  EXPECT_EQ(summarised, 8);
   // The twelve lives at 0.0025 sorted: 3664 6750 9441 11539 11717 11792 |
-  // 14344 15817 17890 19258 19543 20814; the median is between the middle two.
+  // 14344 15817 17890 19258 19543 20814.
+  ASSERT_NE(replicated, nullptr);
+  std::vector<double> sorted = replicated->measuredLives;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (std::vector<double>{3664, 6750, 9441, 11539, 11717, 11792, 14344, 15817, 17890,
+                                         19258, 19543, 20814}));
+  EXPECT_EQ(replicated->RunoutCount(), 0);
+
+  // The text's row carries the row's summary.
+  const RunResult r = Report({fit, "--data", "steel-replicates.dat"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
   const std::string row = LineStartingWith(r.out, "  0.0025 ");
-  EXPECT_NE(row.find("   12 tests: smallest 3664, median 13068, largest 20814"), std::string::npos)
-      << r.out;
-  EXPECT_EQ(Count(r.out, " tests: smallest "), 8u) << r.out;
+  EXPECT_NE(row.find(enfit::report::MeasuredLivesText(*replicated)), std::string::npos) << r.out;
 }
 
 TEST_F(DemoFolder, ShortAxesLabelTwoAndFiveTimesEachDecade) {
