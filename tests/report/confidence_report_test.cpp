@@ -254,7 +254,7 @@ TEST_F(ConfidenceReport, TheAnalysisStatesTheOptimumIntervalsBoundsAndDesignCurv
   const ReportAnalysis a = enfit::testing::Analysed(
       {dir.path() / kGA, dir.path() / kDASA}, dir.path() / "steel-synthetic.dat", ReportRequest{});
   ASSERT_NE(a.Confidence(), nullptr);
-  EXPECT_TRUE(a.notes.empty());
+  EXPECT_TRUE(enfit::testing::EveryStatementMade(a));
   for (Piece piece : {Piece::Optimiser, Piece::Intervals, Piece::LifeTable, Piece::DesignCurves,
                       Piece::DesignSummary, Piece::Thresholds, Piece::CalibrationProse}) {
     EXPECT_TRUE(enfit::testing::Shows(a, piece)) << static_cast<int>(piece);

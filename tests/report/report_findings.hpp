@@ -39,14 +39,11 @@ inline report::ReportRequest Uncalibrated() {
   return request;
 }
 
-// Whether some note of the analysis is about `subject`. Every test that
-// reads the notes does so through here, so the notes' form is read in one
-// place.
-inline bool HasNoteAbout(const report::ReportAnalysis& analysis, const std::string& subject) {
-  for (const std::string& note : analysis.notes) {
-    if (note.find(subject) != std::string::npos) return true;
-  }
-  return false;
+// Whether the analysis made every statement it was asked for: no note of
+// one it could not make. Tests read the notes through here only, so their
+// form is read in one place.
+inline bool EveryStatementMade(const report::ReportAnalysis& analysis) {
+  return analysis.notes.empty();
 }
 
 // Whether the report at that detail shows the piece.
