@@ -88,7 +88,9 @@ TEST_F(PlantedSlips, EachIsNamedOnceInTheTextTheJsonAndTheCard) {
   for (const auto& t : json.at("outliers").at("tests")) {
     if (!t.at("flagged").get<bool>()) continue;
     flagged.push_back(t.at("record").get<int>());
-    if (t.at("record") == 9) EXPECT_EQ(t.at("side"), "long") << t;
+    if (t.at("record") == 9) {
+      EXPECT_EQ(t.at("side"), "long") << t;
+    }
   }
   EXPECT_EQ(flagged, (std::vector<int>{9, 12}));
 
