@@ -22,8 +22,8 @@ struct EndCase {
   double inside, outside;
   std::function<bool(double)> isInside;
   EndSearch search;
-  double end;  // the true end: the bracket left must hold it
-  int steps;   // the points asked about
+  double end;    // the true end: the bracket left must hold it
+  int steps;     // the points asked about
   double width;  // the width of the bracket left, at most
 };
 
@@ -77,16 +77,27 @@ INSTANTIATE_TEST_SUITE_P(
         // 1 / 2^30 is the first width below 1e-9.
         EndCase{"UpwardToWidth", 0, 1, kBelowThird, {60, 1e-9}, 1.0 / 3, 30, 1e-9},
         // The end below the start: 3 / 2^32 is the first width below 1e-9.
-        EndCase{"DownwardToWidth", 1, -2, [](double x) { return x > -0.7; }, {60, 1e-9}, -0.7, 32,
+        EndCase{"DownwardToWidth",
+                1,
+                -2,
+                [](double x) { return x > -0.7; },
+                {60, 1e-9},
+                -0.7,
+                32,
                 1e-9},
         // The cap comes first: five halvings of a unit bracket.
         EndCase{"CapFirst", 0, 1, kBelowThird, {5, 1e-9}, 1.0 / 3, 5, 1.0 / 32},
         // Width 0 halves to the cap: the bracket ends one rounding step wide.
-        EndCase{"WidthZeroToTheCap", 0, 1, kBelowThird, {200, 0}, 1.0 / 3, 200,
+        EndCase{"WidthZeroToTheCap",
+                0,
+                1,
+                kBelowThird,
+                {200, 0},
+                1.0 / 3,
+                200,
                 std::nextafter(1.0 / 3, 1.0) - 1.0 / 3},
         // An end on the first middle: kept as the inside point it is.
-        EndCase{"EndOnAMiddle", 0, 1, [](double x) { return x <= 0.5; }, {60, 1e-6}, 0.5, 20,
-                1e-6},
+        EndCase{"EndOnAMiddle", 0, 1, [](double x) { return x <= 0.5; }, {60, 1e-6}, 0.5, 20, 1e-6},
         EndCase{"NoStepsAsked", 0, 1, kBelowThird, {0, 0}, 1.0 / 3, 0, 1},
         EndCase{"AlreadyNarrow", 0.25, 0.5, kBelowThird, {40, 0.25}, 1.0 / 3, 0, 0.25},
         // No end in the bracket: it closes on the point whose side never
@@ -97,25 +108,36 @@ INSTANTIATE_TEST_SUITE_P(
         // comparison puts them: outside, so the end is where the values stop
         // being numbers; inside, so the bracket holds no end and closes on
         // its outside point.
-        EndCase{"NotANumberOutside", 0, 1, [](double x) { return FailsBeyond(x) <= 0; },
-                {60, 1e-9}, 0.6, 30, 1e-9},
-        EndCase{"NotANumberInside", 0, 1, [](double x) { return !(FailsBeyond(x) > 0); },
-                {60, 1e-9}, 1, 30, 1e-9}),
+        EndCase{"NotANumberOutside",
+                0,
+                1,
+                [](double x) { return FailsBeyond(x) <= 0; },
+                {60, 1e-9},
+                0.6,
+                30,
+                1e-9},
+        EndCase{"NotANumberInside",
+                0,
+                1,
+                [](double x) { return !(FailsBeyond(x) > 0); },
+                {60, 1e-9},
+                1,
+                30,
+                1e-9}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A bracket with a point that is not a number is left alone: no point is
 // asked about and the end is not a number either.
 TEST(FindEnd, BracketWithAPointNotANumberIsLeftAsItIs) {
-  for (const auto& [inside, outside] : std::vector<std::pair<double, double>>{
-           {kNaN, 1}, {0, kNaN}, {kNaN, kNaN}}) {
+  for (const auto& [inside, outside] :
+       std::vector<std::pair<double, double>>{{kNaN, 1}, {0, kNaN}, {kNaN, kNaN}}) {
     int asked = 0;
-    const EndBracket b = FindEnd(
-        inside, outside,
-        [&](double) {
-          ++asked;
-          return true;
-        },
-        {60, 0});
+    const EndBracket b = FindEnd(inside, outside,
+                                 [&](double) {
+                                   ++asked;
+                                   return true;
+                                 },
+                                 {60, 0});
     EXPECT_EQ(asked, 0) << inside << " " << outside;
     EXPECT_EQ(b.steps, 0);
     EXPECT_TRUE(std::isnan(b.Middle()));
