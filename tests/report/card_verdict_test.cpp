@@ -169,6 +169,7 @@ TEST_F(CardVerdict, EachFaultIsAReasonAndItsRemedyTakesItAway) {
        true,
        {},
        {"unresolved_slip:strain_off_trend"}},
+      {"three levels", "three8.csv", ThreeLevels(), 200000, {}, false, {"too_few_levels"}, {}},
   };
   for (const VerdictCase& c : cases) {
     SCOPED_TRACE(c.name);

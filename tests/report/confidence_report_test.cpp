@@ -191,7 +191,9 @@ TEST_F(ConfidenceReport, JsonCarriesTheInterfaceAndItsNumbersReadBackExactly) {
     SCOPED_TRACE(e["statement"].get<std::string>());
     for (const char* end : {"lower", "upper"}) {
       const double q = e[std::string(end) + "_q"].get<double>();
-      if (e["statement"] != "BETA") EXPECT_GE(q, 3.841458820694124 - 1e-12);
+      if (e["statement"] != "BETA") {
+        EXPECT_GE(q, 3.841458820694124 - 1e-12);
+      }
       const Json& range = e["monte_carlo_range"][std::string(end) + "_q"];
       EXPECT_LE(range[0].get<double>(), q);
       EXPECT_GE(range[1].get<double>(), q);

@@ -136,8 +136,12 @@ TEST_F(PlantedSlips, TailProbabilitiesAreTwoSidedAndHolmCorrected) {
     smallest = std::min(smallest, t.probability);
   }
   for (const auto& t : tails) {
-    if (t.probability == smallest) EXPECT_EQ(t.corrected, std::min(1.0, 18 * smallest));
-    if (t.record == 9) EXPECT_LT(t.corrected, enfit::report::kOutlierLevel);
+    if (t.probability == smallest) {
+      EXPECT_EQ(t.corrected, std::min(1.0, 18 * smallest));
+    }
+    if (t.record == 9) {
+      EXPECT_LT(t.corrected, enfit::report::kOutlierLevel);
+    }
   }
 }
 
