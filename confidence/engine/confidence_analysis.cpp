@@ -104,7 +104,7 @@ struct Job {
   Working result{};
   bool settled = false;  // its end passed the check with the fit's Cost
   bool failed = false;   // its search threw: there is no end to check
-  std::string failure;   // what it threw
+  Reason failure;        // what it threw, as a failed search
   End end;               // once settled
 
   int Direction() const { return key.direction; }
@@ -120,8 +120,10 @@ void SearchEnd(const SmoothCost& cost, const SearchBounds& bounds, const Curvatu
         ConstrainedExtreme(cost, job.target, job.Direction(), job.smoothThreshold - margin, centre,
                            curvature, bounds, job.fromStart ? &job.start : nullptr);
   } catch (const std::exception& e) {
+    // NLopt's generic failure, as RunLocalSearch reads an exception of the
+    // objective.
     job.failed = true;
-    job.failure = e.what();
+    job.failure = SearchFailure(NLOPT_FAILURE, e.what());
   }
 }
 
@@ -610,9 +612,10 @@ class EndSearch {
     }
     if (!(trueCost <= job.threshold)) {
       end.statement =
-          Statement::NotMade("no parameter vector with a Cost at or below the threshold was found");
+          Statement::NotMade(Unmade::NoVectorWithinThreshold,
+                             "no parameter vector with a Cost at or below the threshold was found");
     } else if (!std::isfinite(end.value)) {
-      end.statement = Statement::NotMade("its value is not a finite number");
+      end.statement = Statement::NotMade(Unmade::NotFinite, "its value is not a finite number");
     }
     job.settled = true;
   }
@@ -681,7 +684,9 @@ class EndSearch {
  private:
   void GiveUp(Job& job) {
     job.end = End{};
-    job.end.statement = Statement::NotMade("its search failed: " + job.failure);
+    Reason failure = job.failure;
+    failure.why = "its search failed: " + failure.why;
+    job.end.statement = Statement(std::move(failure));
     job.end.at = region_.centreParameters;
     job.end.cost = region_.centreCost;
     job.end.threshold = job.threshold;

@@ -95,6 +95,10 @@ std::string SearchOutcome::Phrase() const {
   return std::string(Words(code)) + " (" + CodeName() + ")";
 }
 
+Reason SearchOutcome::Failure(const std::string& what) const {
+  return SearchFailure(code, what + Phrase());
+}
+
 SearchOutcome RunLocalSearch(nlopt::opt& optimiser, const SearchTolerances& tolerances,
                              std::vector<double>& x) {
   SearchOutcome outcome;

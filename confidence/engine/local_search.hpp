@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "confidence/engine/statement.hpp"
+
 namespace enfit::confidence {
 
 // When a local search stops: a step of the Cost below ftolAbs, steps of every
@@ -54,6 +56,9 @@ struct SearchOutcome {
   // A few words for the report's notes that name the code, e.g. "limited by
   // roundoff (NLOPT_ROUNDOFF_LIMITED)".
   std::string Phrase() const;
+  // The reason of a statement this search failed to make: `what` followed by
+  // Phrase(), keeping the result code.
+  Reason Failure(const std::string& what) const;
 };
 
 // NLopt's name of a result code, e.g. "NLOPT_MAXEVAL_REACHED".

@@ -331,8 +331,8 @@ Compatibility TestCompatibility(const MeasurementTable& table, int n, double E,
   result.KImplied = ImpliedK(estimate);
   const int m = curve.TestsUsed();
   if (!curve.fitted || m < 3 || !(curve.sse > 0)) {
-    result.statement =
-        Statement::NotMade("the cyclic curve needs three tests or more that scatter about it");
+    result.statement = Statement::NotMade(
+        Unmade::TooFewData, "the cyclic curve needs three tests or more that scatter about it");
     return result;
   }
   const SearchBounds bounds = SearchBounds::For(Scatter::Weibull, fixed);
@@ -341,14 +341,13 @@ Compatibility TestCompatibility(const MeasurementTable& table, int n, double E,
   result.constrainedCost = fit.constrainedCost;
   result.constrainedSearch = fit.search;
   if (!std::isfinite(fit.best)) {
-    result.statement =
-        Statement::NotMade("the constrained joint likelihood is not finite at any start");
+    result.statement = Statement::NotMade(
+        Unmade::NotFinite, "the constrained joint likelihood is not finite at any start");
     return result;
   }
   if (!fit.usable) {
-    result.statement = Statement::NotMade(
-        "the search of the constrained joint likelihood failed from every start: " +
-        result.constrainedSearch.Phrase());
+    result.statement = result.constrainedSearch.Failure(
+        "the search of the constrained joint likelihood failed from every start: ");
     return result;
   }
   result.statistic = fit.statistic;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -57,13 +58,15 @@ Interval ExponentSumInterval(const MeasurementTable& table, int n, double E, con
     end.threshold = threshold;
     bool found = false;
     Working reached = centre;
-    std::string failure;  // what a search threw, if one did
+    std::optional<Reason> failure;  // what a search threw, if one did
     for (double margin : {3e-4, 3e-3, 3e-2}) {
       try {
         reached = ConstrainedExtreme(cost, target, direction, smoothThreshold - margin, centre,
                                      curvature, bounds);
       } catch (const std::exception& e) {
-        failure = e.what();
+        // NLopt's generic failure, as RunLocalSearch reads an exception of
+        // the objective.
+        failure = SearchFailure(NLOPT_FAILURE, e.what());
         break;
       }
       const Vector at = ToParameters(reached, bounds);
@@ -100,12 +103,14 @@ Interval ExponentSumInterval(const MeasurementTable& table, int n, double E, con
     };
     end.atBound = onBound(2) || onBound(4) ||
                   BoxStopsEnd(cost, target, direction, ToWorking(end.at, bounds), bounds);
-    if (!found && !failure.empty()) {
+    if (!found && failure) {
       // A search that threw found no end; the vector drawn back is no bound.
-      end.statement = Statement::NotMade("its search failed: " + failure);
+      failure->why = "its search failed: " + failure->why;
+      end.statement = Statement(*failure);
     } else if (!(end.cost <= threshold) || !std::isfinite(end.value)) {
       end.statement =
-          Statement::NotMade("no parameter vector with a Cost at or below the threshold was found");
+          Statement::NotMade(Unmade::NoVectorWithinThreshold,
+                             "no parameter vector with a Cost at or below the threshold was found");
     }
   }
   return interval;

@@ -200,7 +200,7 @@ HistoryLife AnalyseHistoryLife(const HistoryLifeInput& input) {
                                                         input.correction, input.gamma, nullptr));
   }
   if (!std::isfinite(life.logMedianBlocks)) {
-    life.statement = Statement::NotMade("no cycle of the history does damage");
+    life.statement = Statement::NotMade(Unmade::TooFewData, "no cycle of the history does damage");
     return life;
   }
 

@@ -111,9 +111,10 @@ RatioEnd FindRatioEnd(const Series& series, std::size_t g, double eps_a, int dir
     const double cost = series.FitCost(0, end.at[0]) + series.FitCost(g, end.at[1]);
     if (!(cost <= fitThreshold)) {
       end.statement = Statement::NotMade(
+          Unmade::NoVectorWithinThreshold,
           "no pair of parameter vectors with a joint Cost at or below the threshold was found");
     } else if (!std::isfinite(end.logRatio)) {
-      end.statement = Statement::NotMade("its value is not a finite number");
+      end.statement = Statement::NotMade(Unmade::NotFinite, "its value is not a finite number");
     } else {
       end.statement = Statement();
     }

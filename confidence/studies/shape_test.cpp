@@ -169,8 +169,8 @@ ShapeTest TestConstantShape(const MeasurementTable& table, int n, double E, Scat
   std::sort(test.groups.begin(), test.groups.end(),
             [](const ShapeGroup& x, const ShapeGroup& y) { return x.eps_a > y.eps_a; });
   if (test.groups.size() < 2) {
-    test.statement =
-        Statement::NotMade("fewer than two strain amplitudes with at least 3 failures");
+    test.statement = Statement::NotMade(
+        Unmade::TooFewData, "fewer than two strain amplitudes with at least 3 failures");
     return test;
   }
   std::vector<std::size_t> rowGroup(static_cast<std::size_t>(n) + 1, 0);
@@ -200,15 +200,15 @@ ShapeTest TestConstantShape(const MeasurementTable& table, int n, double E, Scat
       test.groups[g].estimate = fit.shapes[g];
     }
     if (!std::isfinite(test.commonCost) || !std::isfinite(test.separateCost)) {
-      test.statement = Statement::NotMade("the Cost is not a finite number at the estimate");
+      test.statement =
+          Statement::NotMade(Unmade::NotFinite, "the Cost is not a finite number at the estimate");
       return test;
     }
     // Stopped short of its minimum, the larger model would make the
     // statistic too small and the shapes look alike.
     test.separateSearch = fit.separateSearch;
     if (!fit.separateSearch.Usable()) {
-      test.statement = Statement::NotMade("the fit with a shape per group failed: " +
-                                          fit.separateSearch.Phrase());
+      test.statement = fit.separateSearch.Failure("the fit with a shape per group failed: ");
       return test;
     }
     test.statistic = std::max(0.0, 2 * (test.commonCost - test.separateCost));
@@ -217,7 +217,9 @@ ShapeTest TestConstantShape(const MeasurementTable& table, int n, double E, Scat
     test.pValue.value = test.chiSquarePValue;
     test.statement = Statement();
   } catch (const std::exception& e) {
-    test.statement = Statement::NotMade(e.what());
+    // Only the fits' set-up can throw (memory, NLopt's arguments): a failed
+    // fit, as RunLocalSearch reads an exception.
+    test.statement = SearchFailure(NLOPT_FAILURE, e.what());
     return test;
   }
   if (calibrationSeries <= 0) return test;

@@ -33,7 +33,7 @@ struct ShapeGroup {
 struct ShapeTest {
   Scatter scatter = Scatter::Weibull;
   // Not made until the test is computed; then the reason why it could not be.
-  Statement statement = Statement::NotMade("not computed");
+  Statement statement = Statement::NotMade(Unmade::NotComputed, "not computed");
   std::vector<ShapeGroup> groups;
   double commonCost = 0;    // minimum of the smooth Cost, one shape
   double separateCost = 0;  // minimum with a shape per group

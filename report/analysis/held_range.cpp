@@ -35,7 +35,8 @@ std::size_t Extreme(std::size_t points, bool least, EndAt end, End& into) {
     if (e == nullptr || !e->statement.Made()) {
       into = e != nullptr ? *e : End{};
       if (e == nullptr || e->statement.Made()) {
-        into.statement = confidence::Statement::NotMade(kNotAtEveryValue);
+        into.statement =
+            confidence::Statement::NotMade(confidence::Unmade::NotAtEveryValue, kNotAtEveryValue);
       }
       return i;
     }

@@ -201,7 +201,8 @@ TEST(ShapeTest, NotComputedWithOneAmplitudeOfThreeFailures) {
       Table({{0.01, 900, 0}, {0.01, 1400, 0}, {0.01, 700, 0}, {0.004, 21000, 0}, {0.004, 1e6, 1}});
   const ShapeTest test =
       TestConstantShape(table, 5, kE, Scatter::Weibull, Vector{0, 900, -0.09, 0.35, -0.6, 3});
-  EXPECT_FALSE(test.statement.Made());
+  ASSERT_FALSE(test.statement.Made());
+  EXPECT_EQ(test.statement.Kind(), Unmade::TooFewData);
   EXPECT_FALSE(test.statement.Why().empty());
 }
 
