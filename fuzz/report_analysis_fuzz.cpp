@@ -208,9 +208,8 @@ enfit::report::ReportRequest Request(FuzzedDataProvider& bytes) {
       const auto& r = ranges[bytes.ConsumeIntegralInRange(0, 4)];
       request.fixed.push_back({r.constant, Between(bytes, r.low, r.high)});
     }
-    if (!enfit::confidence::FixedConstantsProblem(request.fixed,
-                                                  enfit::confidence::Scatter::Weibull)
-             .empty()) {
+    if (!enfit::confidence::CheckFixedConstants(request.fixed, enfit::confidence::Scatter::Weibull)
+             .Made()) {
       request.fixed.clear();
     }
   }

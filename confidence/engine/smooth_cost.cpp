@@ -83,23 +83,27 @@ int PositionOf(Constant constant) {
   return kParameterCount;
 }
 
+// What was asked for cannot be done, and why.
+Check Invalid(std::string why) { return Check::NotMade(Unmade::InvalidInput, std::move(why)); }
+
 }  // namespace
 
-std::string FixedConstantsProblem(const FixedConstants& fixed, Scatter scatter) {
+Check CheckFixedConstants(const FixedConstants& fixed, Scatter scatter) {
   const SearchBounds box = SearchBounds::For(scatter);
   double b = NAN, ductility = NAN;
   for (std::size_t i = 0; i < fixed.size(); ++i) {
     const FixedConstant& f = fixed[i];
     const char* name = ConstantName(f.constant, scatter);
     for (std::size_t j = 0; j < i; ++j) {
-      if (fixed[j].constant == f.constant) return std::string(name) + " is fixed twice";
+      if (fixed[j].constant == f.constant) return Invalid(std::string(name) + " is fixed twice");
     }
     const int position = PositionOf(f.constant);
     const double low = position > 0 ? box.lower[position] : box.lower[2] + box.lower[4];
     const double high = position > 0 ? box.upper[position] : box.upper[2] + box.upper[4];
     if (!(f.value >= low && f.value <= high)) {
-      return std::string(name) + " = " + Number(f.value) +
-             " is outside the range the analysis searches, " + Number(low) + " .. " + Number(high);
+      return Invalid(std::string(name) + " = " + Number(f.value) +
+                     " is outside the range the analysis searches, " + Number(low) + " .. " +
+                     Number(high));
     }
     if (f.constant == Constant::StrengthExponent) b = f.value;
     if (f.constant == Constant::DuctilityExponent) ductility = f.value;
@@ -108,15 +112,15 @@ std::string FixedConstantsProblem(const FixedConstants& fixed, Scatter scatter) 
   if (!std::isnan(b) && !std::isnan(ductility)) {
     const double c = ductility - b;
     if (!(c >= box.lower[4] && c <= box.upper[4])) {
-      return "c' - b = " + Number(c) + " is outside the range the analysis searches for c, " +
-             Number(box.lower[4]) + " .. " + Number(box.upper[4]);
+      return Invalid("c' - b = " + Number(c) +
+                     " is outside the range the analysis searches for c, " + Number(box.lower[4]) +
+                     " .. " + Number(box.upper[4]));
     }
   }
-  return "";
+  return Check();
 }
 
-std::string RangeLimitsProblem(const RangeLimits& limits, Scatter scatter,
-                               const FixedConstants& fixed) {
+Check CheckRangeLimits(const RangeLimits& limits, Scatter scatter, const FixedConstants& fixed) {
   const SearchBounds box = SearchBounds::For(scatter);
   auto nameOf = [scatter](int position) {
     static const char* const names[] = {"", "sig_f", "b", "eps_f", "c"};
@@ -126,37 +130,37 @@ std::string RangeLimitsProblem(const RangeLimits& limits, Scatter scatter,
     const RangeLimit& l = limits[i];
     const std::string name = nameOf(l.position);
     for (std::size_t j = 0; j < i; ++j) {
-      if (limits[j].position == l.position) return name + " is bounded twice";
+      if (limits[j].position == l.position) return Invalid(name + " is bounded twice");
     }
     const std::string range = Number(l.lower) + " .. " + Number(l.upper);
     if (!(l.lower < l.upper)) {
-      return name + " " + range +
-             (l.lower == l.upper ? " is a single value: hold it with --fix instead"
-                                 : " is inverted: the lower end comes first");
+      return Invalid(name + " " + range +
+                     (l.lower == l.upper ? " is a single value: hold it with --fix instead"
+                                         : " is inverted: the lower end comes first"));
     }
     if (l.lower < box.lower[l.position] || l.upper > box.upper[l.position]) {
-      return name + " " + range + " reaches beyond the range the analysis searches, " +
-             Number(box.lower[l.position]) + " .. " + Number(box.upper[l.position]);
+      return Invalid(name + " " + range + " reaches beyond the range the analysis searches, " +
+                     Number(box.lower[l.position]) + " .. " + Number(box.upper[l.position]));
     }
   }
   for (const FixedConstant& f : fixed) {
     const int position = PositionOf(f.constant);
     for (const RangeLimit& l : limits) {
       if (l.position == position && (f.value < l.lower || f.value > l.upper)) {
-        return nameOf(position) + " = " + Number(f.value) + " is held outside its range " +
-               Number(l.lower) + " .. " + Number(l.upper);
+        return Invalid(nameOf(position) + " = " + Number(f.value) + " is held outside its range " +
+                       Number(l.lower) + " .. " + Number(l.upper));
       }
     }
   }
   const SearchBounds narrowed = SearchBounds::For(scatter, fixed, limits);
   for (int i = 1; i <= kParameterCount; ++i) {
     if (narrowed.lower[i] > narrowed.upper[i]) {
-      return "no value of " + nameOf(i) +
-             " is left: with c' held, c = c' - b leaves b no room "
-             "within the ranges given";
+      return Invalid("no value of " + nameOf(i) +
+                     " is left: with c' held, c = c' - b leaves b no room "
+                     "within the ranges given");
     }
   }
-  return "";
+  return Check();
 }
 
 SearchBounds SearchBounds::For(Scatter scatter, const FixedConstants& fixed) {

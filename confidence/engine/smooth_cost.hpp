@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "confidence/engine/statement.hpp"
 #include "confidence/engine/stress_response.hpp"
 #include "model/likelihood.hpp"
 #include "model/parameters.hpp"
@@ -75,10 +76,10 @@ struct FixedConstant {
 using FixedConstants = std::vector<FixedConstant>;
 // "sig_f", "b", "eps_f", "c'", and "BETA" or "SIGMA".
 const char* ConstantName(Constant constant, Scatter scatter);
-// Why the values cannot be held (a constant given twice, a value outside the
-// range the fit searches, a shape of the other scatter), in one line; empty
-// when they can.
-std::string FixedConstantsProblem(const FixedConstants& fixed, Scatter scatter);
+// Whether the values can be held; when not (a constant given twice, a value
+// outside the range the fit searches, a shape of the other scatter), an
+// invalid input and why, in one line.
+Check CheckFixedConstants(const FixedConstants& fixed, Scatter scatter);
 
 // A range of one parameter narrower than the analysis's own, set by the
 // engineer (--bounds) to keep the estimate and every statement within values
@@ -92,11 +93,10 @@ struct RangeLimit {
   Scatter scatter = Scatter::Weibull;  // whose shape, for position 5
 };
 using RangeLimits = std::vector<RangeLimit>;
-// Why the ranges cannot narrow the analysis's box for the stated scatter
-// (a range inverted or empty, beyond the analysis's own, given twice, or
-// excluding a held value), in one line; empty when they can.
-std::string RangeLimitsProblem(const RangeLimits& limits, Scatter scatter,
-                               const FixedConstants& fixed);
+// Whether the ranges can narrow the analysis's box for the stated scatter;
+// when not (a range inverted or empty, beyond the analysis's own, given
+// twice, or excluding a held value), an invalid input and why, in one line.
+Check CheckRangeLimits(const RangeLimits& limits, Scatter scatter, const FixedConstants& fixed);
 
 // The box the analysis searches, 1-based like a parameter vector. A constant held
 // fixed has its lower and upper bound at the value. With the ductility
@@ -109,7 +109,7 @@ struct SearchBounds {
   double ductilityExponent = NAN;  // the held c', NaN when free
   // The fit's box for the curve, and BETA's or SIGMA's bounds.
   static SearchBounds For(Scatter scatter);
-  // The same with the constants held; they must pass FixedConstantsProblem.
+  // The same with the constants held; they must pass CheckFixedConstants.
   static SearchBounds For(Scatter scatter, const FixedConstants& fixed);
   // Narrowed by the engineer's ranges first, then with the constants held.
   static SearchBounds For(Scatter scatter, const FixedConstants& fixed, const RangeLimits& limits);

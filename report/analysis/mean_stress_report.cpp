@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "report/analysis/report_analysis.hpp"
 #include "report/format.hpp"
@@ -47,35 +48,39 @@ const confidence::MeanStressFit& MeanStressReport::Stated() const {
   return study.none;
 }
 
-std::string MeanStressProblem(const MeasurementData& data, confidence::MeanStressModel model) {
-  if (model == confidence::MeanStressModel::None) return "";
+confidence::Check CheckMeanStress(const MeasurementData& data, confidence::MeanStressModel model) {
+  auto invalid = [](std::string why) {
+    return confidence::Check::NotMade(confidence::Unmade::InvalidInput, std::move(why));
+  };
+  if (model == confidence::MeanStressModel::None) return {};
   const std::string name = confidence::MeanStressModelName(model);
   if (!data.columns.HasMeanStress()) {
-    return "--mean-stress " + name + " needs the stresses of each test: measurement file " +
-           data.path +
-           " has neither maximum and minimum stress columns nor a mean stress beside the stress "
-           "amplitude";
+    return invalid(
+        "--mean-stress " + name + " needs the stresses of each test: measurement file " +
+        data.path +
+        " has neither maximum and minimum stress columns nor a mean stress beside the stress "
+        "amplitude");
   }
   for (int k = 1; k <= data.n; ++k) {
     const double max = data.columns.maxStress[static_cast<std::size_t>(k)];
     if (!(max > 0)) {
-      return Format(
+      return invalid(Format(
           "--mean-stress %s: test %d of measurement file %s has maximum stress %g, not above 0; "
           "the ratio R = sigma_min/sigma_max of the mean-stress models needs a tensile peak",
-          name.c_str(), k, data.path.c_str(), max);
+          name.c_str(), k, data.path.c_str(), max));
     }
   }
   if (model == confidence::MeanStressModel::Walker) {
     const double spread = confidence::RatioSpread(RatiosOf(data.columns, data.n), data.n);
     if (spread < confidence::kRatioSpreadNeeded) {
-      return Format(
+      return invalid(Format(
           "--mean-stress walker: the stress ratios of measurement file %s do not spread (ln((1 - "
           "R)/2) varies by %.3g, below %g), so Walker's exponent is not determined by these "
           "tests; use swt, morrow or none",
-          data.path.c_str(), spread, confidence::kRatioSpreadNeeded);
+          data.path.c_str(), spread, confidence::kRatioSpreadNeeded));
     }
   }
-  return "";
+  return {};
 }
 
 std::vector<double> TestedRatios(const std::vector<double>& testRatio, int n) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "confidence/engine/statement.hpp"
 #include "confidence/studies/mean_stress.hpp"
 #include "report/analysis/life_table.hpp"
 
@@ -59,10 +60,10 @@ struct MeanStressReport {
   const confidence::MeanStressFit& Stated() const;
 };
 
-// Why the data cannot go with the model in one line (a test whose maximum
-// stress is not positive, no peak stresses, Walker's exponent not
-// determined by the tested ratios); empty when they can.
-std::string MeanStressProblem(const MeasurementData& data, confidence::MeanStressModel model);
+// Whether the data can go with the model; when not (a test whose maximum
+// stress is not positive, no peak stresses, Walker's exponent not determined
+// by the tested ratios), an invalid input and why, in one line.
+confidence::Check CheckMeanStress(const MeasurementData& data, confidence::MeanStressModel model);
 
 // The ratios of the tests (rows 1..n) grouped within kSameRatio, each
 // stated as the median of its group, ascending.

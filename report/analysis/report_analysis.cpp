@@ -186,8 +186,8 @@ ReportAnalysis AnalyseHeldAtOneValue(std::vector<ResultSummary> results, Measure
   a.winner = static_cast<std::size_t>(&ChooseWinner(a.results) - a.results.data());
   a.data = std::move(data);
   a.request = request;
-  const std::string meanStressProblem = MeanStressProblem(a.data, request.meanStress);
-  if (!meanStressProblem.empty()) throw ReportError(meanStressProblem);
+  const confidence::Check meanStress = CheckMeanStress(a.data, request.meanStress);
+  if (!meanStress.Made()) throw ReportError(meanStress.Why());
   confidence::AnalysisInput base = AnalysisInputOf(a.results, a.Winner(), a.data);
   base.limits = request.limits;
   a.starts = static_cast<int>(base.starts.size());

@@ -59,7 +59,7 @@ struct ReportRequest {
   // The scatter models fitted and compared (--scatter).
   ScatterChoice scatter = ScatterChoice::Both;
   // Constants held at values from elsewhere (--fix): every statement is then
-  // of the model with the rest fitted. They must pass FixedConstantsProblem
+  // of the model with the rest fitted. They must pass CheckFixedConstants
   // for the stated scatter; the estimate is then always refined.
   confidence::FixedConstants fixed;
   // Held constants known only within a range (--fix NAME=LOW:HIGH), each
@@ -68,7 +68,7 @@ struct ReportRequest {
   // conservative bound over it; at most kMostHeldRanges.
   HeldRanges heldRanges;
   // Ranges narrower than the analysis's own (--bounds); they must pass
-  // RangeLimitsProblem for the stated scatter and the held constants.
+  // CheckRangeLimits for the stated scatter and the held constants.
   confidence::RangeLimits limits;
   // The mean-stress model (--mean-stress) and the stress ratios of its lives
   // and curves (--ratio; empty: the tested ones).

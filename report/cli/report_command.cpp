@@ -171,9 +171,9 @@ HeldConstants ParseHeldConstants(const std::string& list, confidence::Scatter st
   // Every value the analysis will hold must be one that can be held: with b
   // and c' both held, each pair of the grid leaves c = c' - b its own range.
   for (const std::vector<double>& values : CornersFirst(held.ranges)) {
-    const std::string problem =
-        confidence::FixedConstantsProblem(HeldAt(fixed, held.ranges, values), stated);
-    if (!problem.empty()) throw ReportError("--fix: " + problem);
+    const confidence::Check holdable =
+        confidence::CheckFixedConstants(HeldAt(fixed, held.ranges, values), stated);
+    if (!holdable.Made()) throw ReportError("--fix: " + holdable.Why());
   }
   return held;
 }
@@ -219,8 +219,8 @@ confidence::RangeLimits ParseRangeLimits(const std::string& list, confidence::Sc
     limit.upper = number(item.substr(colon + 1));
     limits.push_back(limit);
   }
-  const std::string problem = confidence::RangeLimitsProblem(limits, stated, fixed);
-  if (!problem.empty()) throw ReportError("--bounds: " + problem);
+  const confidence::Check narrowing = confidence::CheckRangeLimits(limits, stated, fixed);
+  if (!narrowing.Made()) throw ReportError("--bounds: " + narrowing.Why());
   return limits;
 }
 
@@ -579,10 +579,10 @@ ReportOptions ParseCommandLine(const std::vector<std::string>& args) {
     options.request.limits = ParseRangeLimits(bounds, stated, options.request.fixed);
     // A held range must lie within the narrowed ranges at every value held.
     for (const std::vector<double>& values : CornersFirst(options.request.heldRanges)) {
-      const std::string problem = confidence::RangeLimitsProblem(
+      const confidence::Check narrowing = confidence::CheckRangeLimits(
           options.request.limits, stated,
           HeldAt(options.request.fixed, options.request.heldRanges, values));
-      if (!problem.empty()) throw ReportError("--bounds: " + problem);
+      if (!narrowing.Made()) throw ReportError("--bounds: " + narrowing.Why());
     }
     if (!options.request.refine) {
       throw ReportError("--bounds narrows the refined estimate; it cannot go with --no-refine");
@@ -766,7 +766,7 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     // Only where Walker's fit could be made: ratios that spread, tensile peaks.
     if (data.columns.HasMeanStress() &&
         options.request.meanStress == confidence::MeanStressModel::None &&
-        MeanStressProblem(data, confidence::MeanStressModel::Walker).empty()) {
+        CheckMeanStress(data, confidence::MeanStressModel::Walker).Made()) {
       err << "Note: measurement file " << options.dataFile
           << " gives the stresses of each test; --mean-stress walker fits how the mean stress "
              "moves the lives\n";

@@ -330,14 +330,18 @@ TEST(HeldConstants, ValuesTheFitCannotHoldAreNamed) {
        "c' - b = 0.1 is outside the range the analysis searches for c, -2 .. -0.01"},
   };
   for (const auto& c : cases) {
-    const std::string problem = FixedConstantsProblem(c.fixed, Scatter::Weibull);
+    const Check check = CheckFixedConstants(c.fixed, Scatter::Weibull);
     if (c.problem.empty()) {
-      EXPECT_EQ(problem, "");
+      EXPECT_TRUE(check.Made()) << check.Why();
     } else {
-      EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
+      ASSERT_FALSE(check.Made());
+      EXPECT_EQ(check.Kind(), Unmade::InvalidInput);
+      EXPECT_EQ(check.Why().rfind(c.problem, 0), 0u) << check.Why();
     }
   }
-  EXPECT_EQ(FixedConstantsProblem({{Constant::Shape, 0.0005}}, Scatter::Lognormal),
+  const Check lognormal = CheckFixedConstants({{Constant::Shape, 0.0005}}, Scatter::Lognormal);
+  ASSERT_FALSE(lognormal.Made());
+  EXPECT_EQ(lognormal.Why(),
             "SIGMA = 0.0005 is outside the range the analysis searches, 0.001 .. 10");
 }
 

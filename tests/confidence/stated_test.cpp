@@ -1,7 +1,7 @@
 // A statement is a value or the typed reason it was not made. What could
 // hide a fault: a reason that loses its kind or NLopt's result code on the way
 // from the search to the statement, a made value read as missing (or the
-// reverse).
+// reverse), and input checks that pass what they should refuse.
 #include "confidence/engine/statement.hpp"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "confidence/engine/local_search.hpp"
+#include "confidence/engine/smooth_cost.hpp"
 
 namespace enfit::confidence {
 namespace {
@@ -140,6 +141,31 @@ TEST(Stated, AFailedLocalSearchKeepsItsResultCodeInTheStatement) {
     EXPECT_EQ(statement.WhyNot().searchCode, c.code);
     EXPECT_EQ(statement.Why().rfind("the fit failed: ", 0), 0u) << statement.Why();
     EXPECT_NE(statement.Why().find(c.codeName), std::string::npos) << statement.Why();
+  }
+}
+
+TEST(Stated, RangesThatCannotNarrowTheBoxAreInvalidInput) {
+  using C = Constant;
+  const struct {
+    RangeLimits limits;
+    FixedConstants fixed;
+    bool accepted;
+  } cases[] = {
+      {{{2, -0.2, -0.05}}, {}, true},
+      {{{2, -0.05, -0.2}}, {}, false},                      // inverted
+      {{{2, -0.1, -0.1}}, {}, false},                       // a single value
+      {{{2, -0.2, -0.05}, {2, -0.15, -0.1}}, {}, false},    // twice
+      {{{1, 1, 900}}, {}, false},                           // beyond the analysis's own
+      {{{5, 2, 4}}, {{C::Shape, 6}}, false},                // held outside its range
+      {{{5, 2, 8}}, {{C::Shape, 6}}, true},
+  };
+  for (const auto& c : cases) {
+    const Check check = CheckRangeLimits(c.limits, Scatter::Weibull, c.fixed);
+    EXPECT_EQ(check.Made(), c.accepted) << check.Why();
+    if (!check.Made()) {
+      EXPECT_EQ(check.Kind(), Unmade::InvalidInput);
+      EXPECT_FALSE(check.Why().empty());
+    }
   }
 }
 
