@@ -914,7 +914,10 @@ void Collect(const AnalysisInput& input, const SearchBounds& bounds, const EndPl
     BandPoint point;
     point.eps_a = input.bandAmplitudes[b];
     // A bound that could not be found leaves a gap in the band, not a number.
-    auto valueOf = [](const End& end) { return end.statement.Made() ? end.value : NAN; };
+    auto valueOf = [](const End& end) {
+      return end.statement.Made() ? Stated<double>(end.value)
+                                  : Stated<double>(end.statement.WhyNot());
+    };
     point.medianLower = valueOf(plan.EndOf(BandEnd(b, -1)));
     point.medianUpper = valueOf(plan.EndOf(BandEnd(b, +1)));
     analysis.band.push_back(point);

@@ -96,10 +96,12 @@ struct Interval {
   bool fixed = false;  // a constant held at a value: both ends are the value
 };
 
+// The band at one amplitude: the bounds of the life at probability 0.5. A
+// bound that could not be found is a gap in the band, with its end's reason.
 struct BandPoint {
   double eps_a = 0;
-  double medianLower = 0;  // bounds of the life at probability 0.5
-  double medianUpper = 0;
+  Stated<double> medianLower = Stated<double>::NotMade(Unmade::NotComputed, "not computed");
+  Stated<double> medianUpper = Stated<double>::NotMade(Unmade::NotComputed, "not computed");
 };
 
 // The lower bound of the life at p = 1 - R with one-sided confidence C: the

@@ -176,7 +176,7 @@ std::vector<std::string> MissingStatements(const ConfidenceReport& report) {
   }
   int gaps = 0;
   for (const confidence::BandPoint& point : a.band) {
-    gaps += !std::isfinite(point.medianLower) || !std::isfinite(point.medianUpper);
+    gaps += !point.medianLower.Made() || !point.medianUpper.Made();
   }
   if (gaps > 0) {
     notes.push_back(Format("band: %d of %zu amplitudes without some bound (left out of the plot)",

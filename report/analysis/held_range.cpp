@@ -196,17 +196,23 @@ void FoldAcrossRange(const std::vector<const Analysis*>& at,
         return b.eps_a == band.eps_a;
       });
       if (same == a->band.end()) {
-        band.medianLower = band.medianUpper = NAN;
+        band.medianLower = band.medianUpper = confidence::Stated<double>::NotMade(
+            confidence::Unmade::NotAtEveryValue, kNotAtEveryValue);
         break;
       }
-      // A gap at any value is a gap over the range (NaN stays NaN).
-      band.medianLower =
-          std::isfinite(same->medianLower) ? std::fmin(band.medianLower, same->medianLower) : NAN;
-      band.medianUpper =
-          std::isfinite(same->medianUpper) ? std::fmax(band.medianUpper, same->medianUpper) : NAN;
-      if (!std::isfinite(band.medianLower) || !std::isfinite(band.medianUpper)) {
-        band.medianLower = band.medianUpper = NAN;
+      // A gap at any value is a gap over the range, with the first reason.
+      auto gapped = [](const confidence::BandPoint& p) {
+        return !p.medianLower.Made() || !p.medianUpper.Made();
+      };
+      if (gapped(band) || gapped(*same)) {
+        const confidence::BandPoint& in = gapped(band) ? band : *same;
+        const confidence::Stated<double> gap =
+            !in.medianLower.Made() ? in.medianLower : in.medianUpper;
+        band.medianLower = band.medianUpper = gap;
+        break;
       }
+      band.medianLower = std::fmin(*band.medianLower, *same->medianLower);
+      band.medianUpper = std::fmax(*band.medianUpper, *same->medianUpper);
     }
   }
 }

@@ -339,10 +339,11 @@ std::string JsonReport(const ReportAnalysis& analysis) {
     Json& band = report["band"];
     band = Json::array();
     for (const confidence::BandPoint& point : a->band) {
-      band.push_back({{"eps_a", point.eps_a},
-                      {"median_lower", OrNull(point.medianLower)},
-                      {"median_upper", OrNull(point.medianUpper)},
-                      {"design", designAt(point.eps_a)}});
+      band.push_back(
+          {{"eps_a", point.eps_a},
+           {"median_lower", point.medianLower ? OrNull(*point.medianLower) : Json(nullptr)},
+           {"median_upper", point.medianUpper ? OrNull(*point.medianUpper) : Json(nullptr)},
+           {"design", designAt(point.eps_a)}});
     }
   }
   report["small_series"] = analysis.weakData;

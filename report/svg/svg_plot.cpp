@@ -171,13 +171,13 @@ std::string BandSvg(const LogAxes& axes, const PlotBand& band) {
   };
   // An amplitude where a bound could not be found is left out of the area.
   auto whole = [](const confidence::BandPoint& p) {
-    return std::isfinite(p.medianUpper) && std::isfinite(p.medianLower);
+    return p.medianUpper.Made() && p.medianLower.Made();
   };
   for (const confidence::BandPoint& p : band.points) {
-    if (whole(p)) add(p.medianUpper, p.eps_a);
+    if (whole(p)) add(*p.medianUpper, p.eps_a);
   }
   for (auto p = band.points.rbegin(); p != band.points.rend(); ++p) {
-    if (whole(*p)) add(p->medianLower, p->eps_a);
+    if (whole(*p)) add(*p->medianLower, p->eps_a);
   }
   svg += "\"/>\n";
   return svg;

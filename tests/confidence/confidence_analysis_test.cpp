@@ -205,14 +205,15 @@ TEST(ConfidenceAnalysis, BandHoldsTheRefinedCurveAndTheDesignCurvesLieBelow) {
       SCOPED_TRACE(point.eps_a);
       const Working refined = ToWorking(a.optimum.refined);
       const double median = std::exp(smooth.LogLife(point.eps_a, 0.5, refined, nullptr));
-      EXPECT_LE(point.medianLower, median * (1 + 1e-12));
-      EXPECT_GE(point.medianUpper, median * (1 - 1e-12));
+      ASSERT_TRUE(point.medianLower.Made() && point.medianUpper.Made());
+      EXPECT_LE(*point.medianLower, median * (1 + 1e-12));
+      EXPECT_GE(*point.medianUpper, median * (1 - 1e-12));
       // The B-basis lies below the median's band and below the estimate's
       // own N(10 %); the A-basis lies below the B-basis.
       const End& bBasis = a.designs[0].lower[k];
       const End& aBasis = a.designs[1].lower[k];
       ASSERT_TRUE(bBasis.statement.Made() && aBasis.statement.Made());
-      EXPECT_LT(bBasis.value, point.medianLower);
+      EXPECT_LT(bBasis.value, *point.medianLower);
       EXPECT_LT(bBasis.value, std::exp(smooth.LogLife(point.eps_a, 0.1, refined, nullptr)));
       EXPECT_LT(aBasis.value, bBasis.value);
     }
@@ -306,8 +307,8 @@ TEST(ConfidenceAnalysis, IsDeterministicWhateverTheThreadCount) {
       }
     }
     for (std::size_t k = 0; k < a.band.size(); ++k) {
-      EXPECT_EQ(again.band[k].medianLower, a.band[k].medianLower);
-      EXPECT_EQ(again.band[k].medianUpper, a.band[k].medianUpper);
+      EXPECT_TRUE(again.band[k].medianLower == a.band[k].medianLower);
+      EXPECT_TRUE(again.band[k].medianUpper == a.band[k].medianUpper);
     }
     for (std::size_t d = 0; d < a.designs.size(); ++d) {
       for (std::size_t k = 0; k < a.designs[d].lower.size(); ++k) {

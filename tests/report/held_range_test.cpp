@@ -117,6 +117,11 @@ class HeldRangeFold : public ::testing::Test {
       a.intervals[0].upper.value = 2000 - i;
       a.intervals[4].fixed = true;
       a.intervals[4].lower.value = a.intervals[4].upper.value = range.points[i][0];
+      enfit::confidence::BandPoint band;
+      band.eps_a = 0.004;
+      band.medianLower = lower[i];
+      band.medianUpper = upper[i];
+      a.band = {band};
     }
   }
   Analysis Folded() {
@@ -149,6 +154,36 @@ TEST_F(HeldRangeFold, AnEndMissingAtOneValueIsMissingOverTheRange) {
   EXPECT_FALSE(into.designs[0].lower[0].statement.Made());
   EXPECT_EQ(into.designs[0].lower[0].statement.Why(), "no vector");
   EXPECT_TRUE(into.lives[0][0].lower.statement.Made());
+}
+
+TEST_F(HeldRangeFold, TheBandSpansEveryValueHeld) {
+  const Analysis into = Folded();
+  ASSERT_TRUE(into.band[0].medianLower.Made() && into.band[0].medianUpper.Made());
+  EXPECT_EQ(*into.band[0].medianLower, 80);
+  EXPECT_EQ(*into.band[0].medianUpper, 320);
+}
+
+// A gap in the band at any value (the first, the best, the last) is a gap
+// over the range with its reason: a later value that found both bounds must
+// not fill it in.
+TEST_F(HeldRangeFold, AGapInTheBandAtAnyValueIsAGapOverTheRange) {
+  for (int gapAt : {0, 1, 2}) {
+    SCOPED_TRACE(gapAt);
+    SetUp();
+    analyses[gapAt].band[0].medianUpper =
+        enfit::confidence::SearchFailure(NLOPT_ROUNDOFF_LIMITED, "its search failed");
+    const Analysis into = Folded();
+    for (const auto* bound : {&into.band[0].medianLower, &into.band[0].medianUpper}) {
+      ASSERT_FALSE(bound->Made());
+      EXPECT_EQ(bound->Kind(), enfit::confidence::Unmade::SearchFailed);
+      EXPECT_EQ(bound->WhyNot().searchCode, NLOPT_ROUNDOFF_LIMITED);
+    }
+  }
+  SetUp();
+  analyses[2].band[0].eps_a = 0.005;  // an amplitude the last value has no band at
+  const Analysis into = Folded();
+  ASSERT_FALSE(into.band[0].medianLower.Made());
+  EXPECT_EQ(into.band[0].medianLower.Kind(), enfit::confidence::Unmade::NotAtEveryValue);
 }
 
 // On a five-point grid a least design life inside the range sends the

@@ -48,7 +48,8 @@ TEST_F(MissingStatements, AreNamedAtTheirPlaceNullInTheJsonAndNoted) {
        {&a.confidence->analysis.intervals[1].upper, &a.confidence->analysis.lives[0][1].lower}) {
     end->statement = enfit::confidence::Statement::NotMade("its search failed");
   }
-  a.confidence->analysis.band[0].medianLower = NAN;
+  a.confidence->analysis.band[0].medianLower = enfit::confidence::Stated<double>::NotMade(
+      enfit::confidence::Unmade::SearchFailed, "its search failed");
   a.notes = enfit::report::MissingStatements(*a.confidence);
   ASSERT_EQ(a.notes.size(), 3u);
   EXPECT_EQ(a.notes[0], "interval of b: upper end not computed: its search failed");
