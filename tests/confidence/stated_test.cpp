@@ -152,11 +152,11 @@ TEST(Stated, RangesThatCannotNarrowTheBoxAreInvalidInput) {
     bool accepted;
   } cases[] = {
       {{{2, -0.2, -0.05}}, {}, true},
-      {{{2, -0.05, -0.2}}, {}, false},                      // inverted
-      {{{2, -0.1, -0.1}}, {}, false},                       // a single value
-      {{{2, -0.2, -0.05}, {2, -0.15, -0.1}}, {}, false},    // twice
-      {{{1, 1, 900}}, {}, false},                           // beyond the analysis's own
-      {{{5, 2, 4}}, {{C::Shape, 6}}, false},                // held outside its range
+      {{{2, -0.05, -0.2}}, {}, false},                    // inverted
+      {{{2, -0.1, -0.1}}, {}, false},                     // a single value
+      {{{2, -0.2, -0.05}, {2, -0.15, -0.1}}, {}, false},  // twice
+      {{{1, 1, 900}}, {}, false},                         // beyond the analysis's own
+      {{{5, 2, 4}}, {{C::Shape, 6}}, false},              // held outside its range
       {{{5, 2, 8}}, {{C::Shape, 6}}, true},
   };
   for (const auto& c : cases) {
