@@ -5,6 +5,7 @@
 #include <boost/math/distributions/students_t.hpp>
 #include <cmath>
 
+#include "confidence/engine/statement.hpp"
 #include "numeric/end_finder.hpp"
 
 namespace enfit::confidence {
@@ -169,20 +170,28 @@ Constants StartingLine(const CyclicCurve& curve, const std::vector<double>& stre
   return {std::log(stress[top]) - 0.15 * std::log(eps_pa), 0.15};
 }
 
-// The fit of `curve`'s tests to `stress` by maximum likelihood; `box` and the
-// estimate's constants go to the intervals.
-bool Fit(CyclicCurve& curve, const std::vector<double>& stress, const Box& box, Constants& c) {
+// The fit of `curve`'s tests to `stress` by maximum likelihood, recorded in
+// `curve`; the estimate's constants (ln K', n') go with `box` to the
+// intervals.
+Stated<Constants> Fit(CyclicCurve& curve, const std::vector<double>& stress, const Box& box) {
   bool distinct = false;
   for (int k : curve.used) {
     distinct = distinct || curve.strainAmplitude[k] != curve.strainAmplitude[curve.used.front()];
   }
-  if (curve.TestsUsed() < 2 || !distinct) return false;
-  c = box.Clamped(StartingLine(curve, stress));
+  if (curve.TestsUsed() < 2 || !distinct) {
+    return Stated<Constants>::NotMade(Unmade::TooFewData,
+                                      "fewer than two tests at distinct strain amplitudes");
+  }
+  Constants c = box.Clamped(StartingLine(curve, stress));
   curve.sse = Minimise(curve, stress, box, c);
   curve.fitted = std::isfinite(curve.sse);
   curve.K = std::exp(c[0]);
   curve.n = c[1];
-  return curve.fitted;
+  if (!curve.fitted) {
+    return Stated<Constants>::NotMade(Unmade::NotFinite,
+                                      "the sum of squares is not a finite number at the fit");
+  }
+  return c;
 }
 
 CyclicCurve DesignOf(const CyclicCurve& design) {
@@ -219,8 +228,9 @@ CyclicCurve FitCyclicCurve(const MeasurementTable& table, int n, const std::vect
     if (stress[k] > 0 && std::isfinite(stress[k]) && table[k][1] > 0) curve.used.push_back(k);
   }
   const Box box = BoxFor(E);
-  Constants c{};
-  if (!Fit(curve, stress, box, c)) return curve;
+  const Stated<Constants> fit = Fit(curve, stress, box);
+  if (!fit.Made()) return curve;
+  const Constants& c = *fit;
   const int m = curve.TestsUsed();
   if (m < 3) return curve;
   const int dof = m - 2;
@@ -248,8 +258,7 @@ CyclicCurve FitCyclicCurve(const MeasurementTable& table, int n, const std::vect
 
 CyclicCurve RefitCyclicCurve(const CyclicCurve& design, const std::vector<double>& stress) {
   CyclicCurve curve = DesignOf(design);
-  Constants c{};
-  Fit(curve, stress, BoxFor(curve.runModulus), c);
+  Fit(curve, stress, BoxFor(curve.runModulus));
   return curve;
 }
 
