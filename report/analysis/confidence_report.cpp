@@ -125,7 +125,7 @@ void WithdrawUnboundedConstants(ConfidenceReport& report, int failureAmplitudes,
     if (interval.fixed) continue;
     for (confidence::End* end : {&interval.lower, &interval.upper}) {
       if (!end->statement.Made()) continue;
-      end->statement = confidence::Statement::NotMade(why);
+      end->statement = confidence::Statement::NotMade(confidence::Unmade::TooFewData, why);
       end->value = NAN;
       withdrawn = true;
     }
