@@ -7,6 +7,7 @@
 #include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
 #include "report/csv/history_csv.hpp"
+#include "report/document/people_numbers.hpp"
 #include "report/format.hpp"
 #include "report/version/program_version.hpp"
 
@@ -65,6 +66,17 @@ std::string FourDigits(double value) {
 
 Cell Computed(double value) {
   return std::isfinite(value) ? Cell{FourDigits(value), true} : Cell{};
+}
+
+// A value and its interval's ends, with more digits where four would print
+// two of them alike.
+Row ComputedWithEnds(double value, double lower, bool hasLower, double upper, bool hasUpper) {
+  const int digits = DigitsToTellApart(value, hasLower ? lower : value, hasUpper ? upper : value);
+  auto cell = [digits](double v, bool has) {
+    if (!has || !std::isfinite(v)) return Cell{};
+    return digits <= kPeopleDigits ? Computed(v) : Cell{Rounded(v, digits), true};
+  };
+  return {cell(value, true), cell(lower, hasLower), cell(upper, hasUpper)};
 }
 
 class Writer {
@@ -191,14 +203,14 @@ std::string CardCsv(const ReportAnalysis& a, CsvDialect dialect) {
   w.Add({Text("key"), Text("constant"), Text("value"), Text("lower"), Text("upper"), Text("fixed"),
          Text("meaning [unit]")});
   for (const CardConstant& c : a.card) {
-    if (c.heldRange) {
-      // Held within a range: the range's ends stand where an interval's would.
-      w.Add({Text(c.key), Text(c.name), Computed(c.value), Computed(c.heldLow),
-             Computed(c.heldHigh), Text("range"), Text(c.meaning)});
-      continue;
-    }
-    w.Add({Text(c.key), Text(c.name), Computed(c.value), c.hasLower ? Computed(c.lower) : Cell{},
-           c.hasUpper ? Computed(c.upper) : Cell{}, Text(c.fixed ? "yes" : "no"), Text(c.meaning)});
+    // Held within a range: the range's ends stand where an interval's would.
+    const Row numbers = c.heldRange
+                            ? ComputedWithEnds(c.value, c.heldLow, true, c.heldHigh, true)
+                            : ComputedWithEnds(c.value, c.lower, c.hasLower, c.upper, c.hasUpper);
+    Row row{Text(c.key), Text(c.name)};
+    row.insert(row.end(), numbers.begin(), numbers.end());
+    row.insert(row.end(), {Text(c.heldRange ? "range" : c.fixed ? "yes" : "no"), Text(c.meaning)});
+    w.Add(row);
   }
   // Whether the card can be signed, and the tests left out, as rows of it.
   w.Add({Text("usable"), Text("verdict"), Text(a.verdict.usable ? "yes" : "no"), Cell{}, Cell{},

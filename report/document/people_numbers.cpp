@@ -42,6 +42,16 @@ std::string Rounded(double value, int digits) {
   return WithoutTrailingZeros(Printed("%.*f", decimals, std::stod(scientific)));
 }
 
+std::string RoundedLife(double cycles) {
+  if (!std::isfinite(cycles) || std::fabs(cycles) < 10) return Rounded(cycles);
+  // The digits before the decimal point, after rounding to whole cycles.
+  const double cycle = std::round(cycles);
+  const int whole = static_cast<int>(std::floor(std::log10(std::fabs(cycle)))) + 1;
+  return Rounded(cycle, std::min(kPeopleDigits, whole));
+}
+
+std::string CostText(double cost) { return Rounded(cost, kMostPeopleDigits); }
+
 int DigitsToTellApart(double value, double lower, double upper, int digits) {
   int d = std::max(1, digits);
   for (; d < kMostPeopleDigits; ++d) {

@@ -15,6 +15,15 @@ constexpr int kMostPeopleDigits = 6;
 // `value` rounded to `digits` significant digits (at least 1).
 std::string Rounded(double value, int digits = kPeopleDigits);
 
+// A life in cycles for a person: kPeopleDigits significant digits, but no
+// fraction of a cycle once the life is 10 cycles or more (46, 226, 628100).
+std::string RoundedLife(double cycles);
+
+// A Cost (a negative log-likelihood) for a person: what tells Costs apart is
+// their difference, of order one where the Costs are hundreds, so a Cost
+// takes kMostPeopleDigits significant digits.
+std::string CostText(double cost);
+
 // The fewest significant digits, at least `digits` and at most
 // kMostPeopleDigits, at which `value`, `lower` and `upper` print as three
 // different numbers (where they differ at all): an interval whose ends print

@@ -205,12 +205,14 @@ std::string Pre(const std::string& text) {
          "</pre>\n";
 }
 
-// Cycles as whole numbers where that reads best, at no more than
+// A measured life as the file gives it, in whole cycles at no more than
 // kMostPeopleDigits significant digits.
-std::string LifeText(double cycles) {
+std::string MeasuredLife(double cycles) {
   if (cycles >= 10 && cycles < 1e10) return Rounded(std::round(cycles), kMostPeopleDigits);
   return Rounded(cycles, kPeopleDigits);
 }
+
+std::string LifeText(double cycles) { return RoundedLife(cycles); }
 
 std::string Number(double value, const char* format) {
   return std::isfinite(value) ? Format(format, value) : std::string("-");
@@ -340,7 +342,7 @@ std::string TestsSection(const ReportAnalysis& a) {
     std::vector<std::string> cells{std::to_string(row.record)};
     if (named) cells.push_back(HtmlEscaped(row.specimen));
     cells.push_back(Number(row.strainAmplitude, "%.6g"));
-    cells.push_back((row.runout ? "&gt;" : "") + LifeText(row.life));
+    cells.push_back((row.runout ? "&gt;" : "") + MeasuredLife(row.life));
     if (stress) cells.push_back(row.hasStress ? Number(row.stressAmplitude, "%.6g") : "-");
     cells.push_back(row.onCurve ? LifeText(row.ETA) : "-");
     cells.push_back(row.onCurve ? Number(row.residual, "%.3f") : "-");

@@ -4,6 +4,7 @@
 
 #include "model/parameters.hpp"
 #include "report/analysis/names.hpp"
+#include "report/document/people_numbers.hpp"
 #include "report/format.hpp"
 
 namespace enfit::report {
@@ -59,14 +60,14 @@ std::string CompareText(const CompareAnalysis& a) {
   text += Format(" %16s\n", "pooled");
   for (int i = 1; i <= kParameterCount; ++i) {
     text += Format("  %-6s", kParameters[i].name);
-    for (const Vector& p : c.separate.parameters) text += Format(" %16e", p[i]);
-    text += Format(" %16e\n", c.pooled.parameters[0][i]);
+    for (const Vector& p : c.separate.parameters) text += Format(" %16s", Rounded(p[i]).c_str());
+    text += Format(" %16s\n", Rounded(c.pooled.parameters[0][i]).c_str());
   }
   text += Format("  %-6s", "Cost");
   for (std::size_t g = 0; g < a.series.size(); ++g) {
-    text += Format(" %16.7e", a.separateCosts[g]);
+    text += Format(" %16s", CostText(a.separateCosts[g]).c_str());
   }
-  text += Format(" %16.7e\n", c.pooled.cost);
+  text += Format(" %16s\n", CostText(c.pooled.cost).c_str());
   if (c.improvedByJoint > 0) {
     text += Format(
         "  %d of the separate fits were improved from a joint model's optimum: the local\n"
@@ -77,8 +78,8 @@ std::string CompareText(const CompareAnalysis& a) {
   const confidence::ComparisonCalibration& cal = c.calibration;
   text += Format(
       "\nLikelihood-ratio tests (statistic 2 (Cost of the model - Cost of the larger one);\n"
-      "the separate fits have Cost %.7e)\n",
-      c.separate.cost);
+      "the separate fits have Cost %s)\n",
+      CostText(c.separate.cost).c_str());
   if (cal.series > 0) {
     text += Wrapped(
         Format("p-values by simulation: %d sets of series per hypothesis, drawn with the "
@@ -100,8 +101,8 @@ std::string CompareText(const CompareAnalysis& a) {
   auto row = [&](const char* name, double cost, const confidence::LikelihoodRatio& t) {
     const std::string p = t.pValue.BelowResolution() ? Format("<%.4g", t.pValue.value)
                                                      : Format("%.4g", t.pValue.value);
-    text += Format("  %-44s %14.7e %10.4f %4d %7.4g %10s %12.4g\n", name, cost, t.statistic, t.dof,
-                   t.factor, p.c_str(), t.pValueUncalibrated);
+    text += Format("  %-44s %14s %10.4f %4d %7.4g %10s %12.4g\n", name, CostText(cost).c_str(),
+                   t.statistic, t.dof, t.factor, p.c_str(), t.pValueUncalibrated);
   };
   row("same curve and scatter (pooled) vs separate", c.pooled.cost, c.sameCurveAndScatter);
   row("same curve, a shape per series vs separate", c.sameCurve.cost, c.sameCurveOnly);

@@ -7,6 +7,7 @@
 #include "report/analysis/confidence_report.hpp"
 #include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
+#include "report/document/people_numbers.hpp"
 #include "report/format.hpp"
 
 namespace enfit::report {
@@ -15,9 +16,13 @@ namespace {
 
 using confidence::kParameterCount;
 
-std::string LifeCell(double cycles) {
-  if (cycles >= 10 && cycles < 1e10) return Format("%.0f", cycles);
-  return Format("%.3e", cycles);
+std::string LifeCell(double cycles) { return RoundedLife(cycles); }
+
+// A Cost threshold, the chi-square one and the threshold's Monte Carlo range,
+// as the columns of the thresholds' table.
+std::string ThresholdCells(double threshold, double chiSquare, double low, double high) {
+  return Format("%18s %18s   %s .. %s", CostText(threshold).c_str(), CostText(chiSquare).c_str(),
+                CostText(low).c_str(), CostText(high).c_str());
 }
 
 std::string OptimumText(const ResultSummary& winner, const ConfidenceReport& report) {
@@ -26,13 +31,15 @@ std::string OptimumText(const ResultSummary& winner, const ConfidenceReport& rep
       "\nOptimum of the Cost (bounded local search from the final best of each of the %d\n"
       "repetitions, on the same measurement file and within the search bounds)\n",
       report.starts);
-  text += Format("  %-6s %16s %16s\n", "", "file", "refined");
+  text += Format("  %-6s %10s %10s\n", "", "file", "refined");
   for (int i = 1; i <= kParameterCount; ++i) {
-    text += Format("  %-6s %16e %16e\n", kParameters[i].name, winner.parameters[i],
-                   a.optimum.refined[i]);
+    const double file = winner.parameters[i], refined = a.optimum.refined[i];
+    const int digits = DigitsToTellApart(file, refined, refined);
+    text += Format("  %-6s %10s %10s\n", kParameters[i].name, Rounded(file, digits).c_str(),
+                   Rounded(refined, digits).c_str());
   }
-  text +=
-      Format("  %-6s %16s %16.9e\n", "Cost", winner.bestCostText.c_str(), a.optimum.refinedCost);
+  text += Format("  %-6s %10s %10s\n", "Cost", CostText(winner.bestCost).c_str(),
+                 CostText(a.optimum.refinedCost).c_str());
   for (int position : a.optimum.onBound) {
     text +=
         Format("  %s is on its search bound: the data do not fix it within the searched range\n",
@@ -61,28 +68,29 @@ std::string IntervalText(const ConfidenceReport& report) {
   const bool anyFixed = a.heldConstants > 0;
   std::string text;
   if (!a.calibratedEnds.empty()) {
-    text =
-        "\n" + Wrapped(Format("%s confidence intervals (profile likelihood: the values at "
-                              "which the minimum of the Cost over the other %s parameters is "
-                              "at or below the refined Cost + q/2, with q calibrated for each "
-                              "end on its own, below; %.7g, the chi-square quantile with one "
-                              "degree of freedom, without calibration)",
-                              LevelText(a.level).c_str(), anyFixed ? "free" : "four", a.quantile),
-                       "", "");
+    text = "\n" + Wrapped(Format("%s confidence intervals (profile likelihood: the values at "
+                                 "which the minimum of the Cost over the other %s parameters is "
+                                 "at or below the refined Cost + q/2, with q calibrated for each "
+                                 "end on its own, below; %s, the chi-square quantile with one "
+                                 "degree of freedom, without calibration)",
+                                 LevelText(a.level).c_str(), anyFixed ? "free" : "four",
+                                 Rounded(a.quantile).c_str()),
+                          "", "");
   } else {
     text = Format(
         "\n%s confidence intervals (profile likelihood: the values at which the minimum of\n"
-        "the Cost over the other %s parameters is at or below %.10g = refined Cost +\n",
-        LevelText(a.level).c_str(), anyFixed ? "free" : "four", a.threshold);
+        "the Cost over the other %s parameters is at or below %s = refined Cost +\n",
+        LevelText(a.level).c_str(), anyFixed ? "free" : "four", CostText(a.threshold).c_str());
   }
   if (!a.calibratedEnds.empty()) {
   } else if (a.calibration.factor == 1) {
-    text += Format("%.7g/2, the chi-square quantile with one degree of freedom)\n", a.quantile);
+    text += Format("%s/2, the chi-square quantile with one degree of freedom)\n",
+                   Rounded(a.quantile).c_str());
   } else {
     text += Format(
-        "%.4g x %.7g/2, the chi-square quantile with one degree of freedom scaled by the\n"
+        "%.4g x %s/2, the chi-square quantile with one degree of freedom scaled by the\n"
         "calibration below)\n",
-        a.calibration.factor, a.quantile);
+        a.calibration.factor, Rounded(a.quantile).c_str());
   }
   bool anyAtBound = false;
   std::string missing;
@@ -90,21 +98,27 @@ std::string IntervalText(const ConfidenceReport& report) {
     const confidence::Interval& interval = a.intervals[i];
     if (interval.fixed && interval.lower.value != interval.upper.value) {
       // Held within a range: its values over the range are the range.
-      text +=
-          Format("  %-6s %14e .. %14e  held within this range (--fix)\n",
-                 ParameterName(report.scatter, i + 1), interval.lower.value, interval.upper.value);
+      const auto ends =
+          RoundedEnds(interval.lower.value, interval.lower.value, interval.upper.value);
+      text += Format("  %-6s %10s .. %10s  held within this range (--fix)\n",
+                     ParameterName(report.scatter, i + 1), ends.first.c_str(), ends.second.c_str());
       continue;
     }
     if (interval.fixed) {
-      text += Format("  %-6s %14e    fixed (--fix)\n", ParameterName(report.scatter, i + 1),
-                     interval.lower.value);
+      text += Format("  %-6s %10s    fixed (--fix)\n", ParameterName(report.scatter, i + 1),
+                     Rounded(interval.lower.value, kMostPeopleDigits).c_str());
       continue;
     }
+    // Both ends at the digits that tell them apart.
+    const int digits =
+        DigitsToTellApart(interval.lower.value, interval.upper.value, interval.upper.value);
     auto endText = [&](const confidence::End& end, const char* side, const char* blank) {
-      if (end.statement.Made()) return Format("%14e%s", end.value, end.atBound ? "*" : blank);
+      if (end.statement.Made()) {
+        return Format("%10s%s", Rounded(end.value, digits).c_str(), end.atBound ? "*" : blank);
+      }
       missing += Format("  %s end of %s not computed: %s\n", side,
                         ParameterName(report.scatter, i + 1), end.statement.Why().c_str());
-      return Format("%14s%s", "not computed", blank);
+      return Format("%10s%s", "not computed", blank);
     };
     const std::string lower = endText(interval.lower, "lower", " ");
     const std::string upper = endText(interval.upper, "upper", "");
@@ -152,9 +166,10 @@ std::string DesignCurvesText(const ReportAnalysis& r, const ConfidenceReport& re
   for (const confidence::DesignCurve& design : a.designs) {
     const bool tail = design.p < kTailProbability;
     anyTail = anyTail || tail;
-    text += Format("  %-7s N(%s%%) lower, %s confidence, Cost threshold %.10g%s\n",
+    text += Format("  %-7s N(%s%%) lower, %s confidence, Cost threshold %s%s\n",
                    DesignName(design.R, design.C).c_str(), PercentText(design.p).c_str(),
-                   LevelText(design.C).c_str(), design.threshold, tail ? " (tail)" : "");
+                   LevelText(design.C).c_str(), CostText(design.threshold).c_str(),
+                   tail ? " (tail)" : "");
   }
   if (anyTail) {
     text += Wrapped(Format("a life at p below %g %% lies in the scatter model's lower tail, which "
@@ -344,20 +359,22 @@ std::string CalibrationText(const ReportAnalysis& r, const ConfidenceReport& rep
     for (std::size_t d = 0; d < a.designs.size(); ++d) {
       const confidence::DesignCurve& design = a.designs[d];
       const std::vector<bool>& third = c.oneSidedFromNarrowThird;
-      text += Format("  %-22s %18.10g %18.10g   %.10g .. %.10g%s\n",
-                     DesignName(design.R, design.C).c_str(), design.threshold,
-                     design.uncalibratedThreshold, design.thresholdLow, design.thresholdHigh,
+      text += Format("  %-22s %s%s\n", DesignName(design.R, design.C).c_str(),
+                     ThresholdCells(design.threshold, design.uncalibratedThreshold,
+                                    design.thresholdLow, design.thresholdHigh)
+                         .c_str(),
                      d < third.size() && third[d] ? "  narrowest third" : "");
     }
     return text;
   }
   if (c.used == 0) {
     text += Format("  %-22s %18s %18s\n", "statement", "Cost threshold", "chi-square only");
-    text += Format("  %-22s %18.10g %18.10g\n", (LevelText(a.level) + " two-sided").c_str(),
-                   a.threshold, a.uncalibratedThreshold);
+    text += Format("  %-22s %18s %18s\n", (LevelText(a.level) + " two-sided").c_str(),
+                   CostText(a.threshold).c_str(), CostText(a.uncalibratedThreshold).c_str());
     for (const confidence::DesignCurve& design : a.designs) {
-      text += Format("  %-22s %18.10g %18.10g\n", DesignName(design.R, design.C).c_str(),
-                     design.threshold, design.uncalibratedThreshold);
+      text += Format("  %-22s %18s %18s\n", DesignName(design.R, design.C).c_str(),
+                     CostText(design.threshold).c_str(),
+                     CostText(design.uncalibratedThreshold).c_str());
     }
     return text;
   }
@@ -365,13 +382,15 @@ std::string CalibrationText(const ReportAnalysis& r, const ConfidenceReport& rep
   // threshold within the range about 95 times in 100.
   text += Format("  %-22s %18s %18s   %s\n", "statement", "Cost threshold", "chi-square only",
                  "Monte Carlo 95 % range");
-  text += Format("  %-22s %18.10g %18.10g   %.10g .. %.10g\n",
-                 (LevelText(a.level) + " two-sided").c_str(), a.threshold, a.uncalibratedThreshold,
-                 a.thresholdLow, a.thresholdHigh);
+  text +=
+      Format("  %-22s %s\n", (LevelText(a.level) + " two-sided").c_str(),
+             ThresholdCells(a.threshold, a.uncalibratedThreshold, a.thresholdLow, a.thresholdHigh)
+                 .c_str());
   for (const confidence::DesignCurve& design : a.designs) {
-    text += Format("  %-22s %18.10g %18.10g   %.10g .. %.10g\n",
-                   DesignName(design.R, design.C).c_str(), design.threshold,
-                   design.uncalibratedThreshold, design.thresholdLow, design.thresholdHigh);
+    text += Format("  %-22s %s\n", DesignName(design.R, design.C).c_str(),
+                   ThresholdCells(design.threshold, design.uncalibratedThreshold,
+                                  design.thresholdLow, design.thresholdHigh)
+                       .c_str());
   }
   return text;
 }

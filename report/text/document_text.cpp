@@ -212,7 +212,7 @@ std::string DesignSummaryText(const ReportAnalysis& a) {
         const std::string mark = choice ? ModelMark(choice, choice->designFrom[d][k]) : "";
         anyMark = anyMark || !mark.empty();
         anyBeyond = anyBeyond || end.atBound;
-        cell = (end.atBound ? "<" : "") + Rounded(end.value) + mark;
+        cell = (end.atBound ? "<" : "") + RoundedLife(end.value) + mark;
       }
       line += Format(" %10s", cell.c_str());
     }

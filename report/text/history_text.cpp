@@ -4,6 +4,7 @@
 
 #include "report/analysis/history_wording.hpp"
 #include "report/analysis/report_analysis.hpp"
+#include "report/document/people_numbers.hpp"
 #include "report/format.hpp"
 
 namespace enfit::report {
@@ -22,7 +23,8 @@ std::string HistoryText(const ReportAnalysis& a) {
   text += Wrapped(
       "The block is repeated until failure; its cycles counted by rainflow (ASTM E1049, "
       "from the largest peak, so every cycle closes), their local stresses on " +
-          HistoryCurvePhrase(h) + Format(" (K' = %.6g, n' = %.4g)", h.curve.K, h.curve.n) +
+          HistoryCurvePhrase(h) +
+          Format(" (K' = %s, n' = %s)", Rounded(h.curve.K).c_str(), Rounded(h.curve.n).c_str()) +
           " by Masing's rule with memory; mean-stress correction " + HistoryCorrectionPhrase(h) +
           "; damage by Miner's rule.",
       "  ", "  ");

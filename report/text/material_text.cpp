@@ -8,6 +8,7 @@
 #include "report/analysis/material_card.hpp"
 #include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
+#include "report/document/people_numbers.hpp"
 #include "report/format.hpp"
 #include "report/text/confidence_text.hpp"
 
@@ -15,9 +16,16 @@ namespace enfit::report {
 
 namespace {
 
-std::string EndText(bool has, double value, bool atBound) {
-  if (!has) return Format("%14s ", "not computed");
-  return Format("%14e%s", value, atBound ? "*" : " ");
+std::string EndText(bool has, double value, bool atBound, int digits) {
+  if (!has) return Format("%12s ", "not computed");
+  return Format("%12s%s", Rounded(value, digits).c_str(), atBound ? "*" : " ");
+}
+
+// A value with its interval, each at the digits that tell the three apart.
+std::string ValueRow(double value, double lower, double upper) {
+  const int digits = DigitsToTellApart(value, lower, upper);
+  return Format("%12s  %12s   %12s", Rounded(value, digits).c_str(), Rounded(lower, digits).c_str(),
+                Rounded(upper, digits).c_str());
 }
 
 std::string ConstantsText(const ReportAnalysis& a, const MaterialAnalysis& m) {
@@ -46,22 +54,27 @@ std::string ConstantsText(const ReportAnalysis& a, const MaterialAnalysis& m) {
     text += Format("  %s intervals: profile likelihood for the strain-life constants%s",
                    LevelText(m.level).c_str(), m.jointCard ? " (of the joint\n  likelihood)" : "");
     text += m.cyclic && m.cyclic->hasIntervals ? ", and for K' and n'\n" : "\n";
-    text += Format("  %-7s %14s  %14s   %14s\n", "", "value", "lower", "upper");
+    text += Format("  %-7s %12s  %12s   %12s\n", "", "value", "lower", "upper");
   }
   for (const CardConstant& c : card) {
-    text += Format("  %-7s %14e", c.name.c_str(), c.value);
     if (c.heldRange) {
-      text += Format("  %14e   %14e  held within", c.heldLow, c.heldHigh);
+      text += Format("  %-7s ", c.name.c_str()) + ValueRow(c.value, c.heldLow, c.heldHigh) +
+              "  held within";
       anyHeldRange = true;
     } else if (c.fixed) {
-      text += anyInterval ? Format("  %14s   %14s ", "fixed", "fixed") : std::string("  fixed");
+      text += Format("  %-7s %12s", c.name.c_str(), Rounded(c.value, kMostPeopleDigits).c_str());
+      text += anyInterval ? Format("  %12s   %12s ", "fixed", "fixed") : std::string("  fixed");
       anyFixed = true;
     } else if (c.hasLower || c.hasUpper) {
-      text += "  " + EndText(c.hasLower, c.lower, c.lowerAtBound) + "  " +
-              EndText(c.hasUpper, c.upper, c.upperAtBound);
+      const int digits = DigitsToTellApart(c.value, c.hasLower ? c.lower : c.value,
+                                           c.hasUpper ? c.upper : c.value);
+      text += Format("  %-7s %12s", c.name.c_str(), Rounded(c.value, digits).c_str());
+      text += "  " + EndText(c.hasLower, c.lower, c.lowerAtBound, digits) + "  " +
+              EndText(c.hasUpper, c.upper, c.upperAtBound, digits);
       anyBound = anyBound || c.lowerAtBound || c.upperAtBound;
-    } else if (anyInterval) {
-      text += Format("  %14s   %14s ", "-", "-");
+    } else {
+      text += Format("  %-7s %12s", c.name.c_str(), Rounded(c.value).c_str());
+      if (anyInterval) text += Format("  %12s   %12s ", "-", "-");
     }
     text += "  " + c.meaning + "\n";
   }
@@ -95,9 +108,12 @@ std::string CyclicText(const ReportAnalysis& a, const confidence::CyclicCurve& c
   text += Format("  %6s  %-10s %12s %12s %12s %12s\n", "record", names ? "specimen" : "", "eps_a",
                  "sigma_a", "sigma_a/E", "eps_pa");
   for (int k = 1; k <= data.n; ++k) {
-    text += Format("  %6d  %-10s %12.5g %12.5g %12.5g %12.5g\n", k,
-                   names ? data.columns.specimen[k].substr(0, 10).c_str() : "", data.table[k][1],
-                   stress[k], cyclic.elasticStrain[k], cyclic.plasticStrain[k]);
+    text +=
+        Format("  %6d  %-10s %12s %12s %12s %12s\n", k,
+               names ? data.columns.specimen[k].substr(0, 10).c_str() : "",
+               Rounded(data.table[k][1], kMostPeopleDigits).c_str(),
+               Rounded(stress[k], kMostPeopleDigits).c_str(),
+               Rounded(cyclic.elasticStrain[k]).c_str(), Rounded(cyclic.plasticStrain[k]).c_str());
   }
   text += Format("  Tests used: %d of %d\n", cyclic.TestsUsed(), data.n);
   if (!cyclic.fitted) {
@@ -105,18 +121,18 @@ std::string CyclicText(const ReportAnalysis& a, const confidence::CyclicCurve& c
            "  The curve is not fitted: it needs two tests or more at distinct strain\n"
            "  amplitudes.\n";
   }
-  auto intervalText = [&](double lower, bool lowerAtBound, double upper, bool upperAtBound) {
-    return Format("   %s interval %e%s .. %e%s", LevelText(cyclic.level).c_str(), lower,
-                  lowerAtBound ? "*" : "", upper, upperAtBound ? "*" : "");
+  auto constantText = [&](const char* name, double value, double lower, bool lowerAtBound,
+                          double upper, bool upperAtBound) {
+    if (!cyclic.hasIntervals) return Format("  %-3s %10s", name, Rounded(value).c_str());
+    const int digits = DigitsToTellApart(value, lower, upper);
+    return Format("  %-3s %10s   %s interval %s%s .. %s%s", name, Rounded(value, digits).c_str(),
+                  LevelText(cyclic.level).c_str(), Rounded(lower, digits).c_str(),
+                  lowerAtBound ? "*" : "", Rounded(upper, digits).c_str(), upperAtBound ? "*" : "");
   };
-  text += Format("  K'  %14e", cyclic.K);
-  if (cyclic.hasIntervals) {
-    text += intervalText(cyclic.KLower, cyclic.KLowerAtBound, cyclic.KUpper, cyclic.KUpperAtBound);
-  }
-  text += Format("\n  n'  %14e", cyclic.n);
-  if (cyclic.hasIntervals) {
-    text += intervalText(cyclic.nLower, cyclic.nLowerAtBound, cyclic.nUpper, cyclic.nUpperAtBound);
-  }
+  text += constantText("K'", cyclic.K, cyclic.KLower, cyclic.KLowerAtBound, cyclic.KUpper,
+                       cyclic.KUpperAtBound);
+  text += "\n" + constantText("n'", cyclic.n, cyclic.nLower, cyclic.nLowerAtBound, cyclic.nUpper,
+                              cyclic.nUpperAtBound);
   text += "\n";
   if (cyclic.TestsUsed() >= 3) {
     text += Format("  Residual standard deviation of ln sigma_a %.4g (%d degrees of freedom)\n",
@@ -142,11 +158,16 @@ std::string CompatibilityText(const MaterialAnalysis& m, const CardExponents& ca
   std::string text =
       "\nDo the strain-life constants and the cyclic curve agree?\n"
       "  The constants of the lives alone imply n'_c = b/c' and K'_c = sig_f'/eps_f'^n'_c:\n";
-  text += Format("    implied  n'_c = %.6g, K'_c = %.6g\n", t.nImplied, t.KImplied);
-  if (cyclic.fitted) text += Format("    fitted   n'   = %.6g, K'   = %.6g\n", cyclic.n, cyclic.K);
+  text += Format("    implied  n'_c = %s, K'_c = %s\n", Rounded(t.nImplied).c_str(),
+                 Rounded(t.KImplied).c_str());
+  if (cyclic.fitted) {
+    text += Format("    fitted   n'   = %s, K'   = %s\n", Rounded(cyclic.n).c_str(),
+                   Rounded(cyclic.K).c_str());
+  }
   if (m.jointCard && card.made) {
-    text += Format("    the card's constants (%s) imply n'_c = %.6g, K'_c = %.6g\n",
-                   card.estimate.c_str(), card.nImplied, card.KImplied);
+    text +=
+        Format("    the card's constants (%s) imply n'_c = %s, K'_c = %s\n", card.estimate.c_str(),
+               Rounded(card.nImplied).c_str(), Rounded(card.KImplied).c_str());
   }
   if (!t.statement.Made())
     return text + "  The likelihood-ratio test is not computed: " + t.statement.Why() + ".\n";
@@ -164,9 +185,11 @@ std::string CompatibilityText(const MaterialAnalysis& m, const CardExponents& ca
   text += Format(
       "  Constrained joint estimate (K', n' tied to the life curve; the life curve the\n"
       "  stress amplitudes also support):\n"
-      "    sig_f %e  b %e  eps_f %e  c %e  BETA %e\n"
-      "    c' = %e, K' = %e, n' = %e, Cost of the lives %.7g\n",
-      p[1], p[2], p[3], p[4], p[5], p[2] + p[4], t.constrainedK, t.constrainedN, t.constrainedCost);
+      "    sig_f %s  b %s  eps_f %s  c %s  BETA %s\n"
+      "    c' = %s, K' = %s, n' = %s, Cost of the lives %s\n",
+      Rounded(p[1]).c_str(), Rounded(p[2]).c_str(), Rounded(p[3]).c_str(), Rounded(p[4]).c_str(),
+      Rounded(p[5]).c_str(), Rounded(p[2] + p[4]).c_str(), Rounded(t.constrainedK).c_str(),
+      Rounded(t.constrainedN).c_str(), CostText(t.constrainedCost).c_str());
   text += Wrapped(Format("the constrained curve's stress differs from the fitted curve's by at "
                          "most %.2f %% over the tested strain amplitudes (the most at eps_a = "
                          "%g); the tolerance is %g %% (--stress-tolerance): %s.",
@@ -203,17 +226,18 @@ std::string ConventionalText(const confidence::ConventionalConstants& c) {
   const bool intervals = c.strength.hasIntervals || c.ductility.hasIntervals;
   text += intervals ? Format("; %s intervals from the t distribution\n", LevelText(c.level).c_str())
                     : std::string("\n");
-  text += Format("  %-7s %14s  %14s   %14s  %s\n", "", "value", "lower", "upper", "failures");
+  text += Format("  %-7s %12s  %12s   %12s  %s\n", "", "value", "lower", "upper", "failures");
   auto row = [&](const char* name, const confidence::ConventionalLine& line, bool coefficient) {
     if (!line.fitted) {
-      return Format("  %-7s %14s  %14s   %14s  %d\n", name, "not fitted", "-", "-", line.used);
+      return Format("  %-7s %12s  %12s   %12s  %d\n", name, "not fitted", "-", "-", line.used);
     }
     const double value = coefficient ? line.coefficient : line.exponent;
     const double lower = coefficient ? line.coefficientLower : line.exponentLower;
     const double upper = coefficient ? line.coefficientUpper : line.exponentUpper;
-    return line.hasIntervals
-               ? Format("  %-7s %14e  %14e   %14e  %d\n", name, value, lower, upper, line.used)
-               : Format("  %-7s %14e  %14s   %14s  %d\n", name, value, "-", "-", line.used);
+    return line.hasIntervals ? Format("  %-7s ", name) + ValueRow(value, lower, upper) +
+                                   Format("  %d\n", line.used)
+                             : Format("  %-7s %12s  %12s   %12s  %d\n", name,
+                                      Rounded(value).c_str(), "-", "-", line.used);
   };
   text += row("sig_f'", c.strength, true);
   text += row("b", c.strength, false);

@@ -4,16 +4,14 @@
 
 #include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
+#include "report/document/people_numbers.hpp"
 #include "report/format.hpp"
 
 namespace enfit::report {
 
 namespace {
 
-std::string LifeCell(double cycles) {
-  if (cycles >= 10 && cycles < 1e10) return Format("%.0f", cycles);
-  return Format("%.3e", cycles);
-}
+std::string LifeCell(double cycles) { return RoundedLife(cycles); }
 
 std::string TestText(const char* what, const confidence::GammaTest& t) {
   std::string text = Format("  %s (gamma = %g): statistic %.4g", what, t.gamma0, t.statistic);
@@ -75,17 +73,18 @@ std::string MeanStressText(const ReportAnalysis& a) {
   for (const auto& model : models) {
     if (!model.made) continue;
     const bool morrow = model.fit == &s.morrow;
-    text += Format("  %-8s %6s %18.10g %14.10g\n", model.name,
-                   morrow ? "-" : Format("%.4f", model.fit->gamma).c_str(), -model.fit->cost,
-                   model.fit->Aic());
+    text += Format("  %-8s %6s %18s %14s\n", model.name,
+                   morrow ? "-" : Format("%.4f", model.fit->gamma).c_str(),
+                   CostText(-model.fit->cost).c_str(), CostText(model.fit->Aic()).c_str());
   }
   // The curve and scatter come with the model: the report's estimate above
   // lumps the ratios together.
   const confidence::MeanStressFit& stated = m.Stated();
   text += Wrapped(
-      Format("%s fit: sig_f = %g, b = %g, eps_f = %g, c = %g, %s = %g", MeanStressLabel(m.model),
-             stated.parameters[1], stated.parameters[2], stated.parameters[3], stated.parameters[4],
-             ShapeLabel(a.stated), stated.parameters[5]),
+      Format("%s fit: sig_f = %s, b = %s, eps_f = %s, c = %s, %s = %s", MeanStressLabel(m.model),
+             Rounded(stated.parameters[1]).c_str(), Rounded(stated.parameters[2]).c_str(),
+             Rounded(stated.parameters[3]).c_str(), Rounded(stated.parameters[4]).c_str(),
+             ShapeLabel(a.stated), Rounded(stated.parameters[5]).c_str()),
       "  ", "    ");
   if (!m.noLives.empty()) return text + Wrapped(m.noLives, "  ", "  ");
   const bool interval = a.request.confidenceLevel > 0;

@@ -9,6 +9,7 @@
 #include "report/analysis/data_check.hpp"
 #include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
+#include "report/document/people_numbers.hpp"
 #include "report/format.hpp"
 #include "report/text/confidence_text.hpp"
 
@@ -17,7 +18,7 @@ namespace enfit::report {
 namespace {
 
 std::string MeasuredLifeText(double cycles, bool runout) {
-  return (runout ? ">" : "") + Format("%.10g", cycles);
+  return (runout ? ">" : "") + Rounded(cycles, kMostPeopleDigits);
 }
 
 // Smallest, median and largest of a row's lives. A runout's count is a lower
@@ -60,11 +61,7 @@ std::string MeasuredLivesText(const AmplitudeRow& row) {
 
 namespace {
 
-// Cycles as whole numbers where that reads best, in exponent form otherwise.
-std::string LifeText(double cycles) {
-  if (cycles >= 10 && cycles < 1e10) return Format("%.0f", cycles);
-  return Format("%.3e", cycles);
-}
+std::string LifeText(double cycles) { return RoundedLife(cycles); }
 
 std::string PadLeft(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
@@ -73,7 +70,7 @@ std::string PadLeft(const std::string& text, std::size_t width) {
 std::string ResultLine(const ResultSummary& r) {
   return Format("  %-4s  %s: best repetition %d of %d, Cost %s (itMax %d)\n",
                 OptimiserName(r.optimiser), r.path.c_str(), r.bestRep, r.repetitions,
-                r.bestCostText.c_str(), r.itMax);
+                CostText(r.bestCost).c_str(), r.itMax);
 }
 
 std::string WinnerLine(const std::vector<ResultSummary>& results, const ResultSummary& winner) {
@@ -134,7 +131,8 @@ std::string ParameterLines(const StrainLifeCurve& curve, const std::string& cost
   bool anyOnBound = false;
   for (const Named& p : parameters) {
     if (lognormal && p.position == 5) {
-      text += Format("  %-6s %14e  %s", "SIGMA", curve.SIGMA, "standard deviation of ln N (-)");
+      text += Format("  %-6s %10s  %s", "SIGMA", Rounded(curve.SIGMA).c_str(),
+                     "standard deviation of ln N (-)");
       const SearchBound bound = SearchBoundOf(5, curve.SIGMA, box);
       if (held(5)) {
         text += markOf(5);
@@ -146,7 +144,7 @@ std::string ParameterLines(const StrainLifeCurve& curve, const std::string& cost
       text += "\n";
       continue;
     }
-    text += Format("  %-6s %14e  %s", p.name, p.value, p.meaning);
+    text += Format("  %-6s %10s  %s", p.name, Rounded(p.value).c_str(), p.meaning);
     if (held(p.position)) {
       text += markOf(p.position);
       text += "\n";
@@ -162,7 +160,7 @@ std::string ParameterLines(const StrainLifeCurve& curve, const std::string& cost
     anyOnBound = anyOnBound || bound != SearchBound::None;
     text += "\n";
   }
-  text += Format("  %-6s %14s  %s\n", "Cost", costText.c_str(),
+  text += Format("  %-6s %10s  %s\n", "Cost", costText.c_str(),
                  "negative log-likelihood of the data (-)");
   if (anyOnBound) {
     text +=
@@ -206,18 +204,18 @@ std::string TransitionText(const TransitionLife& t) {
     return "\nTransition life: outside the range of numbers\n";
   }
   const double eta = t.reversals / 2;
-  std::string text =
-      Format("\nTransition life (elastic strain = plastic strain): eps_a = %.4e at\n", t.strain);
+  std::string text = Format("\nTransition life (elastic strain = plastic strain): eps_a = %s at\n",
+                            Rounded(t.strain).c_str());
   if (t.withinTestedLives) {
-    return text +
-           Format("  2*ETA = %.4e reversals (ETA = %s cycles); median life there %s cycles\n",
-                  t.reversals, LifeText(eta).c_str(), LifeText(t.medianLife).c_str());
+    return text + Format("  2*ETA = %s reversals (ETA = %s cycles); median life there %s cycles\n",
+                         Rounded(t.reversals).c_str(), LifeText(eta).c_str(),
+                         LifeText(t.medianLife).c_str());
   }
-  text += Format("  2*ETA = %.4e reversals (ETA = %s cycles): outside the tested lives",
-                 t.reversals, LifeText(eta).c_str());
+  text += Format("  2*ETA = %s reversals (ETA = %s cycles): outside the tested lives",
+                 Rounded(t.reversals).c_str(), LifeText(eta).c_str());
   if (t.shortestTested > 0) {
-    text += Format(" (%s to %s cycles)", Format("%.10g", t.shortestTested).c_str(),
-                   Format("%.10g", t.longestTested).c_str());
+    text += Format(" (%s to %s cycles)", Rounded(t.shortestTested, kMostPeopleDigits).c_str(),
+                   Rounded(t.longestTested, kMostPeopleDigits).c_str());
   }
   return text + ",\n  not determined by these data\n";
 }
@@ -230,14 +228,16 @@ std::string FixedTestText(const ReportAnalysis& a) {
   std::string text =
       "\nFixed constants against the free fit (likelihood-ratio test of the values given\n"
       "with --fix: the data contradict them when the fit with them held is much worse)\n";
-  text += Format("  %-6s %14s %14s\n", "", "fixed", "free fit");
+  text += Format("  %-6s %10s %10s\n", "", "fixed", "free fit");
   for (const confidence::FixedConstant& f : a.request.fixed) {
     const std::vector<double>& p = free.parameters;
     const int position = static_cast<int>(f.constant) + 1;
     const double freeValue = position == 4 ? p[2] + p[4] : p[position];
-    text += Format("  %-6s %14e %14e\n", ConstantLabel(f.constant, a.stated), f.value, freeValue);
+    text += Format("  %-6s %10s %10s\n", ConstantLabel(f.constant, a.stated),
+                   Rounded(f.value, kMostPeopleDigits).c_str(), Rounded(freeValue).c_str());
   }
-  text += Format("  %-6s %14e %14e\n", "Cost", a.estimate.cost, free.cost);
+  text += Format("  %-6s %10s %10s\n", "Cost", CostText(a.estimate.cost).c_str(),
+                 CostText(free.cost).c_str());
   text += Format("  statistic 2 x (Cost fixed - Cost free) = %.4g, %d degree%s of freedom;\n",
                  t.statistic, t.dof, t.dof == 1 ? "" : "s");
   if (t.pValue.Simulated()) {
@@ -295,10 +295,11 @@ std::string FileSectionText(const ReportAnalysis& a) {
   const OptimiserCheck& check = a.optimiserCheck;
   std::string text = Format("\nThe optimiser's result (%s, %s, repetition %d)\n",
                             OptimiserName(winner.optimiser), winner.path.c_str(), winner.bestRep);
-  text += Wrapped(Format("Costs of one likelihood, %s: the optimiser's %s, the optimum's %.7e, "
+  text += Wrapped(Format("Costs of one likelihood, %s: the optimiser's %s, the optimum's %s, "
                          "%.4g above it (%.2g relative)",
-                         check.likelihood.c_str(), winner.bestCostText.c_str(), check.optimumCost,
-                         check.excess, check.excess / std::fabs(check.optimumCost)),
+                         check.likelihood.c_str(), CostText(check.optimiserCost).c_str(),
+                         CostText(check.optimumCost).c_str(), check.excess,
+                         check.excess / std::fabs(check.optimumCost)),
                   "  ", "  ");
   const std::string reached =
       Format("%d of the %d local searches from the repetitions' final bests reach the optimum",
@@ -321,7 +322,7 @@ std::string FileSectionText(const ReportAnalysis& a) {
                     "  ", "  ");
   }
   for (int i = 1; i <= kParameterCount; ++i) {
-    text += Format("  %-6s %14e\n", kParameters[i].name, winner.parameters[i]);
+    text += Format("  %-6s %10s\n", kParameters[i].name, Rounded(winner.parameters[i]).c_str());
   }
   if (search && search->failedSearches > 0) {
     text += Format(
@@ -599,8 +600,7 @@ std::string EstimateText(const ReportAnalysis& a, bool withNotes) {
                 "  Weibull distributed with scale ETA (cycles) and shape BETA\n"
               : "  eps_a = (sig_f/E)*(2*ETA)^b + eps_f*(2*ETA)^(b+c); ln N at one eps_a is normal\n"
                 "  with mean ln ETA (ETA the median life, cycles) and standard deviation SIGMA\n";
-  text += ParameterLines(a.curve,
-                         a.estimate.refined ? Format("%e", a.estimate.cost) : winner.bestCostText,
+  text += ParameterLines(a.curve, CostText(a.estimate.refined ? a.estimate.cost : winner.bestCost),
                          a.request.fixed, a.request.heldRanges, a.box);
   text += SearchedRangeText(a);
   if (withNotes) {
@@ -612,9 +612,10 @@ std::string EstimateText(const ReportAnalysis& a, bool withNotes) {
 std::string OptimiserText(const ReportAnalysis& a) {
   if (a.stated == confidence::Scatter::Lognormal) {
     return Format(
-        "\nThe Weibull fit it started from (the optimiser's model, %s): Cost %e,\n"
-        "  BETA %e; the two models are compared below\n",
-        a.weibull.refined ? "refined" : "the file's", a.weibull.cost, a.weibull.parameters[5]);
+        "\nThe Weibull fit it started from (the optimiser's model, %s): Cost %s,\n"
+        "  BETA %s; the two models are compared below\n",
+        a.weibull.refined ? "refined" : "the file's", CostText(a.weibull.cost).c_str(),
+        Rounded(a.weibull.parameters[5]).c_str());
   }
   return a.estimate.refined ? FileSectionText(a) : std::string();
 }

@@ -8,6 +8,7 @@
 #include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
 #include "report/analysis/scatter_models.hpp"
+#include "report/document/people_numbers.hpp"
 #include "report/format.hpp"
 #include "report/text/confidence_text.hpp"
 
@@ -18,10 +19,7 @@ namespace {
 using confidence::kParameterCount;
 using confidence::Scatter;
 
-std::string LifeCell(double cycles) {
-  if (cycles >= 10 && cycles < 1e10) return Format("%.0f", cycles);
-  return Format("%.3e", cycles);
-}
+std::string LifeCell(double cycles) { return RoundedLife(cycles); }
 
 std::string ModelName(Scatter scatter) {
   return scatter == Scatter::Weibull ? "Weibull" : "lognormal";
@@ -43,8 +41,8 @@ std::string ComparisonText(const ScatterModels& s) {
           Format("  %-10s not fitted: %s\n", ScatterLabel(m.scatter), m.statement.Why().c_str());
       continue;
     }
-    text +=
-        Format("  %-10s %18.10g %18.10g\n", ScatterLabel(m.scatter), m.LogLikelihood(), m.Aic());
+    text += Format("  %-10s %18s %18s\n", ScatterLabel(m.scatter),
+                   CostText(m.LogLikelihood()).c_str(), CostText(m.Aic()).c_str());
   }
   if (!s.compared) return text;
   text += Format("  AIC(weibull) - AIC(lognormal) = %.4g: ", s.aicDifference);
@@ -68,10 +66,12 @@ std::string ShapeTestText(const ScatterModel& m) {
   if (!t.statement.Made()) return text + "  Not computed: " + t.statement.Why() + "\n";
   text += Format("  %10s %8s %6s %14s\n", "eps_a", "failures", "tests", shape);
   for (const confidence::ShapeGroup& g : t.groups) {
-    text += Format("  %10.6g %8d %6d %14e\n", g.eps_a, g.failures, g.rows, g.estimate);
+    text +=
+        Format("  %10.6g %8d %6d %14s\n", g.eps_a, g.failures, g.rows, Rounded(g.estimate).c_str());
   }
-  text += Format("  one %s: %e; statistic %.4g, %d degree%s of freedom", shape,
-                 m.parameters[kParameterCount], t.statistic, t.dof, t.dof == 1 ? "" : "s");
+  text += Format("  one %s: %s; statistic %.4g, %d degree%s of freedom", shape,
+                 Rounded(m.parameters[kParameterCount]).c_str(), t.statistic, t.dof,
+                 t.dof == 1 ? "" : "s");
   if (t.pValue.Simulated()) {
     text += ";\n" + Wrapped(Format("read against %d series drawn from the one-%s fit (mean "
                                    "statistic %.4g, %.4g times the chi-square's): %s",
@@ -91,9 +91,9 @@ std::string ShapeTestText(const ScatterModel& m) {
   return text;
 }
 
-std::string EndCell(const confidence::End& end) {
+std::string EndCell(const confidence::End& end, int digits) {
   if (!end.statement.Made()) return "not computed";
-  return Format("%e%s", end.value, end.atBound ? "*" : "");
+  return Rounded(end.value, digits) + (end.atBound ? "*" : "");
 }
 
 std::string LifeEndCell(const confidence::End& end, int direction) {
@@ -118,24 +118,29 @@ std::string LognormalText(const ReportAnalysis& r, const ScatterModel& m) {
     } else {
       text += Format(
           "  %-6s %14s   %s confidence interval (profile likelihood, Cost at or below "
-          "%.10g)\n",
-          "", "estimate", LevelText(a->level).c_str(), a->threshold);
+          "%s)\n",
+          "", "estimate", LevelText(a->level).c_str(), CostText(a->threshold).c_str());
     }
   }
   bool anyAtBound = false;
   for (int i = 1; i <= kParameterCount; ++i) {
     const char* name = i == kParameterCount ? "SIGMA" : kParameters[i].name;
-    text += Format("  %-6s %14e", name, m.parameters[i]);
-    if (a) {
+    if (!a) {
+      text += Format("  %-6s %14s", name, Rounded(m.parameters[i]).c_str());
+    } else {
       const confidence::Interval& interval = a->intervals[i - 1];
-      text +=
-          Format("   %s .. %s", EndCell(interval.lower).c_str(), EndCell(interval.upper).c_str());
+      const int digits =
+          DigitsToTellApart(m.parameters[i], interval.lower.value, interval.upper.value);
+      text += Format("  %-6s %14s", name, Rounded(m.parameters[i], digits).c_str());
+      text += Format("   %s .. %s", EndCell(interval.lower, digits).c_str(),
+                     EndCell(interval.upper, digits).c_str());
       anyAtBound = anyAtBound || (interval.lower.statement.Made() && interval.lower.atBound) ||
                    (interval.upper.statement.Made() && interval.upper.atBound);
     }
     text += "\n";
   }
-  text += Format("  %-6s %14e  negative log-likelihood of the data (-)\n", "Cost", m.cost);
+  text += Format("  %-6s %14s  negative log-likelihood of the data (-)\n", "Cost",
+                 CostText(m.cost).c_str());
   const confidence::SearchBounds& bounds = m.bounds;
   for (int position : m.onBound) {
     text += Format("  %s is on its search bound (searched within %g..%g)\n",

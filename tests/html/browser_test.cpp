@@ -265,7 +265,7 @@ TEST_F(BrowserTest, PrintedReportHoldsTheCardAndKeepsEveryTableOnOnePage) {
     for (std::size_t k = 0; k < design["points"].size(); ++k) {
       if (design["points"][k]["eps_a"].get<double>() != eps_a) continue;
       const std::string life =
-          enfit::report::Rounded(std::round(design["points"][k]["life"].get<double>()), 6);
+          enfit::report::RoundedLife(design["points"][k]["life"].get<double>());
       EXPECT_NE(text[1].find(" " + life + " "), std::string::npos)
           << "R90C95 at " << eps_a << ": " << life << " is not on the first page";
     }

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "report/analysis/report_analysis.hpp"
+#include "report/document/people_numbers.hpp"
 #include "report/svg/svg_plot.hpp"
 #include "report/text/report_text.hpp"
 
@@ -23,6 +24,7 @@ using enfit::report::ReadResultFile;
 using enfit::report::ReportAnalysis;
 using enfit::report::ReportText;
 using enfit::report::ResultSummary;
+using enfit::report::RoundedLife;
 using enfit::report::StrainLifeCurve;
 using enfit::report::SvgPlot;
 
@@ -105,14 +107,10 @@ std::string TextOf(const ResultSummary& fit, const MeasurementData& data,
 
 TEST_F(ExampleFit, ReportPrintsTheIndependentLives) {
   const std::string text = TextOf(dasa, data, probabilities);
-  // The row of the lowest amplitude: eps_a, n, ETA, the three lives in whole
-  // cycles, then the measured lives.
+  // The row of the lowest amplitude: eps_a, n, ETA, the three lives rounded
+  // for a person, then the measured lives.
   const double eta = EtaByBisection(0.002);
-  auto cycles = [](double v) {
-    char s[40];
-    std::snprintf(s, sizeof s, "%.0f", v);
-    return std::string(s);
-  };
+  auto cycles = [](double v) { return RoundedLife(v); };
   const std::vector<std::string> expected{"0.002",
                                           "3",
                                           cycles(eta),
