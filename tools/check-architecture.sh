@@ -2,10 +2,11 @@
 # check-architecture.sh SOURCE_DIR: the rules that keep the folders the
 # architecture, checked on the source tree (run by ctest as ArchitectureRules).
 #  - A view (report/text, report/svg, report/json, report/html, report/csv)
-#    renders the analysis: it includes no confidence/ header and calls no
-#    function of the engine or the studies (confidence::Name(...), or a
-#    `using` of one), so every number it prints is a field of report/analysis
-#    and every name one of report/analysis/names.*.
+#    renders the analysis: it includes no confidence/ header and names
+#    nothing of the engine or the studies (no confidence::Name, no `using`
+#    of one), so every number it prints is a field of report/analysis, every
+#    type it reads one of the report's names and every wording one of
+#    report/analysis/names.*.
 #  - The analysis includes no view, and the statistical engine no study.
 #  - The load histories (history/) need no statistics: they include neither
 #    the engine, nor the evaluation, nor the report.
@@ -23,12 +24,11 @@ fail() { echo "architecture: $*"; status=1; }
 views="report/text report/svg report/json report/html report/csv report/exchange"
 hits=$(grep -n '#include "confidence/' $views -r || true)
 [ -z "$hits" ] || fail "a view includes a confidence header:"$'\n'"$hits"
-# A call: confidence:: (and nested names) up to an opening parenthesis.
-hits=$(grep -nE 'confidence::([A-Za-z_][A-Za-z_0-9]*::)*[A-Za-z_][A-Za-z_0-9]*\(' $views -r || true)
-[ -z "$hits" ] || fail "a view calls a confidence function (make it a field or a name of report/analysis):"$'\n'"$hits"
-hits=$(grep -nE 'using confidence::[A-Z][A-Za-z_0-9]*[a-z][A-Za-z_0-9]*;' $views -r |
-         grep -vE 'using confidence::(Scatter|Constant|Target|End|Interval|Statement|PValue);' || true)
-[ -z "$hits" ] || fail "a view takes in a confidence name that may be a function:"$'\n'"$hits"
+# A view names nothing of the engine or the studies, neither a function nor a
+# type nor a constant: the findings it renders carry the report's names
+# (report/analysis/finding_types.hpp and the analysis's own types).
+hits=$(grep -nE 'confidence::|namespace confidence' $views -r || true)
+[ -z "$hits" ] || fail "a view names a confidence entity (give it a name of report/analysis):"$'\n'"$hits"
 hits=$(grep -n '#include "report/\(text\|svg\|json\|html\|csv\|cli\)/' report/analysis -r || true)
 [ -z "$hits" ] || fail "the analysis includes a view or the command layer:"$'\n'"$hits"
 hits=$(grep -n '#include "report/\(cli\)/' $views -r || true)

@@ -100,6 +100,7 @@ struct Job {
   double smoothThreshold = 0;  // the same margin above the smooth Cost's centre
   bool fromStart = false;      // continue from start, another end's vector
   bool feeds = true;           // its end is a start for every other bound
+  bool counted = true;         // a move of its end counts in Analysis::extendedBounds
   Working start{};
   Working result{};
   bool settled = false;  // its end passed the check with the fit's Cost
@@ -560,6 +561,11 @@ EndPlan PlanEnds(const AnalysisInput& input, const SearchBounds& bounds, const A
     for (std::size_t k = 0; k < design.amplitudes.size(); ++k) {
       plan.Add(DesignPoint(d, k), Target::LogLife(design.amplitudes[k], design.p), design.threshold,
                region);
+      // A design life asked for beside the grid neither starts nor counts
+      // among the others, so that they are the same with or without it.
+      const bool asked = k < input.askedDesignAmplitudes.size() && input.askedDesignAmplitudes[k];
+      plan.jobs.back().feeds = !asked;
+      plan.jobs.back().counted = !asked;
     }
   }
   for (int i = 0; i < kParameterCount; ++i) {
@@ -813,7 +819,9 @@ int CrossCheck(const SmoothCost& cost, const SearchBounds& bounds, const Optimum
       if (!(job.Direction() * (valueAt(job.end) - candidateValue) >= 0)) {
         search.Settle(job, candidates[v], candidateCosts[v]);
       }
-      if (job.Direction() * (valueAt(job.end) - valueAt(before[k])) > 1e-7) ++extendedBounds;
+      if (job.counted && job.Direction() * (valueAt(job.end) - valueAt(before[k])) > 1e-7) {
+        ++extendedBounds;
+      }
     }
     candidates.resize(fixedCandidates);
     candidateCosts.resize(fixedCandidates);
@@ -870,7 +878,7 @@ int RestartFromTheBoxEdges(const SmoothCost& cost, const SearchBounds& bounds,
       // out (the searches' tolerance) leaves the end as it was.
       const bool further = job.Direction() * (now - before.value) > 1e-6 * std::fabs(before.value);
       if (further) {
-        ++moved;
+        moved += job.counted ? 1 : 0;
       } else {
         job.end = before;
         job.settled = true;

@@ -44,6 +44,10 @@ struct AnalysisInput {
   // confidence C, at designAmplitudes.
   std::vector<DesignRequest> designs;
   std::vector<double> designAmplitudes;
+  // Per design amplitude (missing: false): asked for beside the curve's own
+  // grid. As an asked row's, its bound is searched like every other but its
+  // vector starts no other bound's search.
+  std::vector<bool> askedDesignAmplitudes;
   // Simulated series of the small-sample calibration; 0 leaves the
   // chi-square thresholds as they are.
   int calibrationSeries = 0;

@@ -9,6 +9,7 @@
 #include "report/analysis/names.hpp"
 #include "report/analysis/plot_range.hpp"
 #include "report/analysis/report_analysis.hpp"
+#include "report/analysis/round_amplitudes.hpp"
 #include "report/format.hpp"
 
 namespace enfit::report {
@@ -68,6 +69,7 @@ confidence::AnalysisInput AnalysisInputFor(const ReportAnalysis& a, confidence::
   // Every model's design curves at the plotted band's amplitudes too, so that
   // the plotted design curve can be the smaller of two models' at each point.
   input.designAmplitudes = DesignAmplitudes(a, band);
+  AddRoundAmplitudes(input, RoundAmplitudes(a, input.designAmplitudes));
   input.calibrationSeries = request.calibrationSeries;
   if (stated) input.fixed = request.fixed;
   // The engineer's ranges bound every model (a shape's range only its own).
@@ -91,6 +93,7 @@ ConfidenceReport AnalyseConfidence(const ReportAnalysis& a) {
   ConfidenceReport report;
   report.probabilities = input.probabilities;
   report.amplitudes = input.amplitudes;
+  report.roundAmplitudes = RoundAmplitudes(a, DesignAmplitudes(a, input.bandAmplitudes));
   report.starts = a.starts;
   report.scatter = a.stated;
   report.analysis = confidence::Analyse(input, a.optimum ? &*a.optimum : nullptr);

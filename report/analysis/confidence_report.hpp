@@ -32,6 +32,8 @@ struct ConfidenceReport {
   // How the life bounds and design curves were chosen between the two
   // scatter models; none when they are the stated model's alone.
   std::optional<ModelChoice> modelChoice;
+  // The round amplitudes added to the design curves' own (RoundAmplitudes).
+  std::vector<double> roundAmplitudes;
 
   // Bounds of the lives at eps_a (one interval per probability), or null when
   // the table's row at eps_a has none (an amplitude that is not positive).

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "report/analysis/confidence_report.hpp"
+#include "report/analysis/finding_types.hpp"
 #include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
 #include "report/csv/history_csv.hpp"
@@ -96,7 +97,7 @@ class Writer {
   // A life bound: empty when it could not be found; with '<' or '>' before
   // the number when the data do not bound the life and the search stopped at
   // its reach (the cell is then text).
-  Cell Bound(const confidence::End& end, bool lower) const {
+  Cell Bound(const IntervalEnd& end, bool lower) const {
     if (!end.statement.Made()) return {};
     if (!end.atBound) return Computed(end.value);
     return {std::string(lower ? "<" : ">") + CsvNumber(FourDigits(end.value), dialect_), false};
@@ -110,7 +111,7 @@ class Writer {
 };
 
 std::string TestsCsv(const ReportAnalysis& a, CsvDialect dialect) {
-  const bool weibull = a.stated == confidence::Scatter::Weibull;
+  const bool weibull = a.stated == Scatter::Weibull;
   Writer w(dialect);
   w.Add({Text("record"), Text("specimen"), Text("eps_a [-]"), Text("N [cycles]"), Text("runout"),
          Text("sigma_a [" + a.unit.Label() + "]"),
@@ -134,7 +135,7 @@ std::string TestsCsv(const ReportAnalysis& a, CsvDialect dialect) {
 std::string LifeTableCsv(const ReportAnalysis& a, CsvDialect dialect) {
   const ConfidenceReport* confidence = a.Confidence();
   Row head{Text("eps_a [-]"), Text("tested"), Text("tests"), Text("runouts"),
-           Text(a.stated == confidence::Scatter::Weibull ? "ETA [cycles]" : "median [cycles]")};
+           Text(a.stated == Scatter::Weibull ? "ETA [cycles]" : "median [cycles]")};
   for (double p : a.request.probabilities) {
     const std::string name = "N(" + PercentText(p) + "%)";
     head.push_back(Text(name + " [cycles]"));
@@ -150,7 +151,7 @@ std::string LifeTableCsv(const ReportAnalysis& a, CsvDialect dialect) {
               Cell{std::to_string(row.measuredLives.size()), true},
               Cell{std::to_string(row.tested ? row.RunoutCount() : 0), true},
               row.onCurve ? Computed(row.ETA) : Cell{}};
-    const std::vector<confidence::Interval>* bounds =
+    const std::vector<IntervalFinding>* bounds =
         confidence ? confidence->LivesAt(row.strainAmplitude) : nullptr;
     for (std::size_t i = 0; i < a.request.probabilities.size(); ++i) {
       cells.push_back(row.onCurve ? Computed(row.lives[i]) : Cell{});
@@ -178,9 +179,9 @@ std::string DesignCurvesCsv(const ReportAnalysis& a, CsvDialect dialect) {
   }
   Writer w(dialect);
   w.Add(head);
-  const std::vector<confidence::DesignCurve>& designs = a.Confidence()->analysis.designs;
+  const std::vector<DesignCurveFinding>& designs = a.Confidence()->analysis.designs;
   for (std::size_t c = 0; c < designs.size(); ++c) {
-    const confidence::DesignCurve& d = designs[c];
+    const DesignCurveFinding& d = designs[c];
     for (std::size_t k = 0; k < d.amplitudes.size(); ++k) {
       Row row{Text(DesignName(d.R, d.C)),
               Measured(d.R, "%.6g"),

@@ -1,6 +1,7 @@
 #include "report/exchange/j2409_file.hpp"
 
 #include "report/analysis/exchange_rows.hpp"
+#include "report/analysis/finding_types.hpp"
 #include "report/analysis/report_analysis.hpp"
 #include "report/json/json_number.hpp"
 #include "report/version/program_version.hpp"
@@ -38,8 +39,7 @@ std::string J2409File(const ReportAnalysis& a, bool fitted) {
   }
   if (fitted) {
     text += "# The fitted curve at each tested strain amplitude: reversals 2N at its " +
-            std::string(a.stated == confidence::Scatter::Weibull ? "Weibull scale ETA"
-                                                                 : "median life") +
+            std::string(a.stated == Scatter::Weibull ? "Weibull scale ETA" : "median life") +
             ", stress amplitude sig_f (2N)^b,\n# plastic strain amplitude eps_f (2N)^(b+c).\n";
   } else {
     text += "# A comment ending in the word runout marks a test stopped without failure.\n";

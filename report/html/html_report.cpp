@@ -10,8 +10,10 @@
 
 #include "report/analysis/compare_report.hpp"
 #include "report/analysis/confidence_report.hpp"
+#include "report/analysis/finding_types.hpp"
 #include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
+#include "report/analysis/round_amplitudes.hpp"
 #include "report/document/markup.hpp"
 #include "report/document/people_numbers.hpp"
 #include "report/format.hpp"
@@ -220,7 +222,7 @@ std::string Number(double value, const char* format) {
 
 // A bound of a life: "-" when the analysis could not find it, the life with
 // '<' or '>' when the data do not bound it and the search stopped at its reach.
-std::string LifeEndCell(const confidence::End& end, bool lower) {
+std::string LifeEndCell(const IntervalEnd& end, bool lower) {
   if (!end.statement.Made()) return "-";
   return std::string(!end.atBound ? "" : lower ? "&lt;" : "&gt;") + LifeText(end.value);
 }
@@ -323,7 +325,7 @@ std::string WarningsSection(const ReportAnalysis& a) {
 }
 
 std::string TestsSection(const ReportAnalysis& a) {
-  const bool weibull = a.stated == confidence::Scatter::Weibull;
+  const bool weibull = a.stated == Scatter::Weibull;
   const bool named = !a.data.columns.specimen.empty();
   const bool stress = a.data.columns.HasStress();
   Table t;
@@ -452,7 +454,7 @@ std::string LifeTableSection(const ReportAnalysis& a) {
                           : std::string());
   t.head = {"eps_a (-)", "Tests"};
   if (anyRunout) t.head.push_back("Runouts");
-  t.head.push_back(a.stated == confidence::Scatter::Weibull ? "ETA" : "Median");
+  t.head.push_back(a.stated == Scatter::Weibull ? "ETA" : "Median");
   for (double p : probabilities) {
     t.head.push_back("N(" + PercentText(p) + " %)");
     if (confidence) t.head.insert(t.head.end(), {"lower", "upper"});
@@ -465,7 +467,7 @@ std::string LifeTableSection(const ReportAnalysis& a) {
                                    std::to_string(row.measuredLives.size())};
     if (anyRunout) cells.push_back(std::to_string(row.tested ? row.RunoutCount() : 0));
     cells.push_back(row.onCurve ? LifeText(row.ETA) : "-");
-    const std::vector<confidence::Interval>* bounds =
+    const std::vector<IntervalFinding>* bounds =
         confidence ? confidence->LivesAt(row.strainAmplitude) : nullptr;
     for (std::size_t i = 0; i < probabilities.size(); ++i) {
       cells.push_back(row.onCurve ? LifeText(row.lives[i]) : "-");
@@ -497,7 +499,8 @@ std::string DesignSection(const ReportAnalysis& a) {
                        ".</p>\n");
   }
   std::string html;
-  for (const confidence::DesignCurve& d : confidence->analysis.designs) {
+  bool anyRound = false;
+  for (const DesignCurveFinding& d : confidence->analysis.designs) {
     Table t;
     t.caption =
         DesignName(d.R, d.C) +
@@ -506,33 +509,38 @@ std::string DesignSection(const ReportAnalysis& a) {
     t.head = {"eps_a (-)", "N (cycles)"};
     t.numeric = {true, true};
     for (std::size_t k = 0; k < d.amplitudes.size(); ++k) {
-      // The tested amplitudes and those of --at; the dense grid is in the
-      // CSV and JSON files.
-      if (confidence->LivesAt(d.amplitudes[k]) == nullptr) continue;
-      t.rows.push_back({Format("%.6g", d.amplitudes[k]) +
-                            (a.Extrapolated(d.amplitudes[k]) ? "<sup>*</sup>" : ""),
+      // The tested amplitudes, those of --at and the round ones within the
+      // tested range; the dense grid is in the CSV and JSON files.
+      const double eps_a = d.amplitudes[k];
+      const bool round =
+          confidence->LivesAt(eps_a) == nullptr && RoundAmplitude(eps_a) && !a.Extrapolated(eps_a);
+      if (confidence->LivesAt(eps_a) == nullptr && !round) continue;
+      anyRound = anyRound || round;
+      t.rows.push_back({Format("%.6g", eps_a) + (round ? "<sup>r</sup>" : "") +
+                            (a.Extrapolated(eps_a) ? "<sup>*</sup>" : ""),
                         LifeEndCell(d.lower[k], true)});
     }
-    // Read down two column groups, to keep the summary short.
-    html += t.SideBySide(t.rows.size() > 6 ? 2 : 1).Html();
+    // Read down two or three column groups, to keep the summary short.
+    html += t.SideBySide(t.rows.size() > 10 ? 3 : t.rows.size() > 6 ? 2 : 1).Html();
   }
-  html +=
-      "<p>At the tested strain amplitudes (and those asked for with --at); the CSV and JSON "
-      "files give each curve on a dense grid. <sup>*</sup> extrapolated: outside the tested "
-      "strain amplitudes, where the curve rests on the model alone; &lt; a bound the data do "
-      "not reach.</p>\n";
+  html += std::string("<p>At the tested strain amplitudes (and those asked for with --at)") +
+          (anyRound ? " and at round ones between them (<sup>r</sup>, not tested: each a bound "
+                      "of the analysis of its own)"
+                    : "") +
+          "; the CSV and JSON files give each curve on a dense grid. <sup>*</sup> extrapolated: "
+          "outside the tested strain amplitudes, where the curve rests on the model alone; &lt; "
+          "a bound the data do not reach.</p>\n";
   return Section("design-curves", "Design lives", html);
 }
 
 std::string ScatterSection(const ReportAnalysis& a) {
   const std::string text = ScatterText(a);
-  return Section(
-      "scatter", "Scatter model",
-      text.empty()
-          ? "<p>Only the " +
-                std::string(a.stated == confidence::Scatter::Weibull ? "Weibull" : "lognormal") +
-                " scatter was fitted (--scatter).</p>\n"
-          : Pre(text));
+  return Section("scatter", "Scatter model",
+                 text.empty()
+                     ? "<p>Only the " +
+                           std::string(a.stated == Scatter::Weibull ? "Weibull" : "lognormal") +
+                           " scatter was fitted (--scatter).</p>\n"
+                     : Pre(text));
 }
 
 // With --mean-stress only: Walker's exponent, its tests and the lives at the
@@ -550,7 +558,7 @@ std::string HeldSection(const ReportAnalysis& a) {
 }
 
 std::string MethodSection(const ReportAnalysis& a) {
-  const bool weibull = a.stated == confidence::Scatter::Weibull;
+  const bool weibull = a.stated == Scatter::Weibull;
   std::string html =
       "<p>The curve eps_a = (sig_f/E)(2N)<sup>b</sup> + eps_f (2N)<sup>b+c</sup> is fitted by "
       "maximum likelihood to all tests at once, runouts as lives known only to be longer. At one "

@@ -1,6 +1,7 @@
 #pragma once
 #include <nlohmann/json.hpp>
 
+#include "report/analysis/finding_types.hpp"
 #include "report/analysis/names.hpp"
 
 namespace enfit::report {
@@ -12,14 +13,13 @@ namespace enfit::report {
 // at each end where it was calibrated there (a parameter's), and whether
 // each end's tail is the narrowest third's (a life's). Empty without a
 // calibration.
-inline nlohmann::ordered_json CalibratedEndsJson(confidence::Scatter scatter,
-                                                 const confidence::Analysis& a) {
+inline nlohmann::ordered_json CalibratedEndsJson(Scatter scatter, const ModelAnalysis& a) {
   using Json = nlohmann::ordered_json;
   Json ends = Json::array();
-  for (const confidence::CalibratedEnds& e : a.calibratedEnds) {
+  for (const CalibratedEndsFinding& e : a.calibratedEnds) {
     Json j;
     j["statement"] = CalibratedStatementName(scatter, e.target);
-    const bool life = e.target.kind == confidence::Target::Kind::LogLife;
+    const bool life = e.target.kind == StatementTarget::Kind::LogLife;
     j["eps_a"] = life ? Json(e.target.eps_a) : Json(nullptr);
     j["p"] = life ? Json(e.target.p) : Json(nullptr);
     j["roots"] = e.roots;
@@ -39,7 +39,7 @@ inline nlohmann::ordered_json CalibratedEndsJson(confidence::Scatter scatter,
 // The method of the thresholds: "signed_root_per_end", "bartlett" (a scale of
 // the chi-square quantile alone, where no end could be calibrated) or
 // "none".
-inline const char* CalibrationMethod(const confidence::Analysis& a) {
+inline const char* CalibrationMethod(const ModelAnalysis& a) {
   if (a.calibration.series <= 0) return "none";
   return a.calibratedEnds.empty() ? "bartlett" : "signed_root_per_end";
 }

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/parameters.hpp"
+#include "report/analysis/finding_types.hpp"
 #include "report/analysis/names.hpp"
 #include "report/format.hpp"
 #include "report/json/p_value_json.hpp"
@@ -14,7 +15,6 @@ namespace enfit::report {
 
 namespace {
 
-using confidence::kParameterCount;
 using Json = nlohmann::ordered_json;
 
 Json ParameterArray(const std::vector<double>& p) {
@@ -23,7 +23,7 @@ Json ParameterArray(const std::vector<double>& p) {
   return array;
 }
 
-Json TestJson(const confidence::LikelihoodRatio& test) {
+Json TestJson(const LikelihoodRatioTest& test) {
   Json j = {{"statistic", test.statistic}, {"dof", test.dof}};
   AddPValue(j, test.pValue);
   j["factor"] = test.factor;
@@ -31,7 +31,7 @@ Json TestJson(const confidence::LikelihoodRatio& test) {
   return j;
 }
 
-Json CalibrationJson(const confidence::TestCalibration& t, int dof) {
+Json CalibrationJson(const TestCalibrationFinding& t, int dof) {
   return {{"converged", t.used},
           {"mean_statistic", t.used > 0 ? Json(t.meanStatistic) : Json(nullptr)},
           {"dof", dof},
@@ -41,7 +41,7 @@ Json CalibrationJson(const confidence::TestCalibration& t, int dof) {
 }  // namespace
 
 std::string CompareJson(const CompareAnalysis& a) {
-  const confidence::Comparison& c = a.comparison;
+  const ComparisonFinding& c = a.comparison;
   Json report;
   const ProgramVersion& program = ThisProgram();
   report["program"] = {
@@ -70,7 +70,7 @@ std::string CompareJson(const CompareAnalysis& a) {
   report["separate_cost"] = c.separate.cost;
   report["pooled"] = {{"parameters", ParameterArray(c.pooled.parameters[0])},
                       {"cost", c.pooled.cost}};
-  auto perSeries = [](const confidence::JointFit& fit) {
+  auto perSeries = [](const JointFitFinding& fit) {
     Json list = Json::array();
     for (const Vector& p : fit.parameters) list.push_back(ParameterArray(p));
     return list;
@@ -87,7 +87,7 @@ std::string CompareJson(const CompareAnalysis& a) {
   hypotheses["same_scatter"]["parameters"] = perSeries(c.sameScatter);
   hypotheses["same_scatter"]["pooled_against"] = TestJson(c.pooledInSameScatter);
   Json& calibration = report["calibration"];
-  const confidence::ComparisonCalibration& cal = c.calibration;
+  const ComparisonCalibrationFinding& cal = c.calibration;
   const int G = static_cast<int>(a.series.size());
   calibration["method"] = cal.series > 0 ? "bartlett" : "none";
   calibration["series"] = cal.series;
@@ -105,7 +105,7 @@ std::string CompareJson(const CompareAnalysis& a) {
   ratios = Json::array();
   const std::size_t others = a.series.size() - 1;
   for (std::size_t k = 0; k < c.ratios.size(); ++k) {
-    const confidence::MedianRatio& r = c.ratios[k];
+    const MedianRatioFinding& r = c.ratios[k];
     ratios.push_back({{"eps_a", r.eps_a},
                       {"series", r.series + 1},
                       {"name", a.series[static_cast<std::size_t>(r.series)].name},

@@ -7,8 +7,10 @@
 
 #include "model/parameters.hpp"
 #include "report/analysis/confidence_report.hpp"
+#include "report/analysis/finding_types.hpp"
 #include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
+#include "report/analysis/round_amplitudes.hpp"
 #include "report/json/calibration_json.hpp"
 #include "report/json/material_json.hpp"
 #include "report/json/mean_stress_json.hpp"
@@ -23,7 +25,6 @@ namespace enfit::report {
 namespace {
 
 using Json = nlohmann::ordered_json;
-using confidence::kParameterCount;
 
 // Positions 1..5 of a parameter vector as a JSON array.
 Json ParameterArray(const std::vector<double>& p) {
@@ -34,16 +35,16 @@ Json ParameterArray(const std::vector<double>& p) {
 
 // An end's value and the vector at it, or null for an end that could not be
 // found (the notes say why).
-Json EndValue(const confidence::End& end) {
+Json EndValue(const IntervalEnd& end) {
   return end.statement.Made() ? Json(end.value) : Json(nullptr);
 }
-Json EndVector(const confidence::End& end) {
+Json EndVector(const IntervalEnd& end) {
   return end.statement.Made() ? ParameterArray(end.at) : Json(nullptr);
 }
 Json OrNull(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
 
 // The held values of a point of the range, by name: {"BETA": 5}.
-Json HeldAtJson(const HeldRangeAnalysis& range, std::size_t point, confidence::Scatter scatter) {
+Json HeldAtJson(const HeldRangeAnalysis& range, std::size_t point, Scatter scatter) {
   Json held = Json::object();
   for (std::size_t r = 0; r < range.ranges.size(); ++r) {
     held[ConstantLabel(range.ranges[r].constant, scatter)] = range.points[point][r];
@@ -51,7 +52,7 @@ Json HeldAtJson(const HeldRangeAnalysis& range, std::size_t point, confidence::S
   return held;
 }
 
-Json IntervalJson(confidence::Scatter scatter, int i, const confidence::Interval& interval) {
+Json IntervalJson(Scatter scatter, int i, const IntervalFinding& interval) {
   Json j;
   j["parameter"] = ParameterName(scatter, i + 1);
   j["lower"] = EndValue(interval.lower);
@@ -79,7 +80,7 @@ std::string JsonReport(const ReportAnalysis& analysis) {
   const ProgramVersion& program = ThisProgram();
   report["program"] = {
       {"name", program.name}, {"version", program.version}, {"commit", program.commit}};
-  const confidence::Analysis* a = confidence ? &confidence->analysis : nullptr;
+  const ModelAnalysis* a = confidence ? &confidence->analysis : nullptr;
   report["confidence"] = a ? Json(a->level) : Json(nullptr);
   if (a) report["threshold"] = a->threshold;
 
@@ -108,16 +109,16 @@ std::string JsonReport(const ReportAnalysis& analysis) {
   }
   if (analysis.fixedTest) {
     // The constants held, and their test against the free fit.
-    const confidence::HeldConstantsTest& t = analysis.fixedTest->test;
+    const HeldConstantsTestFinding& t = analysis.fixedTest->test;
     Json& fixed = report["fixed"];
     fixed = Json::object();
-    for (const confidence::FixedConstant& f : analysis.request.fixed) {
+    for (const HeldConstant& f : analysis.request.fixed) {
       fixed[ConstantLabel(f.constant, analysis.stated)] = f.value;
     }
     // Every statement of the file is of the model with these values held.
     Json& conditional = report["conditional_on"];
     conditional = Json::array();
-    for (const confidence::FixedConstant& f : analysis.request.fixed) {
+    for (const HeldConstant& f : analysis.request.fixed) {
       Json held = {{"constant", ConstantLabel(f.constant, analysis.stated)}, {"value", f.value}};
       for (const HeldRange& r : analysis.request.heldRanges) {
         if (r.constant != f.constant) continue;
@@ -208,7 +209,7 @@ std::string JsonReport(const ReportAnalysis& analysis) {
     j["tests"] = row.measuredLives.size();
     j["extrapolated"] = row.onCurve && analysis.Extrapolated(row.strainAmplitude);
     j["eta"] = row.onCurve ? Json(row.ETA) : Json(nullptr);
-    const std::vector<confidence::Interval>* bounds =
+    const std::vector<IntervalFinding>* bounds =
         confidence ? confidence->LivesAt(row.strainAmplitude) : nullptr;
     Json& quantiles = j["quantiles"];
     quantiles = Json::array();
@@ -217,7 +218,7 @@ std::string JsonReport(const ReportAnalysis& analysis) {
       q["p"] = probabilities[i];
       q["life"] = row.onCurve ? Json(row.lives[i]) : Json(nullptr);
       if (bounds) {
-        const confidence::Interval& bound = (*bounds)[i];
+        const IntervalFinding& bound = (*bounds)[i];
         q["lower"] = EndValue(bound.lower);
         q["upper"] = EndValue(bound.upper);
         q["lower_at"] = EndVector(bound.lower);
@@ -261,7 +262,7 @@ std::string JsonReport(const ReportAnalysis& analysis) {
     designs = Json::array();
     const ModelChoice* choice = confidence->modelChoice ? &*confidence->modelChoice : nullptr;
     for (std::size_t d = 0; d < a->designs.size(); ++d) {
-      const confidence::DesignCurve& design = a->designs[d];
+      const DesignCurveFinding& design = a->designs[d];
       Json curve;
       curve["name"] = DesignName(design.R, design.C);
       curve["R"] = design.R;
@@ -270,6 +271,9 @@ std::string JsonReport(const ReportAnalysis& analysis) {
       curve["threshold"] = design.threshold;
       curve["tail"] = design.p < kTailProbability;
       curve["points"] = Json::array();
+      // The round amplitudes' design lives under a key of their own: the
+      // points are the curve's grid.
+      curve["round_amplitude_points"] = Json::array();
       for (std::size_t k = 0; k < design.amplitudes.size(); ++k) {
         Json point = {
             {"eps_a", design.amplitudes[k]},
@@ -278,7 +282,8 @@ std::string JsonReport(const ReportAnalysis& analysis) {
             {"extrapolated", analysis.Extrapolated(design.amplitudes[k])}};
         if (choice) point["model"] = ScatterLabel(choice->designFrom[d][k]);
         if (range) point["held_at"] = HeldAtJson(*range, range->designFrom[d][k], analysis.stated);
-        curve["points"].push_back(point);
+        const bool round = OnlyRoundAmplitude(*confidence, design.amplitudes[k]);
+        curve[round ? "round_amplitude_points" : "points"].push_back(point);
       }
       designs.push_back(curve);
     }
@@ -293,7 +298,7 @@ std::string JsonReport(const ReportAnalysis& analysis) {
       j["ends_from_lognormal"] = choice->fromLognormal;
       j["ends_stated_alone"] = choice->statedAlone;
     }
-    const confidence::Calibration& c = a->calibration;
+    const CalibrationFinding& c = a->calibration;
     Json& calibration = report["calibration"];
     calibration["method"] = CalibrationMethod(*a);
     calibration["series"] = c.series;
@@ -304,7 +309,7 @@ std::string JsonReport(const ReportAnalysis& analysis) {
     Json& plain = calibration["uncalibrated_thresholds"];
     used["two_sided"] = a->threshold;
     plain["two_sided"] = a->uncalibratedThreshold;
-    for (const confidence::DesignCurve& design : a->designs) {
+    for (const DesignCurveFinding& design : a->designs) {
       used[DesignName(design.R, design.C)] = design.threshold;
       plain[DesignName(design.R, design.C)] = design.uncalibratedThreshold;
     }
@@ -319,7 +324,7 @@ std::string JsonReport(const ReportAnalysis& analysis) {
     if (c.used > 0) {
       Json& range = calibration["monte_carlo_range"];
       range["two_sided"] = Json::array({a->thresholdLow, a->thresholdHigh});
-      for (const confidence::DesignCurve& design : a->designs) {
+      for (const DesignCurveFinding& design : a->designs) {
         range[DesignName(design.R, design.C)] =
             Json::array({design.thresholdLow, design.thresholdHigh});
       }
@@ -330,7 +335,7 @@ std::string JsonReport(const ReportAnalysis& analysis) {
     // The first design curve along the band, where it was computed there.
     auto designAt = [a](double eps_a) {
       if (a->designs.empty()) return Json(nullptr);
-      const confidence::DesignCurve& design = a->designs.front();
+      const DesignCurveFinding& design = a->designs.front();
       for (std::size_t k = 0; k < design.amplitudes.size(); ++k) {
         if (design.amplitudes[k] == eps_a) return EndValue(design.lower[k]);
       }
@@ -338,7 +343,7 @@ std::string JsonReport(const ReportAnalysis& analysis) {
     };
     Json& band = report["band"];
     band = Json::array();
-    for (const confidence::BandPoint& point : a->band) {
+    for (const BandPointFinding& point : a->band) {
       band.push_back(
           {{"eps_a", point.eps_a},
            {"median_lower", point.medianLower ? OrNull(*point.medianLower) : Json(nullptr)},

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "report/analysis/finding_types.hpp"
 #include "report/analysis/material_card.hpp"
 #include "report/analysis/report_analysis.hpp"
 #include "report/json/p_value_json.hpp"
@@ -17,7 +18,7 @@ Json Finite(double value) { return std::isfinite(value) ? Json(value) : Json(nul
 // Which response the practical verdict found in disagreement: the stresses
 // (the two cyclic curves) and the lives (the constrained medians against
 // the lives' own intervals).
-void AddCompatibilitySides(Json& j, const confidence::Compatibility& t) {
+void AddCompatibilitySides(Json& j, const CompatibilityFinding& t) {
   const bool made = t.statement.Made();
   j["stresses_agree"] = made ? Json(t.stressesAgree) : Json(nullptr);
   j["lives_agree"] = made ? Json(t.livesAgree) : Json(nullptr);
@@ -42,7 +43,7 @@ void AddMaterialJson(Json& report, const ReportAnalysis& a) {
     if (c.heldRange) card[c.key]["held_range"] = Json::array({c.heldLow, c.heldHigh});
   }
   if (m.cyclic) {
-    const confidence::CyclicCurve& cyclic = *m.cyclic;
+    const CyclicCurveFit& cyclic = *m.cyclic;
     Json& j = report["cyclic_curve"];
     j["K"] = cyclic.fitted ? Finite(cyclic.K) : Json(nullptr);
     j["n"] = cyclic.fitted ? Finite(cyclic.n) : Json(nullptr);
@@ -54,12 +55,11 @@ void AddMaterialJson(Json& report, const ReportAnalysis& a) {
     j["tests_used"] = cyclic.TestsUsed();
   }
   if (m.conventional) {
-    const confidence::ConventionalConstants& c = *m.conventional;
+    const ConventionalConstantsFinding& c = *m.conventional;
     auto pair = [](bool has, double lower, double upper) {
       return has ? Json::array({Finite(lower), Finite(upper)}) : Json(nullptr);
     };
-    auto line = [&](const confidence::ConventionalLine& l, const char* coefficient,
-                    const char* exponent) {
+    auto line = [&](const ConventionalLineFit& l, const char* coefficient, const char* exponent) {
       Json j;
       j[coefficient] = l.fitted ? Finite(l.coefficient) : Json(nullptr);
       j[exponent] = l.fitted ? Finite(l.exponent) : Json(nullptr);
@@ -81,7 +81,7 @@ void AddMaterialJson(Json& report, const ReportAnalysis& a) {
                                 {"estimate", e.estimate}};
   }
   if (m.compatibility) {
-    const confidence::Compatibility& t = *m.compatibility;
+    const CompatibilityFinding& t = *m.compatibility;
     Json& j = report["compatibility"];
     j["K_implied"] = Finite(t.KImplied);
     j["n_implied"] = Finite(t.nImplied);

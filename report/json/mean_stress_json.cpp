@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "report/analysis/finding_types.hpp"
 #include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
 #include "report/json/p_value_json.hpp"
@@ -12,7 +13,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json TestJson(const confidence::GammaTest& t, bool made) {
+Json TestJson(const GammaTestFinding& t, bool made) {
   Json j;
   j["gamma"] = t.gamma0;
   j["statistic"] = made ? Json(t.statistic) : Json(nullptr);
@@ -25,7 +26,7 @@ Json TestJson(const confidence::GammaTest& t, bool made) {
 void AddMeanStressJson(Json& report, const ReportAnalysis& analysis) {
   if (!analysis.meanStress) return;
   const MeanStressReport& m = *analysis.meanStress;
-  const confidence::MeanStressStudy& s = m.study;
+  const MeanStressStudyFinding& s = m.study;
   Json j;
   j["model"] = MeanStressLabel(m.model);
   j["from"] = m.withStresses ? "lives_and_stresses" : "lives";
@@ -41,9 +42,9 @@ void AddMeanStressJson(Json& report, const ReportAnalysis& analysis) {
   gamma["calibration_factor"] = s.factor;
   gamma["calibration_series"] = s.calibrationUsed;
   j["gamma"] = gamma;
-  const confidence::MeanStressFit& stated = m.Stated();
+  const MeanStressModelFit& stated = m.Stated();
   Json parameters;
-  for (int i = 1; i <= confidence::kParameterCount; ++i) {
+  for (int i = 1; i <= kParameterCount; ++i) {
     parameters[ParameterName(analysis.stated, i)] = stated.parameters[static_cast<std::size_t>(i)];
   }
   j["parameters"] = parameters;
@@ -66,7 +67,7 @@ void AddMeanStressJson(Json& report, const ReportAnalysis& analysis) {
     };
     Json design = Json::object();
     for (std::size_t d = 0; d < row.design.size() && d < analysis.request.designs.size(); ++d) {
-      const confidence::DesignRequest& request = analysis.request.designs[d];
+      const DesignCurveRequest& request = analysis.request.designs[d];
       design[DesignName(request.R, request.C)] = end(row.design[d]);
     }
     rows.push_back({{"ratio", row.ratio},

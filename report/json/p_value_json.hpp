@@ -1,6 +1,7 @@
 #pragma once
 #include <nlohmann/json.hpp>
 
+#include "report/analysis/finding_types.hpp"
 #include "report/analysis/names.hpp"
 
 namespace enfit::report {
@@ -10,7 +11,7 @@ namespace enfit::report {
 // rests on (simulations, B) and of those the ones at or above the data's
 // (simulations_at_least, k; p_value = (1 + k) / (B + 1)). All null (and
 // simulations 0) for a test that was not made.
-inline void AddPValue(nlohmann::ordered_json& j, const confidence::PValue& p, bool made = true) {
+inline void AddPValue(nlohmann::ordered_json& j, const PValueFinding& p, bool made = true) {
   using Json = nlohmann::ordered_json;
   j["p_value"] = made ? Json(p.value) : Json(nullptr);
   j["p_value_method"] = made ? Json(PValueMethodLabel(p.method)) : Json(nullptr);

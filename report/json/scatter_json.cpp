@@ -6,6 +6,7 @@
 #include "report/analysis/confidence_report.hpp"
 #include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
+#include "report/analysis/round_amplitudes.hpp"
 #include "report/analysis/scatter_models.hpp"
 #include "report/json/calibration_json.hpp"
 #include "report/json/p_value_json.hpp"
@@ -95,8 +96,10 @@ Json AnalysisJson(const ReportAnalysis& r, const ScatterModel& m, const ModelAna
     curve["name"] = DesignName(d.R, d.C);
     curve["threshold"] = d.threshold;
     curve["points"] = Json::array();
+    curve["round_amplitude_points"] = Json::array();
     for (std::size_t k = 0; k < d.amplitudes.size(); ++k) {
-      curve["points"].push_back(
+      const bool round = r.Confidence() && OnlyRoundAmplitude(*r.Confidence(), d.amplitudes[k]);
+      curve[round ? "round_amplitude_points" : "points"].push_back(
           {{"eps_a", d.amplitudes[k]},
            {"life", EndValue(d.lower[k])},
            {"life_at_bound", d.lower[k].statement.Made() && d.lower[k].atBound}});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "report/analysis/finding_types.hpp"
 #include "report/analysis/report_analysis.hpp"
 #include "report/format.hpp"
 #include "report/svg/svg_document.hpp"
@@ -39,8 +40,7 @@ std::string AxesSvg(const LinearAxes& axes) {
 std::string CyclicSvgPlot(const ReportAnalysis& a) {
   const MeasurementData& data = a.data;
   const std::vector<double>& stress = data.columns.stressAmplitude;
-  const confidence::CyclicCurve* cyclic =
-      a.material && a.material->cyclic ? &*a.material->cyclic : nullptr;
+  const CyclicCurveFit* cyclic = a.material && a.material->cyclic ? &*a.material->cyclic : nullptr;
   const double E = a.Winner().E;
   double xHigh = 0, yHigh = 0;
   for (int k = 1; k <= data.n; ++k) {

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "report/analysis/finding_types.hpp"
 #include "report/analysis/probability_positions.hpp"
 #include "report/analysis/report_analysis.hpp"
 #include "report/format.hpp"
 #include "report/svg/svg_document.hpp"
 
 namespace enfit::report {
-
-using confidence::Scatter;
 
 namespace {
 

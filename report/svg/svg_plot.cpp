@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "report/analysis/confidence_report.hpp"
+#include "report/analysis/finding_types.hpp"
 #include "report/analysis/names.hpp"
 #include "report/analysis/plot_range.hpp"
 #include "report/analysis/report_analysis.hpp"
+#include "report/analysis/round_amplitudes.hpp"
 #include "report/format.hpp"
 #include "report/svg/svg_document.hpp"
 
@@ -170,10 +172,10 @@ std::string BandSvg(const LogAxes& axes, const PlotBand& band) {
     first = false;
   };
   // An amplitude where a bound could not be found is left out of the area.
-  auto whole = [](const confidence::BandPoint& p) {
+  auto whole = [](const BandPointFinding& p) {
     return p.medianUpper.Made() && p.medianLower.Made();
   };
-  for (const confidence::BandPoint& p : band.points) {
+  for (const BandPointFinding& p : band.points) {
     if (whole(p)) add(*p.medianUpper, p.eps_a);
   }
   for (auto p = band.points.rbegin(); p != band.points.rend(); ++p) {
@@ -229,7 +231,7 @@ std::string StrainPartsSvg(const LogAxes& axes, const StrainParts& parts,
 StrainParts MeasuredStrainParts(const ReportAnalysis& a) {
   StrainParts parts;
   if (!a.material || !a.material->cyclic) return parts;
-  const confidence::CyclicCurve& cyclic = *a.material->cyclic;
+  const CyclicCurveFit& cyclic = *a.material->cyclic;
   for (int k = 1; k <= a.data.n; ++k) {
     parts.reversals.push_back(2 * a.data.table[k][2]);
     parts.elastic.push_back(cyclic.elasticStrain[k]);
@@ -295,12 +297,14 @@ std::string SvgPlot(const ReportAnalysis& a, int* plotted) {
   if (confidence != nullptr) {
     band.points = confidence->analysis.band;
     band.level = a.request.confidenceLevel;
-    for (const confidence::DesignCurve& design : confidence->analysis.designs) {
+    for (const DesignCurveFinding& design : confidence->analysis.designs) {
       PlotDesignCurve line;
       line.name = "design " + DesignName(design.R, design.C) + " (pointwise)";
       // From the lowest amplitude up, as the band; uncomputed points leave a gap.
       for (std::size_t k = design.amplitudes.size(); k-- > 0;) {
-        const confidence::End& end = design.lower[k];
+        // The curve on its own grid; the round amplitudes are for tables.
+        if (OnlyRoundAmplitude(*confidence, design.amplitudes[k])) continue;
+        const IntervalEnd& end = design.lower[k];
         line.points.emplace_back(design.amplitudes[k], end.statement.Made() ? end.value : NAN);
       }
       band.designs.push_back(line);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "report/analysis/card_exponents.hpp"
+#include "report/analysis/finding_types.hpp"
 #include "report/analysis/life_table.hpp"
 #include "report/analysis/report_analysis.hpp"
 #include "report/analysis/result_summary.hpp"
@@ -30,7 +31,7 @@ struct PlotDesignCurve {
   std::vector<std::pair<double, double>> points;  // (eps_a, life in cycles)
 };
 struct PlotBand {
-  std::vector<confidence::BandPoint> points;  // by rising strain amplitude
+  std::vector<BandPointFinding> points;  // by rising strain amplitude
   double level = 0.95;
   std::vector<PlotDesignCurve> designs;
 };

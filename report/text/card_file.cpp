@@ -1,5 +1,6 @@
 #include "report/text/material_text.hpp"
 
+#include "report/analysis/finding_types.hpp"
 #include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
 #include "report/format.hpp"
@@ -21,7 +22,7 @@ std::string SelfDescription(const ReportAnalysis& a) {
                      "; strains as fractions; lives in "
                      "reversals 2N, to which the exponents b and c' belong\n";
   text += Format("scatter = %s\n", ScatterLabel(m.scatter));
-  text += m.scatter == confidence::Scatter::Lognormal
+  text += m.scatter == Scatter::Lognormal
               ? "scatter_shape = SIGMA, the standard deviation of ln N at one strain amplitude\n"
               : "scatter_shape = BETA, the Weibull shape of the lives at one strain amplitude "
                 "(larger: less scatter)\n";
@@ -34,7 +35,7 @@ std::string SelfDescription(const ReportAnalysis& a) {
       "cyclic_curve_from = the stress amplitudes at the controlled strain amplitudes (maximum "
       "likelihood)\n";
   if (m.compatibility && m.compatibility->statement.Made()) {
-    const confidence::Compatibility& t = *m.compatibility;
+    const CompatibilityFinding& t = *m.compatibility;
     text += Format("compatible = %s\nstress_difference = %e\nstress_tolerance = %g\n",
                    t.compatible ? "yes" : "no", t.largestStressDifference, t.tolerance);
     text += Format("stresses_agree = %s\nlives_agree = %s\n", t.stressesAgree ? "yes" : "no",
@@ -74,7 +75,7 @@ std::string CardFileText(const ReportAnalysis& a) {
   if (describes) text += SelfDescription(a);
   if (a.meanStress) {
     // Walker's exponent, for a life at any mean stress.
-    const confidence::MeanStressStudy& s = a.meanStress->study;
+    const MeanStressStudyFinding& s = a.meanStress->study;
     text += Format("mean_stress_model = %s\n", MeanStressLabel(a.meanStress->model));
     if (s.estimable) {
       text += Format("gamma = %e\ngamma_lower = %e\ngamma_upper = %e\n", s.walker.gamma, s.lower,

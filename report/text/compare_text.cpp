@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "model/parameters.hpp"
+#include "report/analysis/finding_types.hpp"
 #include "report/analysis/names.hpp"
 #include "report/document/people_numbers.hpp"
 #include "report/format.hpp"
@@ -11,17 +12,14 @@ namespace enfit::report {
 
 namespace {
 
-using confidence::kParameterCount;
-
 // What a p-value says, in words, at the conventional 5 %.
-std::string Verdict(const confidence::LikelihoodRatio& test, const char* rejected,
-                    const char* kept) {
+std::string Verdict(const LikelihoodRatioTest& test, const char* rejected, const char* kept) {
   return test.pValue.value < 0.05 ? rejected : kept;
 }
 
 }  // namespace
 
-std::string RatioSentence(const CompareAnalysis& a, const confidence::MedianRatio& r) {
+std::string RatioSentence(const CompareAnalysis& a, const MedianRatioFinding& r) {
   const std::string& first = a.series[0].name;
   const std::string& other = a.series[static_cast<std::size_t>(r.series)].name;
   auto end = [](bool computed, double value) {
@@ -42,7 +40,7 @@ std::string RatioSentence(const CompareAnalysis& a, const confidence::MedianRati
 }
 
 std::string CompareText(const CompareAnalysis& a) {
-  const confidence::Comparison& c = a.comparison;
+  const ComparisonFinding& c = a.comparison;
   const int G = static_cast<int>(a.series.size());
   std::string text = Format("Comparison of %d series fitted with E = %g\n", G, a.E);
   for (std::size_t g = 0; g < a.series.size(); ++g) {
@@ -75,7 +73,7 @@ std::string CompareText(const CompareAnalysis& a) {
         c.improvedByJoint);
   }
 
-  const confidence::ComparisonCalibration& cal = c.calibration;
+  const ComparisonCalibrationFinding& cal = c.calibration;
   text += Format(
       "\nLikelihood-ratio tests (statistic 2 (Cost of the model - Cost of the larger one);\n"
       "the separate fits have Cost %s)\n",
@@ -98,7 +96,7 @@ std::string CompareText(const CompareAnalysis& a) {
   }
   text += Format("  %-44s %14s %10s %4s %7s %10s %12s\n", "model", "Cost", "statistic", "dof",
                  "factor", "p-value", "chi-square p");
-  auto row = [&](const char* name, double cost, const confidence::LikelihoodRatio& t) {
+  auto row = [&](const char* name, double cost, const LikelihoodRatioTest& t) {
     const std::string p = t.pValue.BelowResolution() ? Format("<%.4g", t.pValue.value)
                                                      : Format("%.4g", t.pValue.value);
     text += Format("  %-44s %14s %10.4f %4d %7.4g %10s %12.4g\n", name, CostText(cost).c_str(),
@@ -139,7 +137,7 @@ std::string CompareText(const CompareAnalysis& a) {
     }
     text += Format("  %-10s %-14s %10s %10s %10s\n", "eps_a", "series", "ratio", "lower", "upper");
     for (std::size_t k = 0; k < c.ratios.size(); ++k) {
-      const confidence::MedianRatio& r = c.ratios[k];
+      const MedianRatioFinding& r = c.ratios[k];
       const std::size_t amplitude = k / static_cast<std::size_t>(G - 1);
       auto end = [](bool computed, double value) {
         return computed ? Format("%10.4g", value) : Format("%10s", "-");
@@ -150,7 +148,7 @@ std::string CompareText(const CompareAnalysis& a) {
                      end(r.upperStatement.Made(), r.upper).c_str(),
                      a.tested[amplitude] ? "" : "  (not tested)");
     }
-    for (const confidence::MedianRatio& r : c.ratios) text += "  " + RatioSentence(a, r) + "\n";
+    for (const MedianRatioFinding& r : c.ratios) text += "  " + RatioSentence(a, r) + "\n";
   }
   return text;
 }

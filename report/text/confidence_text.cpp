@@ -5,6 +5,7 @@
 
 #include "model/parameters.hpp"
 #include "report/analysis/confidence_report.hpp"
+#include "report/analysis/finding_types.hpp"
 #include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
 #include "report/document/people_numbers.hpp"
@@ -13,8 +14,6 @@
 namespace enfit::report {
 
 namespace {
-
-using confidence::kParameterCount;
 
 std::string LifeCell(double cycles) { return RoundedLife(cycles); }
 
@@ -26,7 +25,7 @@ std::string ThresholdCells(double threshold, double chiSquare, double low, doubl
 }
 
 std::string OptimumText(const ResultSummary& winner, const ConfidenceReport& report) {
-  const confidence::Analysis& a = report.analysis;
+  const ModelAnalysis& a = report.analysis;
   std::string text = Format(
       "\nOptimum of the Cost (bounded local search from the final best of each of the %d\n"
       "repetitions, on the same measurement file and within the search bounds)\n",
@@ -64,7 +63,7 @@ std::string OptimumText(const ResultSummary& winner, const ConfidenceReport& rep
 }
 
 std::string IntervalText(const ConfidenceReport& report) {
-  const confidence::Analysis& a = report.analysis;
+  const ModelAnalysis& a = report.analysis;
   const bool anyFixed = a.heldConstants > 0;
   std::string text;
   if (!a.calibratedEnds.empty()) {
@@ -95,7 +94,7 @@ std::string IntervalText(const ConfidenceReport& report) {
   bool anyAtBound = false;
   std::string missing;
   for (int i = 0; i < kParameterCount; ++i) {
-    const confidence::Interval& interval = a.intervals[i];
+    const IntervalFinding& interval = a.intervals[i];
     if (interval.fixed && interval.lower.value != interval.upper.value) {
       // Held within a range: its values over the range are the range.
       const auto ends =
@@ -112,7 +111,7 @@ std::string IntervalText(const ConfidenceReport& report) {
     // Both ends at the digits that tell them apart.
     const int digits =
         DigitsToTellApart(interval.lower.value, interval.upper.value, interval.upper.value);
-    auto endText = [&](const confidence::End& end, const char* side, const char* blank) {
+    auto endText = [&](const IntervalEnd& end, const char* side, const char* blank) {
       if (end.statement.Made()) {
         return Format("%10s%s", Rounded(end.value, digits).c_str(), end.atBound ? "*" : blank);
       }
@@ -128,9 +127,9 @@ std::string IntervalText(const ConfidenceReport& report) {
                  (interval.upper.statement.Made() && interval.upper.atBound);
   }
   if (report.ScatterTooSmallToMeasure()) {
-    const confidence::Interval& shape = a.intervals[kParameterCount - 1];
-    const bool weibull = report.scatter == confidence::Scatter::Weibull;
-    const confidence::End& supported = weibull ? shape.lower : shape.upper;
+    const IntervalFinding& shape = a.intervals[kParameterCount - 1];
+    const bool weibull = report.scatter == Scatter::Weibull;
+    const IntervalEnd& supported = weibull ? shape.lower : shape.upper;
     if (supported.statement.Made() && !supported.atBound) {
       text += Format("  %s %s %.3g with %s confidence; the scatter is too small to measure\n",
                      ParameterName(report.scatter, kParameterCount), weibull ? ">" : "<",
@@ -151,7 +150,7 @@ std::string IntervalText(const ConfidenceReport& report) {
 }
 
 std::string DesignCurvesText(const ReportAnalysis& r, const ConfidenceReport& report, bool once) {
-  const confidence::Analysis& a = report.analysis;
+  const ModelAnalysis& a = report.analysis;
   if (a.designs.empty()) return "";
   std::string text =
       "\nDesign curves: pointwise one-sided lower confidence bounds of the life N(p) at\n"
@@ -163,7 +162,7 @@ std::string DesignCurvesText(const ReportAnalysis& r, const ConfidenceReport& re
       "degree of freedom at 2C - 1";
   text += a.calibration.series > 0 ? ", or as calibrated for the sample size below\n" : "\n";
   bool anyTail = false;
-  for (const confidence::DesignCurve& design : a.designs) {
+  for (const DesignCurveFinding& design : a.designs) {
     const bool tail = design.p < kTailProbability;
     anyTail = anyTail || tail;
     text += Format("  %-7s N(%s%%) lower, %s confidence, Cost threshold %s%s\n",
@@ -187,22 +186,22 @@ std::string DesignCurvesText(const ReportAnalysis& r, const ConfidenceReport& re
   const std::string rangedNames = range ? RangedNamesText(*range, r.stated) : "";
   const int heldWidth = range ? std::max(8, static_cast<int>(rangedNames.size())) : 0;
   text += Format("  %10s", "eps_a");
-  for (const confidence::DesignCurve& design : a.designs) {
+  for (const DesignCurveFinding& design : a.designs) {
     text += Format(" %*s", width, DesignName(design.R, design.C).c_str());
     if (range) text += Format(" %*s", heldWidth, rangedNames.c_str());
   }
   text += "\n";
   std::string missing;
   bool anyExtrapolated = false;
-  const confidence::DesignCurve& first = a.designs.front();
+  const DesignCurveFinding& first = a.designs.front();
   for (std::size_t k = 0; k < first.amplitudes.size(); ++k) {
     const double eps_a = first.amplitudes[k];
     // The table's amplitudes; the grid between them is in the JSON file.
     if (report.LivesAt(eps_a) == nullptr) continue;
     std::string line = Format("  %10.6g", eps_a);
     for (std::size_t d = 0; d < a.designs.size(); ++d) {
-      const confidence::DesignCurve& design = a.designs[d];
-      const confidence::End& end = design.lower[k];
+      const DesignCurveFinding& design = a.designs[d];
+      const IntervalEnd& end = design.lower[k];
       const std::string cell = (end.atBound ? "<" : "") + LifeCell(end.value) +
                                (choice ? ModelMark(choice, choice->designFrom[d][k]) : "");
       line += Format(" %*s", width, end.statement.Made() ? cell.c_str() : "-");
@@ -241,8 +240,8 @@ std::string DesignCurvesText(const ReportAnalysis& r, const ConfidenceReport& re
 
 std::string CalibrationText(const ReportAnalysis& r, const ConfidenceReport& report,
                             CalibrationParts parts) {
-  const confidence::Analysis& a = report.analysis;
-  const confidence::Calibration& c = a.calibration;
+  const ModelAnalysis& a = report.analysis;
+  const CalibrationFinding& c = a.calibration;
   std::string text = parts == CalibrationParts::Prose
                          ? "\nHow the thresholds were calibrated\n"
                          : "\nThresholds of the intervals, bounds and design curves\n";
@@ -267,7 +266,7 @@ std::string CalibrationText(const ReportAnalysis& r, const ConfidenceReport& rep
     if (!a.calibratedEnds.empty()) {
       const bool shapeAtItsEnds =
           std::any_of(a.calibratedEnds.begin(), a.calibratedEnds.end(), [](const auto& e) {
-            return e.target.kind == confidence::Target::Kind::Coordinate &&
+            return e.target.kind == StatementTarget::Kind::Coordinate &&
                    e.target.index == kParameterCount - 1 &&
                    (e.lowerEndRoots > 0 || e.upperEndRoots > 0);
           });
@@ -333,7 +332,7 @@ std::string CalibrationText(const ReportAnalysis& r, const ConfidenceReport& rep
     // q of each end of each calibrated statement, with its range.
     text += Format("  %-22s %12s %22s %12s %22s\n", "two-sided statement", "q lower end",
                    "Monte Carlo 95 % range", "q upper end", "Monte Carlo 95 % range");
-    for (const confidence::CalibratedEnds& ends : a.calibratedEnds) {
+    for (const CalibratedEndsFinding& ends : a.calibratedEnds) {
       const std::string lowerRange = Format("%.4f .. %.4f", ends.lowerQLow, ends.lowerQHigh);
       const std::string upperRange = Format("%.4f .. %.4f", ends.upperQLow, ends.upperQHigh);
       // A parameter calibrated where its ends lie (every constant, and the
@@ -341,7 +340,7 @@ std::string CalibrationText(const ReportAnalysis& r, const ConfidenceReport& rep
       // ends are drawn at or keep the chi-square q. The lives' ends are read
       // from the narrowest third.
       const bool parameter =
-          ends.target.kind == confidence::Target::Kind::Coordinate && ends.roots == 0;
+          ends.target.kind == StatementTarget::Kind::Coordinate && ends.roots == 0;
       const bool lower = parameter ? ends.lowerEndRoots > 0 : ends.lowerFromNarrowThird;
       const bool upper = parameter ? ends.upperEndRoots > 0 : ends.upperFromNarrowThird;
       const std::string what = parameter ? "drawn at" : "narrowest third:";
@@ -357,7 +356,7 @@ std::string CalibrationText(const ReportAnalysis& r, const ConfidenceReport& rep
     text += Format("  %-22s %18s %18s   %s\n", "one-sided statement", "Cost threshold",
                    "chi-square only", "Monte Carlo 95 % range");
     for (std::size_t d = 0; d < a.designs.size(); ++d) {
-      const confidence::DesignCurve& design = a.designs[d];
+      const DesignCurveFinding& design = a.designs[d];
       const std::vector<bool>& third = c.oneSidedFromNarrowThird;
       text += Format("  %-22s %s%s\n", DesignName(design.R, design.C).c_str(),
                      ThresholdCells(design.threshold, design.uncalibratedThreshold,
@@ -371,7 +370,7 @@ std::string CalibrationText(const ReportAnalysis& r, const ConfidenceReport& rep
     text += Format("  %-22s %18s %18s\n", "statement", "Cost threshold", "chi-square only");
     text += Format("  %-22s %18s %18s\n", (LevelText(a.level) + " two-sided").c_str(),
                    CostText(a.threshold).c_str(), CostText(a.uncalibratedThreshold).c_str());
-    for (const confidence::DesignCurve& design : a.designs) {
+    for (const DesignCurveFinding& design : a.designs) {
       text += Format("  %-22s %18s %18s\n", DesignName(design.R, design.C).c_str(),
                      CostText(design.threshold).c_str(),
                      CostText(design.uncalibratedThreshold).c_str());
@@ -386,7 +385,7 @@ std::string CalibrationText(const ReportAnalysis& r, const ConfidenceReport& rep
       Format("  %-22s %s\n", (LevelText(a.level) + " two-sided").c_str(),
              ThresholdCells(a.threshold, a.uncalibratedThreshold, a.thresholdLow, a.thresholdHigh)
                  .c_str());
-  for (const confidence::DesignCurve& design : a.designs) {
+  for (const DesignCurveFinding& design : a.designs) {
     text += Format("  %-22s %s\n", DesignName(design.R, design.C).c_str(),
                    ThresholdCells(design.threshold, design.uncalibratedThreshold,
                                   design.thresholdLow, design.thresholdHigh)

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "report/analysis/confidence_report.hpp"
+#include "report/analysis/finding_types.hpp"
 #include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
 #include "report/document/people_numbers.hpp"
@@ -41,8 +42,8 @@ std::string StatedText(const ReportAnalysis& a) {
     stated = Format("the optimiser's result (%s, repetition %d)",
                     OptimiserName(a.Winner().optimiser), a.Winner().bestRep);
   }
-  return stated + (a.stated == confidence::Scatter::Lognormal ? ", lognormal scatter of the lives"
-                                                              : ", Weibull scatter of the lives");
+  return stated + (a.stated == Scatter::Lognormal ? ", lognormal scatter of the lives"
+                                                  : ", Weibull scatter of the lives");
 }
 
 std::string WarningsText(const ReportAnalysis& a) {
@@ -61,7 +62,7 @@ std::string TestTableText(const ReportAnalysis& a) {
   std::string text =
       "\nThe tests (file order; u: the standardised life, P: the fit's probability\n"
       "of failure before N at that amplitude; >N a runout)\n";
-  const bool lognormal = a.stated == confidence::Scatter::Lognormal;
+  const bool lognormal = a.stated == Scatter::Lognormal;
   bool anyStress = false;
   for (const TestRow& t : a.tests) anyStress = anyStress || t.hasStress;
   text += Format("  %6s  %-10s %9s %10s", "record", "specimen", "eps_a", "N");
@@ -189,14 +190,14 @@ std::string CardSummaryText(const ReportAnalysis& a) {
 std::string DesignSummaryText(const ReportAnalysis& a) {
   const ConfidenceReport* report = a.Confidence();
   if (report == nullptr || report->analysis.designs.empty()) return "";
-  const std::vector<confidence::DesignCurve>& designs = report->analysis.designs;
+  const std::vector<DesignCurveFinding>& designs = report->analysis.designs;
   const ModelChoice* choice = report->modelChoice ? &*report->modelChoice : nullptr;
   std::string text =
       "\nDesign lives in cycles (one-sided lower confidence bounds of N(1 - R) at\n"
       "confidence C, pointwise";
   text += a.rows.size() > report->amplitudes.size() ? ")\n" : ", at the tested amplitudes)\n";
   text += Format("  %10s", "eps_a");
-  for (const confidence::DesignCurve& d : designs) {
+  for (const DesignCurveFinding& d : designs) {
     text += Format(" %10s", DesignName(d.R, d.C).c_str());
   }
   text += "\n";
@@ -206,7 +207,7 @@ std::string DesignSummaryText(const ReportAnalysis& a) {
     if (report->LivesAt(eps_a) == nullptr) continue;
     std::string line = Format("  %10s", Rounded(eps_a, 6).c_str());
     for (std::size_t d = 0; d < designs.size(); ++d) {
-      const confidence::End& end = designs[d].lower[k];
+      const IntervalEnd& end = designs[d].lower[k];
       std::string cell = "-";
       if (end.statement.Made()) {
         const std::string mark = choice ? ModelMark(choice, choice->designFrom[d][k]) : "";

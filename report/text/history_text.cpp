@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "report/analysis/finding_types.hpp"
 #include "report/analysis/history_wording.hpp"
 #include "report/analysis/report_analysis.hpp"
 #include "report/document/people_numbers.hpp"
@@ -57,8 +58,7 @@ std::string HistoryText(const ReportAnalysis& a) {
             (h.boundAcrossModels
                  ? std::string("; chosen across the two scatter models as the design curves "
                                "are, this one the ") +
-                       (h.boundScatter == confidence::Scatter::Weibull ? "Weibull" : "lognormal") +
-                       " model's"
+                       (h.boundScatter == Scatter::Weibull ? "Weibull" : "lognormal") + " model's"
                  : std::string()) +
             ".",
         "  The bound is ", "  ");

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "report/analysis/confidence_report.hpp"
+#include "report/analysis/finding_types.hpp"
 #include "report/analysis/material_card.hpp"
 #include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
@@ -91,7 +92,7 @@ std::string ConstantsText(const ReportAnalysis& a, const MaterialAnalysis& m) {
   return text;
 }
 
-std::string CyclicText(const ReportAnalysis& a, const confidence::CyclicCurve& cyclic) {
+std::string CyclicText(const ReportAnalysis& a, const CyclicCurveFit& cyclic) {
   const MeasurementData& data = a.data;
   const std::vector<double>& stress = data.columns.stressAmplitude;
   const bool specimenE = !data.columns.modulus.empty();
@@ -153,8 +154,8 @@ std::string CyclicText(const ReportAnalysis& a, const confidence::CyclicCurve& c
 }
 
 std::string CompatibilityText(const MaterialAnalysis& m, const CardExponents& card) {
-  const confidence::Compatibility& t = *m.compatibility;
-  const confidence::CyclicCurve& cyclic = *m.cyclic;
+  const CompatibilityFinding& t = *m.compatibility;
+  const CyclicCurveFit& cyclic = *m.cyclic;
   std::string text =
       "\nDo the strain-life constants and the cyclic curve agree?\n"
       "  The constants of the lives alone imply n'_c = b/c' and K'_c = sig_f'/eps_f'^n'_c:\n";
@@ -218,7 +219,7 @@ std::string CompatibilityText(const MaterialAnalysis& m, const CardExponents& ca
   return text;
 }
 
-std::string ConventionalText(const confidence::ConventionalConstants& c) {
+std::string ConventionalText(const ConventionalConstantsFinding& c) {
   std::string text =
       "\nConventional constants (the standard test-practice calculation: straight lines of\n"
       "ln sigma_a and of ln eps_pa on ln 2N by least squares, failures only), a cross-check\n"
@@ -227,7 +228,7 @@ std::string ConventionalText(const confidence::ConventionalConstants& c) {
   text += intervals ? Format("; %s intervals from the t distribution\n", LevelText(c.level).c_str())
                     : std::string("\n");
   text += Format("  %-7s %12s  %12s   %12s  %s\n", "", "value", "lower", "upper", "failures");
-  auto row = [&](const char* name, const confidence::ConventionalLine& line, bool coefficient) {
+  auto row = [&](const char* name, const ConventionalLineFit& line, bool coefficient) {
     if (!line.fitted) {
       return Format("  %-7s %12s  %12s   %12s  %d\n", name, "not fitted", "-", "-", line.used);
     }

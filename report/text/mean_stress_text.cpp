@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "report/analysis/finding_types.hpp"
 #include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
 #include "report/document/people_numbers.hpp"
@@ -13,7 +14,7 @@ namespace {
 
 std::string LifeCell(double cycles) { return RoundedLife(cycles); }
 
-std::string TestText(const char* what, const confidence::GammaTest& t) {
+std::string TestText(const char* what, const GammaTestFinding& t) {
   std::string text = Format("  %s (gamma = %g): statistic %.4g", what, t.gamma0, t.statistic);
   if (t.pValue.Simulated()) {
     return text + ";\n" +
@@ -29,7 +30,7 @@ std::string TestText(const char* what, const confidence::GammaTest& t) {
 std::string MeanStressText(const ReportAnalysis& a) {
   if (!a.meanStress) return "";
   const MeanStressReport& m = *a.meanStress;
-  const confidence::MeanStressStudy& s = m.study;
+  const MeanStressStudyFinding& s = m.study;
   std::string text =
       "\nMean stress (R = sigma_min/sigma_max of each test at half-life; Walker: ln ETA(eps_a, R)\n"
       "= ln ETA_0(eps_a) - ((1 - gamma)/b) ln((1 - R)/2), gamma = 1 no effect, 0.5 SWT-like;\n"
@@ -50,8 +51,7 @@ std::string MeanStressText(const ReportAnalysis& a) {
                       "  ", "  ");
     }
     if (s.lowerOnBound || s.upperOnBound) {
-      text += Format("  (* the end of the range searched, %g .. %g)\n", confidence::kGammaLower,
-                     confidence::kGammaUpper);
+      text += Format("  (* the end of the range searched, %g .. %g)\n", kGammaLower, kGammaUpper);
     }
     text += TestText("SWT-like", s.swtTest);
     text += TestText("no mean-stress effect", s.noneTest);
@@ -64,7 +64,7 @@ std::string MeanStressText(const ReportAnalysis& a) {
   text += Format("  %-8s %6s %18s %14s\n", "model", "gamma", "log-likelihood", "AIC");
   const struct {
     const char* name;
-    const confidence::MeanStressFit* fit;
+    const MeanStressModelFit* fit;
     bool made;
   } models[] = {{"walker", &s.walker, s.estimable},
                 {"swt", &s.swt, true},
@@ -79,7 +79,7 @@ std::string MeanStressText(const ReportAnalysis& a) {
   }
   // The curve and scatter come with the model: the report's estimate above
   // lumps the ratios together.
-  const confidence::MeanStressFit& stated = m.Stated();
+  const MeanStressModelFit& stated = m.Stated();
   text += Wrapped(
       Format("%s fit: sig_f = %s, b = %s, eps_f = %s, c = %s, %s = %s", MeanStressLabel(m.model),
              Rounded(stated.parameters[1]).c_str(), Rounded(stated.parameters[2]).c_str(),
@@ -97,7 +97,7 @@ std::string MeanStressText(const ReportAnalysis& a) {
   if (interval) header += Format(" %14s %14s", "median lower", "median upper");
   const bool designs = interval && !m.rows.empty() && !m.rows.front().design.empty();
   if (designs) {
-    for (const confidence::DesignRequest& d : a.request.designs) {
+    for (const DesignCurveRequest& d : a.request.designs) {
       header += Format(" %12s", DesignName(d.R, d.C).c_str());
     }
   }

@@ -7,6 +7,7 @@
 
 #include "model/parameters.hpp"
 #include "report/analysis/data_check.hpp"
+#include "report/analysis/finding_types.hpp"
 #include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
 #include "report/document/people_numbers.hpp"
@@ -87,11 +88,11 @@ std::string WinnerLine(const std::vector<ResultSummary>& results, const ResultSu
 // The parameters of the stated curve; those the engineer held (--fix) are
 // marked so, never as on a search bound.
 std::string ParameterLines(const StrainLifeCurve& curve, const std::string& costText,
-                           const confidence::FixedConstants& fixed, const HeldRanges& ranges,
-                           const confidence::SearchBounds& box) {
+                           const HeldConstantList& fixed, const HeldRanges& ranges,
+                           const SearchRange& box) {
   // Parameter position held: 1..5 as in the vector, 4 for c' (c follows it).
   auto held = [&](int position) {
-    for (const confidence::FixedConstant& f : fixed) {
+    for (const HeldConstant& f : fixed) {
       if (static_cast<int>(f.constant) + 1 == position) return true;
     }
     return false;
@@ -126,7 +127,7 @@ std::string ParameterLines(const StrainLifeCurve& curve, const std::string& cost
       {kParameters[4].name, 4, curve.c, kParameters[4].meaning},
       {kParameters[5].name, 5, curve.BETA, kParameters[5].meaning},
   };
-  const bool lognormal = curve.scatter == confidence::Scatter::Lognormal;
+  const bool lognormal = curve.scatter == Scatter::Lognormal;
   std::string text;
   bool anyOnBound = false;
   for (const Named& p : parameters) {
@@ -223,13 +224,13 @@ std::string TransitionText(const TransitionLife& t) {
 }  // namespace
 
 std::string FixedTestText(const ReportAnalysis& a) {
-  const confidence::HeldConstantsTest& t = a.fixedTest->test;
+  const HeldConstantsTestFinding& t = a.fixedTest->test;
   const Estimate& free = a.fixedTest->free;
   std::string text =
       "\nFixed constants against the free fit (likelihood-ratio test of the values given\n"
       "with --fix: the data contradict them when the fit with them held is much worse)\n";
   text += Format("  %-6s %10s %10s\n", "", "fixed", "free fit");
-  for (const confidence::FixedConstant& f : a.request.fixed) {
+  for (const HeldConstant& f : a.request.fixed) {
     const std::vector<double>& p = free.parameters;
     const int position = static_cast<int>(f.constant) + 1;
     const double freeValue = position == 4 ? p[2] + p[4] : p[position];
@@ -290,7 +291,7 @@ namespace {
 std::string FileSectionText(const ReportAnalysis& a) {
   const ResultSummary& winner = a.Winner();
   // The optimiser fitted the lives alone: it is compared with their optimum.
-  const std::optional<confidence::Optimum>& search =
+  const std::optional<OptimumFinding>& search =
       a.fixedTest ? a.fixedTest->freeOptimum : (a.livesAlone ? a.livesOptimum : a.optimum);
   const OptimiserCheck& check = a.optimiserCheck;
   std::string text = Format("\nThe optimiser's result (%s, %s, repetition %d)\n",
@@ -356,7 +357,7 @@ std::string LifeTableText(const ReportAnalysis& a, const ConfidenceReport* confi
     text += Format("  and at %zu strain amplitude%s not tested (--at): the curve's lives there\n",
                    untested, untested == 1 ? "" : "s");
   }
-  text += a.stated == confidence::Scatter::Weibull
+  text += a.stated == Scatter::Weibull
               ? "  N(p) is the life at probability of failure p: ETA * (-ln(1-p))^(1/BETA)\n"
               : "  N(p) is the life at probability of failure p: ETA * exp(SIGMA z_p), z_p the\n"
                 "  standard normal quantile; ETA is the median life\n";
@@ -397,7 +398,7 @@ std::string LifeTableText(const ReportAnalysis& a, const ConfidenceReport* confi
                                   std::to_string(row.measuredLives.size())};
     if (runouts > 0) line.push_back(row.tested ? std::to_string(row.RunoutCount()) : "0");
     line.push_back(row.onCurve ? LifeText(row.ETA) : "-");
-    const std::vector<confidence::Interval>* bounds =
+    const std::vector<IntervalFinding>* bounds =
         confidence != nullptr ? confidence->LivesAt(row.strainAmplitude) : nullptr;
     // Which model each end comes from, when chosen between the two.
     const ModelChoice* choice =
@@ -415,7 +416,7 @@ std::string LifeTableText(const ReportAnalysis& a, const ConfidenceReport* confi
           continue;
         }
         for (const char* side : {"lower", "upper"}) {
-          const confidence::End& end = side[0] == 'l' ? (*bounds)[i].lower : (*bounds)[i].upper;
+          const IntervalEnd& end = side[0] == 'l' ? (*bounds)[i].lower : (*bounds)[i].upper;
           if (end.statement.Made()) {
             // A bound at the search's reach only says the life lies beyond it.
             const char* beyond = !end.atBound ? "" : side[0] == 'l' ? "<" : ">";
@@ -493,8 +494,7 @@ std::string HeldRangeHeading(const ReportAnalysis& a) {
              "local searches from the final best of each of the %d repetitions, moved onto the "
              "held values%s, at each of %zu held values spanning the range%s); the curve is "
              "stated at %s, the range's value of best likelihood (the least Cost of them)",
-             held.c_str(), a.starts,
-             a.stated == confidence::Scatter::Lognormal ? ", lognormal scatter" : "",
+             held.c_str(), a.starts, a.stated == Scatter::Lognormal ? ", lognormal scatter" : "",
              range.points.size(), range.ranges.size() == 1 ? "" : "s' grid",
              HeldPointText(range, range.best, a.stated).c_str()),
       "\nStrain-life curve ", "");
@@ -563,8 +563,7 @@ std::string EstimateText(const ReportAnalysis& a, bool withNotes) {
         Format("with %s fixed (--fix: maximum-likelihood estimate of the other constants by "
                "bounded local searches from the final best of each of the %d repetitions, moved "
                "onto the fixed values%s)",
-               held.c_str(), a.starts,
-               a.stated == confidence::Scatter::Lognormal ? ", lognormal scatter" : ""),
+               held.c_str(), a.starts, a.stated == Scatter::Lognormal ? ", lognormal scatter" : ""),
         "\nStrain-life curve ", "");
     const bool one = a.request.fixed.size() == 1;
     text += Wrapped(
@@ -572,7 +571,7 @@ std::string EstimateText(const ReportAnalysis& a, bool withNotes) {
                "curves and card below hold only if %s true, and none carries %s uncertainty",
                held.c_str(), one ? "this value is" : "these values are", one ? "its" : "their"),
         "  ", "    ");
-  } else if (a.stated == confidence::Scatter::Lognormal) {
+  } else if (a.stated == Scatter::Lognormal) {
     text += Format(
         "\nStrain-life curve with lognormal scatter (--scatter lognormal; maximum-likelihood\n"
         "estimate by bounded local searches from the Weibull optimum and the final best of\n"
@@ -595,7 +594,7 @@ std::string EstimateText(const ReportAnalysis& a, bool withNotes) {
     text += Format("\nStrain-life curve (%s, repetition %d)\n", OptimiserName(winner.optimiser),
                    winner.bestRep);
   }
-  text += a.stated == confidence::Scatter::Weibull
+  text += a.stated == Scatter::Weibull
               ? "  eps_a = (sig_f/E)*(2*ETA)^b + eps_f*(2*ETA)^(b+c); the lives at one eps_a are\n"
                 "  Weibull distributed with scale ETA (cycles) and shape BETA\n"
               : "  eps_a = (sig_f/E)*(2*ETA)^b + eps_f*(2*ETA)^(b+c); ln N at one eps_a is normal\n"
@@ -610,7 +609,7 @@ std::string EstimateText(const ReportAnalysis& a, bool withNotes) {
 }
 
 std::string OptimiserText(const ReportAnalysis& a) {
-  if (a.stated == confidence::Scatter::Lognormal) {
+  if (a.stated == Scatter::Lognormal) {
     return Format(
         "\nThe Weibull fit it started from (the optimiser's model, %s): Cost %s,\n"
         "  BETA %s; the two models are compared below\n",

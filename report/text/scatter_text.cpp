@@ -5,6 +5,7 @@
 
 #include "model/parameters.hpp"
 #include "report/analysis/confidence_report.hpp"
+#include "report/analysis/finding_types.hpp"
 #include "report/analysis/names.hpp"
 #include "report/analysis/report_analysis.hpp"
 #include "report/analysis/scatter_models.hpp"
@@ -15,9 +16,6 @@
 namespace enfit::report {
 
 namespace {
-
-using confidence::kParameterCount;
-using confidence::Scatter;
 
 std::string LifeCell(double cycles) { return RoundedLife(cycles); }
 
@@ -56,16 +54,16 @@ std::string ComparisonText(const ScatterModels& s) {
 
 std::string ShapeTestText(const ScatterModel& m) {
   if (!m.shapeTest) return "";
-  const confidence::ShapeTest& t = *m.shapeTest;
+  const ShapeTest& t = *m.shapeTest;
   const char* shape = ShapeLabel(m.scatter);
   std::string text = Format(
       "\nDoes the scatter depend on the amplitude? (%s model: likelihood-ratio test of one\n"
       "%s for all amplitudes against one per amplitude with at least %d failures, the\n"
       "curve shared; tests at other amplitudes join the nearest such amplitude)\n",
-      ModelName(m.scatter).c_str(), shape, confidence::kShapeTestFailures);
+      ModelName(m.scatter).c_str(), shape, kShapeTestFailures);
   if (!t.statement.Made()) return text + "  Not computed: " + t.statement.Why() + "\n";
   text += Format("  %10s %8s %6s %14s\n", "eps_a", "failures", "tests", shape);
-  for (const confidence::ShapeGroup& g : t.groups) {
+  for (const ShapeGroup& g : t.groups) {
     text +=
         Format("  %10.6g %8d %6d %14s\n", g.eps_a, g.failures, g.rows, Rounded(g.estimate).c_str());
   }
@@ -91,12 +89,12 @@ std::string ShapeTestText(const ScatterModel& m) {
   return text;
 }
 
-std::string EndCell(const confidence::End& end, int digits) {
+std::string EndCell(const IntervalEnd& end, int digits) {
   if (!end.statement.Made()) return "not computed";
   return Rounded(end.value, digits) + (end.atBound ? "*" : "");
 }
 
-std::string LifeEndCell(const confidence::End& end, int direction) {
+std::string LifeEndCell(const IntervalEnd& end, int direction) {
   if (!end.statement.Made()) return "-";
   return (end.atBound ? (direction < 0 ? "<" : ">") : "") + LifeCell(end.value);
 }
@@ -108,7 +106,7 @@ std::string LognormalText(const ReportAnalysis& r, const ScatterModel& m) {
       "searches from the Weibull estimate and every repetition's final best (SIGMA from\n"
       "BETA as pi/(sqrt(6) BETA)), every Cost the model's exact one\n";
   if (!m.statement.Made()) return text + "  Not fitted: " + m.statement.Why() + "\n";
-  const confidence::Analysis* a = m.analysis ? &*m.analysis : nullptr;
+  const ModelAnalysis* a = m.analysis ? &*m.analysis : nullptr;
   if (a) {
     if (!a->calibratedEnds.empty()) {
       text += Format(
@@ -128,7 +126,7 @@ std::string LognormalText(const ReportAnalysis& r, const ScatterModel& m) {
     if (!a) {
       text += Format("  %-6s %14s", name, Rounded(m.parameters[i]).c_str());
     } else {
-      const confidence::Interval& interval = a->intervals[i - 1];
+      const IntervalFinding& interval = a->intervals[i - 1];
       const int digits =
           DigitsToTellApart(m.parameters[i], interval.lower.value, interval.upper.value);
       text += Format("  %-6s %14s", name, Rounded(m.parameters[i], digits).c_str());
@@ -141,7 +139,7 @@ std::string LognormalText(const ReportAnalysis& r, const ScatterModel& m) {
   }
   text += Format("  %-6s %14s  negative log-likelihood of the data (-)\n", "Cost",
                  CostText(m.cost).c_str());
-  const confidence::SearchBounds& bounds = m.bounds;
+  const SearchRange& bounds = m.bounds;
   for (int position : m.onBound) {
     text += Format("  %s is on its search bound (searched within %g..%g)\n",
                    position == kParameterCount ? "SIGMA" : kParameters[position].name,
@@ -180,7 +178,7 @@ std::string LognormalText(const ReportAnalysis& r, const ScatterModel& m) {
     text += a->calibration.series == 0 ? " the chi-square ones)\n"
                                        : " calibrated as those of the Weibull model)\n";
     std::string names = Format("  %10s", "eps_a");
-    for (const confidence::DesignCurve& d : a->designs) {
+    for (const DesignCurveFinding& d : a->designs) {
       names += Format(" %12s", DesignName(d.R, d.C).c_str());
     }
     text += names + "\n";
@@ -192,22 +190,22 @@ std::string LognormalText(const ReportAnalysis& r, const ScatterModel& m) {
         continue;
       }
       std::string line = Format("  %10.6g", amplitudes[k]);
-      for (const confidence::DesignCurve& d : a->designs) {
+      for (const DesignCurveFinding& d : a->designs) {
         line += Format(" %12s", LifeEndCell(d.lower[k], -1).c_str());
       }
       text += line + (r.Extrapolated(amplitudes[k]) ? "  extrapolated" : "") + "\n";
     }
   }
-  const confidence::Calibration& c = a->calibration;
+  const CalibrationFinding& c = a->calibration;
   if (!a->calibratedEnds.empty()) {
     text += Format(
         "  Thresholds calibrated by %d series drawn from the lognormal estimate (%d refitted),\n"
         "  each end by its own tail of the signed root, as those of the Weibull model (q):\n",
         c.series, c.used);
-    for (const confidence::CalibratedEnds& ends : a->calibratedEnds) {
+    for (const CalibratedEndsFinding& ends : a->calibratedEnds) {
       text += Format("    %-20s lower end %8.4f  upper end %8.4f\n",
-                     CalibratedStatementName(confidence::Scatter::Lognormal, ends.target).c_str(),
-                     ends.lowerQ, ends.upperQ);
+                     CalibratedStatementName(Scatter::Lognormal, ends.target).c_str(), ends.lowerQ,
+                     ends.upperQ);
     }
   } else if (c.series > 0) {
     text += Format(

@@ -21,16 +21,19 @@ struct TextCase {
 
 TEST(PeopleLives, WholeCyclesAtFourSignificantDigits) {
   const TextCase cases[] = {
-      {79.39, "79"},      {45.96, "46"},          {226.2, "226"},    {1127.6, "1128"},
-      {628084, "628100"}, {1248785, "1249000"},   {9.5, "9.5"},      {0.00202, "0.00202"},
-      {9.99, "9.99"},     {99.7, "100"},          {2.111e10, "2.111e+10"},
+      {79.39, "79"},    {45.96, "46"},           {226.2, "226"},
+      {1127.6, "1128"}, {628084, "628100"},      {1248785, "1249000"},
+      {9.5, "9.5"},     {0.00202, "0.00202"},    {9.99, "9.99"},
+      {99.7, "100"},    {2.111e10, "2.111e+10"},
   };
   for (const TextCase& c : cases) EXPECT_EQ(RoundedLife(c.value), c.text) << c.value;
 }
 
 TEST(PeopleCosts, CostsKeepSixDigitsSinceTheirDifferencesAreRead) {
-  const TextCase cases[] = {
-      {177.4654621, "177.465"}, {239.4189, "239.419"}, {-10.95985291, "-10.9599"}, {1563.2339, "1563.23"}};
+  const TextCase cases[] = {{177.4654621, "177.465"},
+                            {239.4189, "239.419"},
+                            {-10.95985291, "-10.9599"},
+                            {1563.2339, "1563.23"}};
   for (const TextCase& c : cases) EXPECT_EQ(CostText(c.value), c.text) << c.value;
 }
 
