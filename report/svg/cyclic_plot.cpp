@@ -5,6 +5,7 @@
 
 #include "report/analysis/finding_types.hpp"
 #include "report/analysis/report_analysis.hpp"
+#include "report/document/people_numbers.hpp"
 #include "report/format.hpp"
 #include "report/svg/svg_document.hpp"
 
@@ -92,17 +93,18 @@ std::string CyclicSvgPlot(const ReportAnalysis& a) {
   svg += LegendLabel(lx + 35, legend.Row(1), XmlEscaped(labels[1]));
   if (cyclic != nullptr && cyclic->fitted) {
     svg += Format(
-        "<text x=\"%.2f\" y=\"%.2f\" font-size=\"12\" fill=\"#222222\">K' = %g, n' = %g, E = %g; "
+        "<text x=\"%.2f\" y=\"%.2f\" font-size=\"12\" fill=\"#222222\">K' = %s, n' = %s, E = %g; "
         "%d of %d tests in the fit</text>\n",
-        kPage.left, kPage.bottom + 70, cyclic->K, cyclic->n, E, cyclic->TestsUsed(), data.n);
+        kPage.left, kPage.bottom + 70, Rounded(cyclic->K).c_str(), Rounded(cyclic->n).c_str(), E,
+        cyclic->TestsUsed(), data.n);
     // The card's exponent is c' = b + c, the one the implied curve needs.
     const CardExponents& card = a.cardExponents;
     svg += Format(
         "<text x=\"%.2f\" y=\"%.2f\" font-size=\"12\" fill=\"#222222\">the card's strain-life "
-        "constants (%s) imply n'_c = b/c' = %.6g with c' = b + c = %.6g, K'_c = "
-        "sig_f'/eps_f'^n'_c = %.6g</text>\n",
-        kPage.left, kPage.bottom + 86, card.estimate.c_str(), card.nImplied, card.cPrime,
-        card.KImplied);
+        "constants (%s) imply n'_c = b/c' = %s with c' = b + c = %s, K'_c = "
+        "sig_f'/eps_f'^n'_c = %s</text>\n",
+        kPage.left, kPage.bottom + 86, card.estimate.c_str(), Rounded(card.nImplied).c_str(),
+        Rounded(card.cPrime).c_str(), Rounded(card.KImplied).c_str());
   }
   return svg + "</svg>\n";
 }

@@ -9,6 +9,7 @@
 #include "report/analysis/plot_range.hpp"
 #include "report/analysis/report_analysis.hpp"
 #include "report/analysis/round_amplitudes.hpp"
+#include "report/document/people_numbers.hpp"
 #include "report/format.hpp"
 #include "report/svg/svg_document.hpp"
 
@@ -559,9 +560,10 @@ std::string SvgPlot(const ResultSummary& winner, const StrainLifeCurve& curve,
   }
   // The footer, each sentence wrapped within the page.
   const std::string sentences[] = {
-      Format("sig_f' = %g, b = %g, eps_f' = %g, %s%s = %g, E = %g", curve.sig_f, curve.b,
-             curve.eps_f, card != nullptr ? Format("c' = b + c = %g, ", card->cPrime).c_str() : "",
-             ShapeLabel(curve.scatter), curve.Shape(), curve.E),
+      Format("sig_f' = %s, b = %s, eps_f' = %s, %s%s = %s, E = %g", Rounded(curve.sig_f).c_str(),
+             Rounded(curve.b).c_str(), Rounded(curve.eps_f).c_str(),
+             card != nullptr ? ("c' = b + c = " + Rounded(card->cPrime) + ", ").c_str() : "",
+             ShapeLabel(curve.scatter), Rounded(curve.Shape()).c_str(), curve.E),
       caption.empty()
           ? Format("%s, repetition %d of %d, itMax %d, Cost %s; lives at probability of failure %s",
                    OptimiserName(winner.optimiser), winner.bestRep, winner.repetitions,

@@ -167,14 +167,9 @@ TEST_F(CyclicDefault, IsShortWithTheCardNearTheTopAsTheJsonStatesIt) {
 
 namespace {
 
-std::string G(const char* format, double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, format, value);
-  return buffer;
-}
-
 // The plots print the card's c' and the cyclic curve its constants imply,
-// the same numbers as the JSON file, for the estimate they name.
+// the same numbers as the JSON file (rounded for a person), for the estimate
+// they name.
 TEST_F(CyclicDefault, PlotsGiveTheCardsExponentsAsTheJson) {
   const RunResult r =
       ReportAsTyped({CyclicFit(), "--data", "steel-cyclic.dat", "--json", "out.json", "--svg",
@@ -184,11 +179,12 @@ TEST_F(CyclicDefault, PlotsGiveTheCardsExponentsAsTheJson) {
   const auto& e = json["card_exponents"];
   EXPECT_EQ(e["c_prime"].get<double>(), json["material_card"]["c"]["value"].get<double>());
   const std::string plot = ReadFile(dir.path() / "plot.svg");
-  EXPECT_NE(plot.find("c' = b + c = " + G("%g", e["c_prime"])), std::string::npos);
+  EXPECT_NE(plot.find("c' = b + c = " + Rounded(e["c_prime"].get<double>())), std::string::npos);
   const std::string cyclic = ReadFile(dir.path() / "cyclic.svg");
   for (const std::string& shown :
-       {"(" + e["estimate"].get<std::string>() + ")", "n'_c = b/c' = " + G("%.6g", e["n_implied"]),
-        "K'_c = sig_f'/eps_f'^n'_c = " + G("%.6g", e["K_implied"])}) {
+       {"(" + e["estimate"].get<std::string>() + ")",
+        "n'_c = b/c' = " + Rounded(e["n_implied"].get<double>()),
+        "K'_c = sig_f'/eps_f'^n'_c = " + Rounded(e["K_implied"].get<double>())}) {
     EXPECT_NE(cyclic.find(shown), std::string::npos) << shown;
   }
 }

@@ -21,9 +21,17 @@ TEST(RoundAmplitudes, AreOneTwoOrFiveTimesAPowerOfTen) {
   const struct {
     double eps_a;
     bool round;
-  } cases[] = {{0.005, true},   {0.01, true},   {0.002, true},   {1e-4, true},
-               {0.0050000000000000001, true}, {0.003, false},  {0.0025, false},
-               {0.00632456, false}, {0.0051, false}, {0, false}, {-0.005, false}};
+  } cases[] = {{0.005, true},
+               {0.01, true},
+               {0.002, true},
+               {1e-4, true},
+               {0.0050000000000000001, true},
+               {0.003, false},
+               {0.0025, false},
+               {0.00632456, false},
+               {0.0051, false},
+               {0, false},
+               {-0.005, false}};
   for (const auto& c : cases) {
     EXPECT_EQ(enfit::report::RoundAmplitude(c.eps_a), c.round) << c.eps_a;
   }
@@ -80,25 +88,26 @@ TEST_F(RoundDesignLives, LeaveEveryOtherBoundAsItIs) {
   using namespace enfit::report;
   fs::copy_file(fs::path(ENFIT_EXAMPLES_DIR) / "steel-mean-stress.dat",
                 dir.path() / "steel-mean-stress.dat");
-  const RunResult fit = enfit::testing::RunIn(dir.path(), ENFIT_BINARY, "",
-                                              {"steel-mean-stress.dat", "-E", "205000", "-n", "30",
-                                               "-m", "dasa"});
+  const RunResult fit =
+      enfit::testing::RunIn(dir.path(), ENFIT_BINARY, "",
+                            {"steel-mean-stress.dat", "-E", "205000", "-n", "30", "-m", "dasa"});
   ASSERT_EQ(fit.exitStatus, 0) << fit.err;
   std::vector<ResultSummary> results{
       ReadResultFile((dir.path() / "steel-mean-stress_DASA_itMax30.txt").string())};
   ReportRequest request;
   request.calibrationSeries = 20;
   request.scatter = ScatterChoice::Weibull;
-  const ReportAnalysis a = AnalyseReport(
-      std::move(results), ReadMeasurementData((dir.path() / "steel-mean-stress.dat").string()),
-      request);
+  const ReportAnalysis a =
+      AnalyseReport(std::move(results),
+                    ReadMeasurementData((dir.path() / "steel-mean-stress.dat").string()), request);
   ASSERT_TRUE(a.optimum.has_value());
   const enfit::confidence::AnalysisInput with = AnalysisInputFor(a, a.stated, true);
   enfit::confidence::AnalysisInput without = with;
   without.designAmplitudes.clear();
   without.askedDesignAmplitudes.clear();
   for (std::size_t k = 0; k < with.designAmplitudes.size(); ++k) {
-    if (!with.askedDesignAmplitudes[k]) without.designAmplitudes.push_back(with.designAmplitudes[k]);
+    if (!with.askedDesignAmplitudes[k])
+      without.designAmplitudes.push_back(with.designAmplitudes[k]);
   }
   ASSERT_LT(without.designAmplitudes.size(), with.designAmplitudes.size());
   const auto both = enfit::confidence::Analyse(with, &*a.optimum);
