@@ -12,7 +12,8 @@ namespace enfit::report {
 namespace {
 
 std::string Life(double blocks, double cyclesPerBlock) {
-  return Format("%12.5g blocks  %12.5g cycles", blocks, blocks * cyclesPerBlock);
+  return Format("%12s blocks  %12s cycles", Rounded(blocks).c_str(),
+                RoundedLife(blocks * cyclesPerBlock).c_str());
 }
 
 }  // namespace
@@ -33,8 +34,9 @@ std::string HistoryText(const ReportAnalysis& a) {
   text += "  range     mean      count      sigma_max  sigma_min  life (cycles)  damage share\n";
   for (std::size_t i = 0; i < h.cycles.size(); ++i) {
     const history::LocalCycle& c = h.cycles[i];
-    const std::string life =
-        std::isfinite(h.cycleLife[i]) ? Format("%13.5g", h.cycleLife[i]) : "    no damage";
+    const std::string life = std::isfinite(h.cycleLife[i])
+                                 ? Format("%13s", RoundedLife(h.cycleLife[i]).c_str())
+                                 : "    no damage";
     text += Format("  %-9.5g %-9.3g %-10.6g %9.1f  %9.1f  ", c.strainRange, c.strainMean, c.count,
                    c.stressMax, c.stressMin) +
             life + Format("  %10.1f %%\n", 100 * h.damageShare[i]);
