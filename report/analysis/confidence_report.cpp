@@ -93,7 +93,7 @@ ConfidenceReport AnalyseConfidence(const ReportAnalysis& a) {
   ConfidenceReport report;
   report.probabilities = input.probabilities;
   report.amplitudes = input.amplitudes;
-  report.roundAmplitudes = RoundAmplitudes(a, DesignAmplitudes(a, input.bandAmplitudes));
+  report.roundAmplitudes = AddedRoundAmplitudes(input);
   report.starts = a.starts;
   report.scatter = a.stated;
   report.analysis = confidence::Analyse(input, a.optimum ? &*a.optimum : nullptr);

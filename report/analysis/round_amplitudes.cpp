@@ -76,6 +76,16 @@ void AddRoundAmplitudes(confidence::AnalysisInput& input, const std::vector<doub
   }
 }
 
+std::vector<double> AddedRoundAmplitudes(const confidence::AnalysisInput& input) {
+  std::vector<double> added;
+  for (std::size_t k = 0; k < input.designAmplitudes.size(); ++k) {
+    if (k < input.askedDesignAmplitudes.size() && input.askedDesignAmplitudes[k]) {
+      added.push_back(input.designAmplitudes[k]);
+    }
+  }
+  return added;
+}
+
 bool OnlyRoundAmplitude(const ConfidenceReport& report, double eps_a) {
   return std::find(report.roundAmplitudes.begin(), report.roundAmplitudes.end(), eps_a) !=
          report.roundAmplitudes.end();

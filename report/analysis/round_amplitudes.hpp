@@ -25,6 +25,9 @@ std::vector<double> RoundAmplitudes(const ReportAnalysis& analysis,
 // that every other design life is the same with or without it.
 void AddRoundAmplitudes(confidence::AnalysisInput& input, const std::vector<double>& round);
 
+// The round amplitudes AddRoundAmplitudes added to `input`, highest first.
+std::vector<double> AddedRoundAmplitudes(const confidence::AnalysisInput& input);
+
 // Whether a design curve's amplitude is there only as an added round
 // amplitude, so that the outputs that give each curve on its own grid (the
 // JSON's points, the plot) leave it out.
