@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "report/analysis/statement_key.hpp"
 #include "report/format.hpp"
 
 namespace enfit::report {
@@ -54,6 +55,35 @@ std::size_t IndexOf(const std::vector<double>& amplitudes, double eps_a) {
   return static_cast<std::size_t>(std::find(amplitudes.begin(), amplitudes.end(), eps_a) -
                                   amplitudes.begin());
 }
+
+// The band's bounds of the median life at one amplitude over the points: the
+// least lower and the greatest upper bound. A gap at any point (a bound not
+// found, or no such amplitude) is a gap over the range, with the first reason.
+void FoldBandPoint(const std::vector<const Analysis*>& at, confidence::BandPoint& band,
+                   const StatementKey& key) {
+  for (const Analysis* a : at) {
+    const confidence::BandPoint* same = FindBandPoint(*a, key);
+    if (same == nullptr) {
+      band.medianLower = band.medianUpper = confidence::Stated<double>::NotMade(
+          confidence::Unmade::NotAtEveryValue, kNotAtEveryValue);
+      break;
+    }
+    auto gapped = [](const confidence::BandPoint& p) {
+      return !p.medianLower.Made() || !p.medianUpper.Made();
+    };
+    if (gapped(band) || gapped(*same)) {
+      const confidence::BandPoint& in = gapped(band) ? band : *same;
+      const confidence::Stated<double> gap =
+          !in.medianLower.Made() ? in.medianLower : in.medianUpper;
+      band.medianLower = band.medianUpper = gap;
+      break;
+    }
+    band.medianLower = std::fmin(*band.medianLower, *same->medianLower);
+    band.medianUpper = std::fmax(*band.medianUpper, *same->medianUpper);
+  }
+}
+
+bool Lower(const StatementKey& key) { return key.side == Side::Lower; }
 
 // The design life of design d at eps_a in one analysis, or null.
 const End* DesignEnd(const Analysis& a, std::size_t d, double eps_a) {
@@ -142,77 +172,50 @@ void FoldAcrossRange(const std::vector<const Analysis*>& at,
                      HeldRangeAnalysis& range, Analysis& into) {
   const std::size_t points = at.size();
   const std::vector<double>& amplitudes = lifeAmplitudes[range.best];
-  for (int i = 0; i < confidence::kParameterCount; ++i) {
-    confidence::Interval& interval = into.intervals[static_cast<std::size_t>(i)];
-    if (interval.fixed) {
-      // A ranged constant's values over the range are the range.
-      for (const HeldRange& r : range.ranges) {
-        if (IntervalPosition(r.constant) != i + 1) continue;
-        interval.lower.value = r.low;
-        interval.upper.value = r.high;
-      }
-      continue;
-    }
-    auto endAt = [&](bool lower) {
-      return [&, lower](std::size_t p) {
-        const confidence::Interval& other = at[p]->intervals[static_cast<std::size_t>(i)];
-        return lower ? &other.lower : &other.upper;
-      };
-    };
-    range.intervalLowerFrom[static_cast<std::size_t>(i)] =
-        Extreme(points, true, endAt(true), interval.lower);
-    range.intervalUpperFrom[static_cast<std::size_t>(i)] =
-        Extreme(points, false, endAt(false), interval.upper);
-  }
   range.livesLowerFrom.assign(into.lives.size(), {});
   range.livesUpperFrom.assign(into.lives.size(), {});
   for (std::size_t k = 0; k < into.lives.size(); ++k) {
-    for (std::size_t j = 0; j < into.lives[k].size(); ++j) {
-      auto endAt = [&](bool lower) {
-        return [&, lower](std::size_t p) -> const End* {
-          const std::size_t m = IndexOf(lifeAmplitudes[p], amplitudes[k]);
-          if (m >= at[p]->lives.size() || j >= at[p]->lives[m].size()) return nullptr;
-          return lower ? &at[p]->lives[m][j].lower : &at[p]->lives[m][j].upper;
-        };
-      };
-      range.livesLowerFrom[k].push_back(Extreme(points, true, endAt(true), into.lives[k][j].lower));
-      range.livesUpperFrom[k].push_back(
-          Extreme(points, false, endAt(false), into.lives[k][j].upper));
-    }
+    range.livesLowerFrom[k].assign(into.lives[k].size(), 0);
+    range.livesUpperFrom[k].assign(into.lives[k].size(), 0);
   }
   range.designFrom.assign(into.designs.size(), {});
   for (std::size_t d = 0; d < into.designs.size(); ++d) {
-    confidence::DesignCurve& design = into.designs[d];
-    for (std::size_t k = 0; k < design.amplitudes.size(); ++k) {
-      const double eps_a = design.amplitudes[k];
-      range.designFrom[d].push_back(Extreme(
-          points, true, [&](std::size_t p) { return DesignEnd(*at[p], d, eps_a); },
-          design.lower[k]));
-    }
+    range.designFrom[d].assign(into.designs[d].lower.size(), 0);
   }
-  for (confidence::BandPoint& band : into.band) {
-    for (const Analysis* a : at) {
-      auto same = std::find_if(a->band.begin(), a->band.end(), [&](const confidence::BandPoint& b) {
-        return b.eps_a == band.eps_a;
-      });
-      if (same == a->band.end()) {
-        band.medianLower = band.medianUpper = confidence::Stated<double>::NotMade(
-            confidence::Unmade::NotAtEveryValue, kNotAtEveryValue);
-        break;
+  // Names are not needed: the keys find their ends by place and by value.
+  for (const StatementKey& key :
+       StatementKeys(into, amplitudes, {}, confidence::Scatter::Weibull)) {
+    const StatementSubject& s = key.subject;
+    if (key.kind == StatementKind::BandPoint) {
+      FoldBandPoint(at, *BandPointAt(into, key), key);
+      continue;
+    }
+    End* end = EndAt(into, key);
+    if (end == nullptr) continue;
+    if (key.kind == StatementKind::Interval &&
+        into.intervals[static_cast<std::size_t>(s.parameter - 1)].fixed) {
+      // A ranged constant's values over the range are the range.
+      for (const HeldRange& r : range.ranges) {
+        if (IntervalPosition(r.constant) == s.parameter) end->value = Lower(key) ? r.low : r.high;
       }
-      // A gap at any value is a gap over the range, with the first reason.
-      auto gapped = [](const confidence::BandPoint& p) {
-        return !p.medianLower.Made() || !p.medianUpper.Made();
-      };
-      if (gapped(band) || gapped(*same)) {
-        const confidence::BandPoint& in = gapped(band) ? band : *same;
-        const confidence::Stated<double> gap =
-            !in.medianLower.Made() ? in.medianLower : in.medianUpper;
-        band.medianLower = band.medianUpper = gap;
+      continue;
+    }
+    const std::size_t from = Extreme(
+        points, Lower(key), [&](std::size_t p) { return FindEnd(*at[p], lifeAmplitudes[p], key); },
+        *end);
+    switch (key.kind) {
+      case StatementKind::Interval:
+        (Lower(key) ? range.intervalLowerFrom
+                    : range.intervalUpperFrom)[static_cast<std::size_t>(s.parameter - 1)] = from;
         break;
-      }
-      band.medianLower = std::fmin(*band.medianLower, *same->medianLower);
-      band.medianUpper = std::fmax(*band.medianUpper, *same->medianUpper);
+      case StatementKind::LifeBound:
+        (Lower(key) ? range.livesLowerFrom : range.livesUpperFrom)[s.row][s.column] = from;
+        break;
+      case StatementKind::DesignLife:
+        range.designFrom[s.design][s.row] = from;
+        break;
+      default:
+        break;
     }
   }
 }

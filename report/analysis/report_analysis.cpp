@@ -90,17 +90,12 @@ void AddMaterialAnalysis(ReportAnalysis& a) {
                                a.request.stressTolerance, a.stated, a.request.fixed,
                                a.request.calibrationSeries, a.request.jointStressModel,
                                a.request.limits, a.stressAgreement ? &*a.stressAgreement : nullptr);
-  const MaterialAnalysis& m = *a.material;
-  if (m.exponentSum) {
-    for (const confidence::End* end : {&m.exponentSum->lower, &m.exponentSum->upper}) {
-      if (end->statement.Made()) continue;
-      a.notes.push_back(std::string("interval of c' = b + c: ") +
-                        (end == &m.exponentSum->lower ? "lower" : "upper") +
-                        " end not computed: " + end->statement.Why());
-    }
-  }
-  if (m.compatibility && !m.compatibility->statement.Made()) {
-    a.notes.push_back("compatibility test not computed: " + m.compatibility->statement.Why());
+  for (const StatementKey& key : StatementKeys(*a.material)) {
+    const std::optional<std::string> why = WhyNotMade(*a.material, key);
+    if (!why) continue;
+    const NoteKind kind =
+        key.kind == StatementKind::Test ? NoteKind::TestNotComputed : NoteKind::EndNotComputed;
+    a.notes.push_back({kind, key, *why});
   }
 }
 
@@ -173,8 +168,7 @@ void StateJointEstimate(ReportAnalysis& a, confidence::AnalysisInput& base) {
     base = std::move(joint);
   } catch (const std::exception& e) {
     a.stressAgreement->jointSource = false;
-    a.notes.push_back(std::string("the joint estimate of the lives and the stresses failed: ") +
-                      e.what() + "; the report states the lives alone");
+    a.notes.push_back({NoteKind::JointEstimateFailed, std::nullopt, e.what()});
   }
 }
 
@@ -200,8 +194,7 @@ ReportAnalysis AnalyseHeldAtOneValue(std::vector<ResultSummary> results, Measure
       a.optimum = confidence::Refine(base);
       a.estimate = {a.optimum->refined, a.optimum->refinedCost, true};
     } catch (const std::exception& e) {
-      a.notes.push_back(std::string("refinement failed: ") + e.what() +
-                        "; the report states the optimiser's file");
+      a.notes.push_back({NoteKind::RefinementFailed, std::nullopt, e.what()});
     }
   }
   if (a.estimate.refined && request.scatter != ScatterChoice::Lognormal && request.fixed.empty()) {
@@ -311,8 +304,8 @@ ReportAnalysis AnalyseAcrossHeldRanges(const std::vector<ResultSummary>& results
     std::vector<std::vector<double>> lifeAmplitudes;
     for (std::size_t i = 0; i < runs.size(); ++i) {
       if (!runs[i].confidence) {
-        a.notes.push_back(std::string(kAnalysisFailed) + "at " + HeldPointText(range, i, a.stated) +
-                          ", so no bound over the range can be stated");
+        a.notes.push_back(
+            {NoteKind::AnalysisFailedAtHeldValue, std::nullopt, HeldPointText(range, i, a.stated)});
         a.confidence.reset();
         return a;
       }
@@ -320,31 +313,33 @@ ReportAnalysis AnalyseAcrossHeldRanges(const std::vector<ResultSummary>& results
       lifeAmplitudes.push_back(runs[i].confidence->amplitudes);
     }
     // The notes name what is missing over the range, not at one value.
-    for (const std::string& note : MissingStatements(*a.confidence)) {
-      a.notes.erase(std::remove(a.notes.begin(), a.notes.end(), note), a.notes.end());
+    for (const Note& missing : MissingStatements(*a.confidence)) {
+      a.notes.erase(std::remove_if(a.notes.begin(), a.notes.end(),
+                                   [&](const Note& note) { return SameStatement(note, missing); }),
+                    a.notes.end());
     }
     FoldAcrossRange(at, lifeAmplitudes, range, a.confidence->analysis);
-    for (const std::string& note : MissingStatements(*a.confidence)) a.notes.push_back(note);
+    for (Note& note : MissingStatements(*a.confidence)) a.notes.push_back(std::move(note));
     if (runs.size() == range.gridPoints) {
       at.resize(range.gridPoints);
       CheckMonotone(at, range);
     }
-    // The interval of c' = b + c over the range is the union too.
-    if (a.material && a.material->exponentSum) {
-      confidence::Interval& sum = *a.material->exponentSum;
-      for (const ReportAnalysis& run : runs) {
-        if (!run.material || !run.material->exponentSum || sum.fixed) continue;
-        const confidence::Interval& other = *run.material->exponentSum;
-        if (other.lower.statement.Made() && sum.lower.statement.Made() &&
-            other.lower.value < sum.lower.value) {
-          sum.lower = other.lower;
+    // The card's ends beyond the confidence analysis's (c' = b + c) over
+    // the range: each the furthest out, or the last point's reason where a
+    // point could not find it. A held c' is its value.
+    if (a.material && !(a.material->exponentSum && a.material->exponentSum->fixed)) {
+      for (const StatementKey& key : StatementKeys(*a.material)) {
+        confidence::End* end = EndAt(*a.material, key);
+        if (end == nullptr) continue;
+        const int outwards = key.side == Side::Lower ? -1 : 1;
+        for (const ReportAnalysis& run : runs) {
+          const confidence::End* other = run.material ? FindEnd(*run.material, key) : nullptr;
+          if (other == nullptr) continue;
+          if (!other->statement.Made() ||
+              (end->statement.Made() && outwards * (other->value - end->value) > 0)) {
+            *end = *other;
+          }
         }
-        if (other.upper.statement.Made() && sum.upper.statement.Made() &&
-            other.upper.value > sum.upper.value) {
-          sum.upper = other.upper;
-        }
-        if (!other.lower.statement.Made()) sum.lower = other.lower;
-        if (!other.upper.statement.Made()) sum.upper = other.upper;
       }
     }
     return a;

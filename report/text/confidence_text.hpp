@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "report/analysis/report_notes.hpp"
+
 namespace enfit::report {
 
 struct ReportAnalysis;
@@ -24,6 +26,6 @@ std::string IntervalsText(const ReportAnalysis& analysis);
 std::string DesignCurvesOnceText(const ReportAnalysis& analysis);
 std::string ThresholdsText(const ReportAnalysis& analysis, CalibrationParts parts);
 
-std::string AnalysisFailedText(const std::vector<std::string>& notes);
+std::string AnalysisFailedText(const std::vector<Note>& notes);
 
 }  // namespace enfit::report
