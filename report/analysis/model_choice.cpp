@@ -45,14 +45,14 @@ Scatter Choose(End& stated, const End& other, const ModelChoice& choice, int dir
 
 }  // namespace
 
-std::optional<ModelChoice> ChooseAcrossModels(ReportAnalysis& a) {
+std::optional<ModelChoice> ModelChoiceOf(const ReportAnalysis& a) {
   if (!a.confidence || !a.scatter || !a.scatter->compared) return std::nullopt;
   if (a.request.scatter != ScatterChoice::Both || a.stated != Scatter::Weibull || a.fixedTest) {
     return std::nullopt;
   }
   const ScatterModel* lognormal = a.scatter->Find(Scatter::Lognormal);
   if (!lognormal || !lognormal->analysis) return std::nullopt;
-  confidence::Analysis& weibull = a.confidence->analysis;
+  const confidence::Analysis& weibull = a.confidence->analysis;
   const confidence::Analysis& other = *lognormal->analysis;
 
   ModelChoice choice;
@@ -75,17 +75,25 @@ std::optional<ModelChoice> ChooseAcrossModels(ReportAnalysis& a) {
     choice.lowerFrom.emplace_back(row.size(), Scatter::Weibull);
     choice.upperFrom.emplace_back(row.size(), Scatter::Weibull);
   }
+  // Records where an end comes from; one from the lognormal model is taken.
+  const auto record = [&choice](const StatementKey& key, const End& end, Scatter chosen,
+                                Scatter& from) {
+    from = chosen;
+    if (chosen == Scatter::Lognormal) choice.taken.emplace_back(key, end);
+  };
   for (const StatementKey& key : StatementKeys(*a.confidence)) {
     const StatementSubject& s = key.subject;
-    End* end = EndAt(weibull, key);
-    if (end == nullptr || key.kind == StatementKind::Interval) continue;
+    const End* own = EndAt(weibull, key);
+    if (own == nullptr || key.kind == StatementKind::Interval) continue;
+    End end = *own;  // the stated model's end, or the other's in its place
     if (key.kind == StatementKind::DesignLife) {
       const End* twin = FindEnd(other, lognormal->amplitudes, key);
       if (twin == nullptr) {
         ++choice.statedAlone;
         continue;
       }
-      choice.designFrom[s.design][s.row] = Choose(*end, *twin, choice, -1, choice.statedAlone);
+      const Scatter chosen = Choose(end, *twin, choice, -1, choice.statedAlone);
+      record(key, end, chosen, choice.designFrom[s.design][s.row]);
       continue;
     }
     // A life bound.
@@ -97,14 +105,25 @@ std::optional<ModelChoice> ChooseAcrossModels(ReportAnalysis& a) {
                        s.column < stated->lives[s.row].atProbability.size();
     const double* life = known ? &stated->lives[s.row].atProbability[s.column] : nullptr;
     const bool lower = key.side == Side::Lower;
-    (lower ? choice.lowerFrom : choice.upperFrom)[s.row][s.column] =
-        Choose(*end, *EndAt(other, key), choice, lower ? -1 : 1, choice.statedAlone, life);
+    const Scatter chosen =
+        Choose(end, *EndAt(other, key), choice, lower ? -1 : 1, choice.statedAlone, life);
+    record(key, end, chosen, (lower ? choice.lowerFrom : choice.upperFrom)[s.row][s.column]);
   }
   for (const auto* table : {&choice.designFrom, &choice.lowerFrom, &choice.upperFrom}) {
     for (const std::vector<Scatter>& row : *table) {
       for (Scatter s : row) choice.fromLognormal += s == Scatter::Lognormal ? 1 : 0;
     }
   }
+  return choice;
+}
+
+void StateModelChoice(const ModelChoice& choice, confidence::Analysis& stated) {
+  for (const auto& [key, end] : choice.taken) *EndAt(stated, key) = end;
+}
+
+std::optional<ModelChoice> ChooseAcrossModels(ReportAnalysis& a) {
+  std::optional<ModelChoice> choice = ModelChoiceOf(a);
+  if (choice) StateModelChoice(*choice, a.confidence->analysis);
   return choice;
 }
 

@@ -17,14 +17,14 @@ enum class NoteKind {
   AnalysisFailed,       // the confidence analysis failed as a whole
   // The analysis failed at one held value of a range (details: the point).
   AnalysisFailedAtHeldValue,
-  SearchesFailed,             // count of `of` local searches of the optimum
-  EndNotComputed,             // an interval's end or a life bound (subject)
-  DesignPointsNotComputed,    // count of `of` points of a design curve (subject)
-  BandGaps,                   // count of `of` band amplitudes without some bound
-  ConstantsNotBounded,        // the curve constants' intervals withdrawn
-  TestNotComputed,            // a test of the card (subject)
-  LognormalFitFailed,         // the lognormal model could not be fitted
-  LognormalAnalysisFailed,    // its confidence analysis failed
+  SearchesFailed,           // count of `of` local searches of the optimum
+  EndNotComputed,           // an interval's end or a life bound (subject)
+  DesignPointsNotComputed,  // count of `of` points of a design curve (subject)
+  BandGaps,                 // count of `of` band amplitudes without some bound
+  ConstantsNotBounded,      // the curve constants' intervals withdrawn
+  TestNotComputed,          // a test of the card (subject)
+  LognormalFitFailed,       // the lognormal model could not be fitted
+  LognormalAnalysisFailed,  // its confidence analysis failed
 };
 
 struct Note {

@@ -41,7 +41,7 @@ struct StatementSubject {
   // Interval: parameter position 1..5, or 0 for c' = b + c; its name under
   // the analysis's scatter ("sig_f", "BETA", "SIGMA", "c' = b + c").
   int parameter = 0;
-  std::string name;  // also the test's name, the card constant's, the design's ("R90C95")
+  std::string name;        // also the test's name, the card constant's, the design's ("R90C95")
   double eps_a = 0;        // LifeBound, DesignLife, BandPoint
   double probability = 0;  // LifeBound: p
   double R = 0, C = 0;     // DesignLife: reliability and one-sided confidence

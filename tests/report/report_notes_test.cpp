@@ -42,7 +42,8 @@ TEST(ReportNotes, EachKindIsWordedOnce) {
       {{NoteKind::JointEstimateFailed, std::nullopt, "no start"},
        "the joint estimate of the lives and the stresses failed: no start; the report states the "
        "lives alone"},
-      {{NoteKind::AnalysisFailed, std::nullopt, "NaN Cost"}, "confidence analysis failed: NaN Cost"},
+      {{NoteKind::AnalysisFailed, std::nullopt, "NaN Cost"},
+       "confidence analysis failed: NaN Cost"},
       {{NoteKind::AnalysisFailedAtHeldValue, std::nullopt, "BETA = 5"},
        "confidence analysis failed: at BETA = 5, so no bound over the range can be stated"},
       {{NoteKind::SearchesFailed, std::nullopt, "limited by itMax", 2, 9},
@@ -81,8 +82,7 @@ TEST(ReportNotes, TheWholeAnalysisFailureIsFoundByItsKindNotItsWords) {
   EXPECT_EQ(AnalysisFailureReason({notes[0]}), "unknown");
   EXPECT_EQ(AnalysisFailureReason({notes[0], notes[1]}), "first");
   // The last one says why.
-  EXPECT_EQ(AnalysisFailureReason(notes),
-            "at BETA = 9, so no bound over the range can be stated");
+  EXPECT_EQ(AnalysisFailureReason(notes), "at BETA = 9, so no bound over the range can be stated");
 }
 
 TEST(ReportNotes, OneStatementIsOneNoteWhateverItsReason) {

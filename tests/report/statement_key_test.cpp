@@ -15,8 +15,8 @@ namespace confidence = enfit::confidence;
 using enfit::report::FindEnd;
 using enfit::report::Side;
 using enfit::report::StatementKey;
-using enfit::report::StatementKind;
 using enfit::report::StatementKeys;
+using enfit::report::StatementKind;
 
 // Two life-table amplitudes at two probabilities, two design curves at three
 // amplitudes and a band of four points, every value distinct.
@@ -87,9 +87,9 @@ TEST(StatementKeys, ListEveryStatementOnceAndEachNamesItsOwnEnd) {
   EXPECT_EQ(keys[18].kind, StatementKind::DesignLife);
   EXPECT_EQ(keys[18].subject.name, "R90C95");
   EXPECT_EQ(keys.back().kind, StatementKind::BandPoint);
-  EXPECT_EQ(StatementKeys(a, kAmplitudes, kProbabilities, confidence::Scatter::Lognormal)[9]
-                .subject.name,
-            "SIGMA");
+  EXPECT_EQ(
+      StatementKeys(a, kAmplitudes, kProbabilities, confidence::Scatter::Lognormal)[9].subject.name,
+      "SIGMA");
 }
 
 TEST(StatementKeys, AnotherAnalysisFindsEachStatementByWhatItIsOf) {
