@@ -43,15 +43,15 @@ ReportAnalysis TwoModels(double aicDifference, double lognormalScale) {
   report.amplitudes = {0.008, 0.004};
   report.probabilities = {0.1, 0.5};
   a.confidence = report;
-  ScatterModels models;
-  models.compared = true;
-  models.aicDifference = aicDifference;
-  models.models.resize(2);
-  models.models[0].scatter = Scatter::Weibull;
-  models.models[1].scatter = Scatter::Lognormal;
-  models.models[1].amplitudes = report.amplitudes;
-  models.models[1].analysis = Ends(lognormalScale);
-  a.scatter = models;
+  ScatterModel weibull, lognormal;
+  weibull.scatter = Scatter::Weibull;
+  lognormal.scatter = Scatter::Lognormal;
+  lognormal.amplitudes = report.amplitudes;
+  lognormal.analysis = Ends(lognormalScale);
+  a.scatter = ScatterModels{};
+  a.scatter->models = {weibull, lognormal};
+  a.scatter->compared = true;
+  a.scatter->aicDifference = aicDifference;
   return a;
 }
 
