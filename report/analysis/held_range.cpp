@@ -50,12 +50,6 @@ std::size_t Extreme(std::size_t points, bool least, EndAt end, End& into) {
   return from;
 }
 
-// Index of eps_a among amplitudes, or amplitudes.size() when it is not there.
-std::size_t IndexOf(const std::vector<double>& amplitudes, double eps_a) {
-  return static_cast<std::size_t>(std::find(amplitudes.begin(), amplitudes.end(), eps_a) -
-                                  amplitudes.begin());
-}
-
 // The band's bounds of the median life at one amplitude over the points: the
 // least lower and the greatest upper bound. A gap at any point (a bound not
 // found, or no such amplitude) is a gap over the range, with the first reason.
@@ -84,14 +78,6 @@ void FoldBandPoint(const std::vector<const Analysis*>& at, confidence::BandPoint
 }
 
 bool Lower(const StatementKey& key) { return key.side == Side::Lower; }
-
-// The design life of design d at eps_a in one analysis, or null.
-const End* DesignEnd(const Analysis& a, std::size_t d, double eps_a) {
-  if (d >= a.designs.size()) return nullptr;
-  const confidence::DesignCurve& design = a.designs[d];
-  const std::size_t k = IndexOf(design.amplitudes, eps_a);
-  return k < design.lower.size() ? &design.lower[k] : nullptr;
-}
 
 // The grid's indices of a grid point, one per range (the first slowest).
 std::vector<int> GridIndices(std::size_t point, std::size_t ranges) {
@@ -268,38 +254,37 @@ void CheckMonotone(const std::vector<const Analysis*>& at, HeldRangeAnalysis& ra
   range.notMonotone = 0;
   const Analysis& best = *at[range.best];
   const std::size_t ranges = range.ranges.size();
-  for (std::size_t d = 0; d < best.designs.size(); ++d) {
-    for (double eps_a : best.designs[d].amplitudes) {
-      ++range.designLives;
-      bool monotone = true;
-      for (std::size_t start = 0; start < range.gridPoints && monotone; ++start) {
-        const std::vector<int> indices = GridIndices(start, ranges);
-        for (std::size_t r = 0; r < ranges && monotone; ++r) {
-          if (indices[r] != 0) continue;  // each line once, from its first point
-          std::size_t stride = 1;
-          for (std::size_t s = r + 1; s < ranges; ++s) stride *= kHeldRangePoints;
-          std::vector<double> lives;
-          for (int i = 0; i < kHeldRangePoints; ++i) {
-            const End* end = DesignEnd(*at[start + stride * static_cast<std::size_t>(i)], d, eps_a);
-            if (end == nullptr || !end->statement.Made()) break;
-            lives.push_back(end->value);
-          }
-          if (lives.size() != static_cast<std::size_t>(kHeldRangePoints)) continue;
-          // Steps within a relative 1e-9 of the largest life count as flat.
-          const double tolerance = 1e-9 * std::fabs(*std::max_element(
-                                              lives.begin(), lives.end(), [](double x, double y) {
-                                                return std::fabs(x) < std::fabs(y);
-                                              }));
-          bool rises = false, falls = false;
-          for (std::size_t i = 1; i < lives.size(); ++i) {
-            rises = rises || lives[i] - lives[i - 1] > tolerance;
-            falls = falls || lives[i - 1] - lives[i] > tolerance;
-          }
-          monotone = !(rises && falls);
+  for (const StatementKey& key : StatementKeys(best, {}, {}, confidence::Scatter::Weibull)) {
+    if (key.kind != StatementKind::DesignLife) continue;
+    ++range.designLives;
+    bool monotone = true;
+    for (std::size_t start = 0; start < range.gridPoints && monotone; ++start) {
+      const std::vector<int> indices = GridIndices(start, ranges);
+      for (std::size_t r = 0; r < ranges && monotone; ++r) {
+        if (indices[r] != 0) continue;  // each line once, from its first point
+        std::size_t stride = 1;
+        for (std::size_t s = r + 1; s < ranges; ++s) stride *= kHeldRangePoints;
+        std::vector<double> lives;
+        for (int i = 0; i < kHeldRangePoints; ++i) {
+          const End* end = FindEnd(*at[start + stride * static_cast<std::size_t>(i)], {}, key);
+          if (end == nullptr || !end->statement.Made()) break;
+          lives.push_back(end->value);
         }
+        if (lives.size() != static_cast<std::size_t>(kHeldRangePoints)) continue;
+        // Steps within a relative 1e-9 of the largest life count as flat.
+        const double tolerance =
+            1e-9 * std::fabs(*std::max_element(lives.begin(), lives.end(), [](double x, double y) {
+              return std::fabs(x) < std::fabs(y);
+            }));
+        bool rises = false, falls = false;
+        for (std::size_t i = 1; i < lives.size(); ++i) {
+          rises = rises || lives[i] - lives[i - 1] > tolerance;
+          falls = falls || lives[i - 1] - lives[i] > tolerance;
+        }
+        monotone = !(rises && falls);
       }
-      if (!monotone) ++range.notMonotone;
     }
+    if (!monotone) ++range.notMonotone;
   }
 }
 

@@ -332,6 +332,65 @@ ReportAnalysis AnalyseHeldAtOneValue(std::vector<ResultSummary> results, Measure
   return a;
 }
 
+// The card's ends beyond the confidence analysis's (c' = b + c) over the
+// runs: each the furthest out, or the last run's reason where a run could
+// not find it. A held c' is its value.
+void FoldCardEnds(const std::vector<ReportAnalysis>& runs, MaterialAnalysis& card) {
+  if (card.exponentSum && card.exponentSum->fixed) return;
+  for (const StatementKey& key : StatementKeys(card)) {
+    confidence::End* end = EndAt(card, key);
+    if (end == nullptr) continue;
+    const int outwards = key.side == Side::Lower ? -1 : 1;
+    for (const ReportAnalysis& run : runs) {
+      const confidence::End* other = run.material ? FindEnd(*run.material, key) : nullptr;
+      if (other == nullptr) continue;
+      if (!other->statement.Made() ||
+          (end->statement.Made() && outwards * (other->value - end->value) > 0)) {
+        *end = *other;
+      }
+    }
+  }
+}
+
+// The analyses at the range's points (runs[i] at range.points[i]) folded
+// into the one at the value of best likelihood, with each bound the most
+// conservative over them; records in `range` which point each bound comes
+// from. Without an analysis at some point no bound over the range is stated.
+ReportAnalysis FoldRuns(const std::vector<ReportAnalysis>& runs, HeldRangeAnalysis& range,
+                        const HeldRanges& ranges) {
+  range.best = static_cast<std::size_t>(std::min_element(range.costs.begin(), range.costs.end()) -
+                                        range.costs.begin());
+  ReportAnalysis a = runs[range.best];
+  a.request.heldRanges = ranges;
+  if (!a.confidence) return a;
+  std::vector<const confidence::Analysis*> at;
+  std::vector<std::vector<double>> lifeAmplitudes;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (!runs[i].confidence) {
+      a.notes.push_back(
+          {NoteKind::AnalysisFailedAtHeldValue, std::nullopt, HeldPointText(range, i, a.stated)});
+      a.confidence.reset();
+      return a;
+    }
+    at.push_back(&runs[i].confidence->analysis);
+    lifeAmplitudes.push_back(runs[i].confidence->amplitudes);
+  }
+  // The notes name what is missing over the range, not at one value.
+  for (const Note& missing : MissingStatements(*a.confidence)) {
+    a.notes.erase(std::remove_if(a.notes.begin(), a.notes.end(),
+                                 [&](const Note& note) { return SameStatement(note, missing); }),
+                  a.notes.end());
+  }
+  FoldAcrossRange(at, lifeAmplitudes, range, a.confidence->analysis);
+  for (Note& note : MissingStatements(*a.confidence)) a.notes.push_back(std::move(note));
+  if (runs.size() == range.gridPoints) {
+    at.resize(range.gridPoints);
+    CheckMonotone(at, range);
+  }
+  if (a.material) FoldCardEnds(runs, *a.material);
+  return a;
+}
+
 // The analysis at every held value of the ranges' grid (and between grid
 // points around an extreme the grid finds inside a range), folded into the
 // one at the value of best likelihood: its curve, lives N(p), card values and
@@ -352,66 +411,16 @@ ReportAnalysis AnalyseAcrossHeldRanges(const std::vector<ResultSummary>& results
   };
   for (const std::vector<double>& values : HeldGrid(range.ranges)) runAt(values);
   range.gridPoints = range.points.size();
-  auto fold = [&]() {
-    range.best = static_cast<std::size_t>(std::min_element(range.costs.begin(), range.costs.end()) -
-                                          range.costs.begin());
-    ReportAnalysis a = runs[range.best];
-    a.request.heldRanges = request.heldRanges;
-    if (!a.confidence) return a;
-    std::vector<const confidence::Analysis*> at;
-    std::vector<std::vector<double>> lifeAmplitudes;
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-      if (!runs[i].confidence) {
-        a.notes.push_back(
-            {NoteKind::AnalysisFailedAtHeldValue, std::nullopt, HeldPointText(range, i, a.stated)});
-        a.confidence.reset();
-        return a;
-      }
-      at.push_back(&runs[i].confidence->analysis);
-      lifeAmplitudes.push_back(runs[i].confidence->amplitudes);
-    }
-    // The notes name what is missing over the range, not at one value.
-    for (const Note& missing : MissingStatements(*a.confidence)) {
-      a.notes.erase(std::remove_if(a.notes.begin(), a.notes.end(),
-                                   [&](const Note& note) { return SameStatement(note, missing); }),
-                    a.notes.end());
-    }
-    FoldAcrossRange(at, lifeAmplitudes, range, a.confidence->analysis);
-    for (Note& note : MissingStatements(*a.confidence)) a.notes.push_back(std::move(note));
-    if (runs.size() == range.gridPoints) {
-      at.resize(range.gridPoints);
-      CheckMonotone(at, range);
-    }
-    // The card's ends beyond the confidence analysis's (c' = b + c) over
-    // the range: each the furthest out, or the last point's reason where a
-    // point could not find it. A held c' is its value.
-    if (a.material && !(a.material->exponentSum && a.material->exponentSum->fixed)) {
-      for (const StatementKey& key : StatementKeys(*a.material)) {
-        confidence::End* end = EndAt(*a.material, key);
-        if (end == nullptr) continue;
-        const int outwards = key.side == Side::Lower ? -1 : 1;
-        for (const ReportAnalysis& run : runs) {
-          const confidence::End* other = run.material ? FindEnd(*run.material, key) : nullptr;
-          if (other == nullptr) continue;
-          if (!other->statement.Made() ||
-              (end->statement.Made() && outwards * (other->value - end->value) > 0)) {
-            *end = *other;
-          }
-        }
-      }
-    }
-    return a;
-  };
   // A bound whose extreme lies inside a range is not bounded by the grid
   // alone: the design lives of the curve's constants need not be monotone in
   // the held value (they are in the shape in the examples), so the analysis
   // goes on around each such extreme, halving the step each round.
-  ReportAnalysis a = fold();
+  ReportAnalysis a = FoldRuns(runs, range, request.heldRanges);
   for (int round = 0; round < kRefinementRounds && a.confidence; ++round) {
     const std::vector<std::vector<double>> between = PointsAroundInnerExtremes(range);
     if (between.empty()) break;
     for (const std::vector<double>& values : between) runAt(values);
-    a = fold();
+    a = FoldRuns(runs, range, request.heldRanges);
   }
   a.heldRange = std::move(range);
   a.card = CardConstants(a);
