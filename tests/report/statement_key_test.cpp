@@ -7,6 +7,7 @@
 
 #include "report/analysis/confidence_report.hpp"
 #include "report/analysis/material_card.hpp"
+#include "report/analysis/report_analysis.hpp"
 #include "report/analysis/statement_key.hpp"
 
 namespace {
@@ -146,6 +147,26 @@ TEST(StatementKeys, TheCardListsCPrimeAndItsTestWithWhyTheyWereNotMade) {
   m.compatibility->statement = confidence::Statement::NotMade("too few stresses");
   EXPECT_EQ(WhyNotMade(m, keys[2]).value_or(""), "too few stresses");
   EXPECT_EQ(EndAt(m, keys[1]), &m.exponentSum->upper);
+}
+
+// The report's whole list: the confidence analysis's statements, then the
+// card's own.
+TEST(StatementKeys, TheReportListsTheAnalysisThenTheCard) {
+  enfit::report::ReportAnalysis a;
+  EXPECT_TRUE(StatementKeys(a).empty());
+  enfit::report::ConfidenceReport report;
+  report.analysis = Layout();
+  report.amplitudes = kAmplitudes;
+  report.probabilities = kProbabilities;
+  a.confidence = report;
+  a.material = enfit::report::MaterialAnalysis{};
+  a.material->exponentSum = confidence::Interval{};
+  const std::vector<StatementKey> keys = StatementKeys(a);
+  const std::vector<StatementKey> analysis = StatementKeys(report);
+  ASSERT_EQ(keys.size(), analysis.size() + 2);
+  for (std::size_t i = 0; i < analysis.size(); ++i) EXPECT_EQ(keys[i], analysis[i]);
+  EXPECT_EQ(keys[analysis.size()], enfit::report::ExponentSumKey(Side::Lower));
+  EXPECT_EQ(keys.back(), enfit::report::ExponentSumKey(Side::Upper));
 }
 
 }  // namespace
