@@ -2,10 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "report/analysis/report_notes.hpp"
-
 namespace enfit::report {
 
+struct Note;
 struct ReportAnalysis;
 
 // The sections of the report text that follow the life table: the optimum
