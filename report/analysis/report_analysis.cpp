@@ -436,7 +436,18 @@ ReportAnalysis AnalyseReport(std::vector<ResultSummary> results, MeasurementData
                                     : AnalyseAcrossHeldRanges(results, other, asked);
   };
   ReportAnalysis a = analyse(data, request);
-  AddCardStanding(a, analyse);
+  // Its standing, once every statement is made.
+  a.outliers = OutliersOf(a, analyse);
+  a.tests = FlagOutliers(std::move(a.tests), *a.outliers);
+  if (a.material) {
+    a.material->warnings = WithOutlierWarnings(std::move(a.material->warnings), OutlierWarnings(a));
+  }
+  a.verdict = JudgeCard(a);
+  a.unit = OutputUnitFor(a.request.units);
+  if (a.request.units != StressUnit::AsFitted) {
+    a.card = CardInUnit(std::move(a.card), a.unit);
+    a.tests = TestsInUnit(std::move(a.tests), a.unit);
+  }
   return a;
 }
 
