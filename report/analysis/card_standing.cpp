@@ -38,7 +38,9 @@ std::vector<DesignLifeChange> DesignChanges(const ReportAnalysis& with,
   return changes;
 }
 
-void AddOutliers(ReportAnalysis& a, const AnalyseData& analyse) {
+}  // namespace
+
+OutlierAnalysis OutliersOf(const ReportAnalysis& a, const AnalyseData& analyse) {
   OutlierAnalysis outliers;
   outliers.tails = TailProbabilities(a);
   if (a.request.outlierEffects && a.confidence) {
@@ -63,50 +65,54 @@ void AddOutliers(ReportAnalysis& a, const AnalyseData& analyse) {
       outliers.effects.push_back(std::move(effect));
     }
   }
-  a.outliers = std::move(outliers);
-  // The tests' flags are the same definition.
-  for (std::size_t i = 0; i < a.tests.size(); ++i) {
-    TestRow& row = a.tests[i];
+  return outliers;
+}
+
+std::vector<TestRow> FlagOutliers(std::vector<TestRow> tests, const OutlierAnalysis& outliers) {
+  for (std::size_t i = 0; i < tests.size(); ++i) {
+    TestRow& row = tests[i];
     row.flags.erase(std::remove_if(row.flags.begin(), row.flags.end(),
                                    [](const std::string& flag) {
                                      return flag == "short_life" || flag == "long_life";
                                    }),
                     row.flags.end());
-    const TailProbability* t = a.outliers->Of(static_cast<int>(i) + 1);
+    const TailProbability* t = outliers.Of(static_cast<int>(i) + 1);
     if (t != nullptr && t->flagged) {
       row.flags.insert(row.flags.begin(), t->shortLife ? "short_life" : "long_life");
     }
   }
-  if (a.material) {
-    // Before the request's own warnings (--at), as the data's come first.
-    std::vector<ReportWarning>& warnings = a.material->warnings;
-    auto at = std::find_if(warnings.begin(), warnings.end(),
-                           [](const ReportWarning& w) { return w.code == "at_far_outside"; });
-    const std::vector<ReportWarning> outliers = OutlierWarnings(a);
-    warnings.insert(at, outliers.begin(), outliers.end());
-  }
+  return tests;
 }
 
-// The card and the tests in the stated unit.
-void StateUnits(ReportAnalysis& a) {
-  a.unit = OutputUnitFor(a.request.units);
-  if (a.request.units == StressUnit::AsFitted) return;
-  const std::string label = "(" + a.unit.Label() + ")";
-  for (CardConstant& c : a.card) {
+std::vector<ReportWarning> WithOutlierWarnings(std::vector<ReportWarning> warnings,
+                                               const std::vector<ReportWarning>& outliers) {
+  // Before the request's own warnings (--at), as the data's come first.
+  auto at = std::find_if(warnings.begin(), warnings.end(),
+                         [](const ReportWarning& w) { return w.code == "at_far_outside"; });
+  warnings.insert(at, outliers.begin(), outliers.end());
+  return warnings;
+}
+
+std::vector<CardConstant> CardInUnit(std::vector<CardConstant> card, const OutputUnit& unit) {
+  const std::string label = "(" + unit.Label() + ")";
+  for (CardConstant& c : card) {
     if (c.key != "E" && c.key != "K" && c.key != "sig_f") continue;
-    c.value = a.unit.Stress(c.value);
-    c.lower = a.unit.Stress(c.lower);
-    c.upper = a.unit.Stress(c.upper);
-    c.heldLow = a.unit.Stress(c.heldLow);
-    c.heldHigh = a.unit.Stress(c.heldHigh);
+    c.value = unit.Stress(c.value);
+    c.lower = unit.Stress(c.lower);
+    c.upper = unit.Stress(c.upper);
+    c.heldLow = unit.Stress(c.heldLow);
+    c.heldHigh = unit.Stress(c.heldHigh);
     const std::string::size_type at = c.meaning.find("(unit of E)");
     if (at != std::string::npos) c.meaning.replace(at, 11, label);
     if (c.key == "E") c.meaning = "elastic modulus " + label + ", as given (not estimated)";
   }
-  for (TestRow& row : a.tests) row.stressAmplitude = a.unit.Stress(row.stressAmplitude);
+  return card;
 }
 
-}  // namespace
+std::vector<TestRow> TestsInUnit(std::vector<TestRow> tests, const OutputUnit& unit) {
+  for (TestRow& row : tests) row.stressAmplitude = unit.Stress(row.stressAmplitude);
+  return tests;
+}
 
 MeasurementData WithoutRow(const MeasurementData& data, int k, const std::string& reason) {
   MeasurementData rest = data;
@@ -122,12 +128,6 @@ MeasurementData WithoutRow(const MeasurementData& data, int k, const std::string
   for (ExcludedTest& test : excluded) test.record = data.FileRecord(test.record);
   rest.excluded.insert(rest.excluded.end(), excluded.begin(), excluded.end());
   return rest;
-}
-
-void AddCardStanding(ReportAnalysis& a, const AnalyseData& analyse) {
-  AddOutliers(a, analyse);
-  a.verdict = JudgeCard(a);
-  StateUnits(a);
 }
 
 }  // namespace enfit::report

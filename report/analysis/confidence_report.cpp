@@ -104,20 +104,20 @@ ConfidenceReport AnalyseConfidence(const ReportAnalysis& a) {
 }
 
 std::optional<ConfidenceReport> TryAnalyseConfidence(const ReportAnalysis& a,
-                                                     std::vector<std::string>& notes) {
+                                                     std::vector<Note>& notes) {
   try {
     ConfidenceReport report = AnalyseConfidence(a);
-    const std::vector<std::string> missing = MissingStatements(report);
+    const std::vector<Note> missing = MissingStatements(report);
     notes.insert(notes.end(), missing.begin(), missing.end());
     return report;
   } catch (const std::exception& e) {
-    notes.push_back(kAnalysisFailed + std::string(e.what()));
+    notes.push_back({NoteKind::AnalysisFailed, std::nullopt, e.what()});
     return std::nullopt;
   }
 }
 
 void WithdrawUnboundedConstants(ConfidenceReport& report, int failureAmplitudes,
-                                std::vector<std::string>& notes) {
+                                std::vector<Note>& notes) {
   if (failureAmplitudes >= kLeastAmplitudesForConstants) return;
   const std::string why =
       Format("failures at only %d strain amplitude%s do not bound the curve's constants",
@@ -133,58 +133,43 @@ void WithdrawUnboundedConstants(ConfidenceReport& report, int failureAmplitudes,
       withdrawn = true;
     }
   }
-  if (withdrawn) {
-    notes.push_back("intervals of sig_f, b, eps_f and c not stated: " + why +
-                    " (every exponent meets so few points of the curve)");
-  }
+  if (withdrawn) notes.push_back({NoteKind::ConstantsNotBounded, std::nullopt, why});
 }
 
-std::vector<std::string> MissingStatements(const ConfidenceReport& report) {
-  std::vector<std::string> notes;
+std::vector<Note> MissingStatements(const ConfidenceReport& report) {
+  std::vector<Note> notes;
   const confidence::Analysis& a = report.analysis;
   if (a.optimum.failedSearches > 0) {
-    notes.push_back(Format("%d of %d local searches of the optimum failed (%s)",
-                           a.optimum.failedSearches, report.starts,
-                           a.optimum.firstFailure.c_str()));
+    notes.push_back({NoteKind::SearchesFailed, std::nullopt, a.optimum.firstFailure,
+                     a.optimum.failedSearches, report.starts});
   }
-  for (int i = 0; i < kParameterCount; ++i) {
-    for (const char* side : {"lower", "upper"}) {
-      const confidence::End& end = side[0] == 'l' ? a.intervals[i].lower : a.intervals[i].upper;
-      if (!end.statement.Made()) {
-        notes.push_back(Format("interval of %s: %s end not computed: %s",
-                               ParameterName(report.scatter, i + 1), side,
-                               end.statement.Why().c_str()));
-      }
+  // A design curve's missing points, and the band's, are one note each,
+  // after the single ends.
+  std::vector<Note> designs;
+  Note band{NoteKind::BandGaps, std::nullopt, "", 0, static_cast<int>(a.band.size())};
+  for (const StatementKey& key : StatementKeys(report)) {
+    if (key.kind == StatementKind::BandPoint) {
+      const confidence::BandPoint& point = *BandPointAt(a, key);
+      band.count += !point.medianLower.Made() || !point.medianUpper.Made();
+      continue;
     }
-  }
-  for (std::size_t k = 0; k < report.amplitudes.size(); ++k) {
-    for (std::size_t j = 0; j < report.probabilities.size(); ++j) {
-      for (const char* side : {"lower", "upper"}) {
-        const confidence::Interval& bound = a.lives[k][j];
-        const confidence::End& end = side[0] == 'l' ? bound.lower : bound.upper;
-        if (!end.statement.Made()) {
-          notes.push_back(MissingLifeBound(side, report.probabilities[j], report.amplitudes[k],
-                                           end.statement.Why()));
-        }
-      }
+    const confidence::End* end = EndAt(a, key);
+    if (end == nullptr || end->statement.Made()) continue;
+    if (key.kind != StatementKind::DesignLife) {
+      notes.push_back({NoteKind::EndNotComputed, key, end->statement.Why()});
+      continue;
     }
-  }
-  for (const confidence::DesignCurve& design : a.designs) {
-    int missing = 0;
-    for (const confidence::End& end : design.lower) missing += end.statement.Made() ? 0 : 1;
-    if (missing > 0) {
-      notes.push_back(Format("design curve %s: %d of %zu points not computed",
-                             DesignName(design.R, design.C).c_str(), missing, design.lower.size()));
+    StatementKey design = key;
+    design.subject.eps_a = 0;  // the curve, not its point
+    design.subject.row = 0;
+    if (designs.empty() || designs.back().subject->subject.design != key.subject.design) {
+      const int points = static_cast<int>(a.designs[key.subject.design].lower.size());
+      designs.push_back({NoteKind::DesignPointsNotComputed, design, "", 0, points});
     }
+    ++designs.back().count;
   }
-  int gaps = 0;
-  for (const confidence::BandPoint& point : a.band) {
-    gaps += !point.medianLower.Made() || !point.medianUpper.Made();
-  }
-  if (gaps > 0) {
-    notes.push_back(Format("band: %d of %zu amplitudes without some bound (left out of the plot)",
-                           gaps, a.band.size()));
-  }
+  notes.insert(notes.end(), designs.begin(), designs.end());
+  if (band.count > 0) notes.push_back(band);
   return notes;
 }
 

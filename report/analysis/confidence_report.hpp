@@ -6,14 +6,12 @@
 #include "confidence/engine/confidence_analysis.hpp"
 #include "report/analysis/life_table.hpp"
 #include "report/analysis/model_choice.hpp"
+#include "report/analysis/report_notes.hpp"
 #include "report/analysis/result_summary.hpp"
 
 namespace enfit::report {
 
 struct ReportAnalysis;
-
-// The start of the note that says the analysis failed as a whole.
-inline constexpr const char* kAnalysisFailed = "confidence analysis failed: ";
 
 // How sure the curve is: the optimum of the Cost from the final best of every
 // repetition, the profile-likelihood intervals of the parameters, the bounds
@@ -72,11 +70,12 @@ ConfidenceReport AnalyseConfidence(const ReportAnalysis& analysis);
 // and a note of why in notes; one that fails in parts gives a note for each
 // statement it could not compute (see MissingStatements).
 std::optional<ConfidenceReport> TryAnalyseConfidence(const ReportAnalysis& analysis,
-                                                     std::vector<std::string>& notes);
+                                                     std::vector<Note>& notes);
 
-// One line for each statement of the analysis that could not be computed, and
-// why, for the JSON file's notes; empty when everything was computed.
-std::vector<std::string> MissingStatements(const ConfidenceReport& report);
+// A note for each statement of the analysis that could not be computed, and
+// why (a design curve's and the band's missing points counted in one note
+// each); empty when everything was computed.
+std::vector<Note> MissingStatements(const ConfidenceReport& report);
 
 // Failures at a single strain amplitude leave the curve's four constants on
 // a ridge of equal likelihood: the one point of the curve is met by every
@@ -90,6 +89,6 @@ inline constexpr int kLeastAmplitudesForConstants = 2;
 // when the failures lie at fewer than kLeastAmplitudesForConstants strain
 // amplitudes, each end with the reason, and says so in `notes`.
 void WithdrawUnboundedConstants(ConfidenceReport& report, int failureAmplitudes,
-                                std::vector<std::string>& notes);
+                                std::vector<Note>& notes);
 
 }  // namespace enfit::report

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "report/analysis/statement_key.hpp"
 #include "report/format.hpp"
 
 namespace enfit::report {
@@ -49,19 +50,34 @@ std::size_t Extreme(std::size_t points, bool least, EndAt end, End& into) {
   return from;
 }
 
-// Index of eps_a among amplitudes, or amplitudes.size() when it is not there.
-std::size_t IndexOf(const std::vector<double>& amplitudes, double eps_a) {
-  return static_cast<std::size_t>(std::find(amplitudes.begin(), amplitudes.end(), eps_a) -
-                                  amplitudes.begin());
+// The band's bounds of the median life at one amplitude over the points: the
+// least lower and the greatest upper bound. A gap at any point (a bound not
+// found, or no such amplitude) is a gap over the range, with the first reason.
+void FoldBandPoint(const std::vector<const Analysis*>& at, confidence::BandPoint& band,
+                   const StatementKey& key) {
+  for (const Analysis* a : at) {
+    const confidence::BandPoint* same = FindBandPoint(*a, key);
+    if (same == nullptr) {
+      band.medianLower = band.medianUpper = confidence::Stated<double>::NotMade(
+          confidence::Unmade::NotAtEveryValue, kNotAtEveryValue);
+      break;
+    }
+    auto gapped = [](const confidence::BandPoint& p) {
+      return !p.medianLower.Made() || !p.medianUpper.Made();
+    };
+    if (gapped(band) || gapped(*same)) {
+      const confidence::BandPoint& in = gapped(band) ? band : *same;
+      const confidence::Stated<double> gap =
+          !in.medianLower.Made() ? in.medianLower : in.medianUpper;
+      band.medianLower = band.medianUpper = gap;
+      break;
+    }
+    band.medianLower = std::fmin(*band.medianLower, *same->medianLower);
+    band.medianUpper = std::fmax(*band.medianUpper, *same->medianUpper);
+  }
 }
 
-// The design life of design d at eps_a in one analysis, or null.
-const End* DesignEnd(const Analysis& a, std::size_t d, double eps_a) {
-  if (d >= a.designs.size()) return nullptr;
-  const confidence::DesignCurve& design = a.designs[d];
-  const std::size_t k = IndexOf(design.amplitudes, eps_a);
-  return k < design.lower.size() ? &design.lower[k] : nullptr;
-}
+bool Lower(const StatementKey& key) { return key.side == Side::Lower; }
 
 // The grid's indices of a grid point, one per range (the first slowest).
 std::vector<int> GridIndices(std::size_t point, std::size_t ranges) {
@@ -142,77 +158,50 @@ void FoldAcrossRange(const std::vector<const Analysis*>& at,
                      HeldRangeAnalysis& range, Analysis& into) {
   const std::size_t points = at.size();
   const std::vector<double>& amplitudes = lifeAmplitudes[range.best];
-  for (int i = 0; i < confidence::kParameterCount; ++i) {
-    confidence::Interval& interval = into.intervals[static_cast<std::size_t>(i)];
-    if (interval.fixed) {
-      // A ranged constant's values over the range are the range.
-      for (const HeldRange& r : range.ranges) {
-        if (IntervalPosition(r.constant) != i + 1) continue;
-        interval.lower.value = r.low;
-        interval.upper.value = r.high;
-      }
-      continue;
-    }
-    auto endAt = [&](bool lower) {
-      return [&, lower](std::size_t p) {
-        const confidence::Interval& other = at[p]->intervals[static_cast<std::size_t>(i)];
-        return lower ? &other.lower : &other.upper;
-      };
-    };
-    range.intervalLowerFrom[static_cast<std::size_t>(i)] =
-        Extreme(points, true, endAt(true), interval.lower);
-    range.intervalUpperFrom[static_cast<std::size_t>(i)] =
-        Extreme(points, false, endAt(false), interval.upper);
-  }
   range.livesLowerFrom.assign(into.lives.size(), {});
   range.livesUpperFrom.assign(into.lives.size(), {});
   for (std::size_t k = 0; k < into.lives.size(); ++k) {
-    for (std::size_t j = 0; j < into.lives[k].size(); ++j) {
-      auto endAt = [&](bool lower) {
-        return [&, lower](std::size_t p) -> const End* {
-          const std::size_t m = IndexOf(lifeAmplitudes[p], amplitudes[k]);
-          if (m >= at[p]->lives.size() || j >= at[p]->lives[m].size()) return nullptr;
-          return lower ? &at[p]->lives[m][j].lower : &at[p]->lives[m][j].upper;
-        };
-      };
-      range.livesLowerFrom[k].push_back(Extreme(points, true, endAt(true), into.lives[k][j].lower));
-      range.livesUpperFrom[k].push_back(
-          Extreme(points, false, endAt(false), into.lives[k][j].upper));
-    }
+    range.livesLowerFrom[k].assign(into.lives[k].size(), 0);
+    range.livesUpperFrom[k].assign(into.lives[k].size(), 0);
   }
   range.designFrom.assign(into.designs.size(), {});
   for (std::size_t d = 0; d < into.designs.size(); ++d) {
-    confidence::DesignCurve& design = into.designs[d];
-    for (std::size_t k = 0; k < design.amplitudes.size(); ++k) {
-      const double eps_a = design.amplitudes[k];
-      range.designFrom[d].push_back(Extreme(
-          points, true, [&](std::size_t p) { return DesignEnd(*at[p], d, eps_a); },
-          design.lower[k]));
-    }
+    range.designFrom[d].assign(into.designs[d].lower.size(), 0);
   }
-  for (confidence::BandPoint& band : into.band) {
-    for (const Analysis* a : at) {
-      auto same = std::find_if(a->band.begin(), a->band.end(), [&](const confidence::BandPoint& b) {
-        return b.eps_a == band.eps_a;
-      });
-      if (same == a->band.end()) {
-        band.medianLower = band.medianUpper = confidence::Stated<double>::NotMade(
-            confidence::Unmade::NotAtEveryValue, kNotAtEveryValue);
-        break;
+  // Names are not needed: the keys find their ends by place and by value.
+  for (const StatementKey& key :
+       StatementKeys(into, amplitudes, {}, confidence::Scatter::Weibull)) {
+    const StatementSubject& s = key.subject;
+    if (key.kind == StatementKind::BandPoint) {
+      FoldBandPoint(at, *BandPointAt(into, key), key);
+      continue;
+    }
+    End* end = EndAt(into, key);
+    if (end == nullptr) continue;
+    if (key.kind == StatementKind::Interval &&
+        into.intervals[static_cast<std::size_t>(s.parameter - 1)].fixed) {
+      // A ranged constant's values over the range are the range.
+      for (const HeldRange& r : range.ranges) {
+        if (IntervalPosition(r.constant) == s.parameter) end->value = Lower(key) ? r.low : r.high;
       }
-      // A gap at any value is a gap over the range, with the first reason.
-      auto gapped = [](const confidence::BandPoint& p) {
-        return !p.medianLower.Made() || !p.medianUpper.Made();
-      };
-      if (gapped(band) || gapped(*same)) {
-        const confidence::BandPoint& in = gapped(band) ? band : *same;
-        const confidence::Stated<double> gap =
-            !in.medianLower.Made() ? in.medianLower : in.medianUpper;
-        band.medianLower = band.medianUpper = gap;
+      continue;
+    }
+    const std::size_t from = Extreme(
+        points, Lower(key), [&](std::size_t p) { return FindEnd(*at[p], lifeAmplitudes[p], key); },
+        *end);
+    switch (key.kind) {
+      case StatementKind::Interval:
+        (Lower(key) ? range.intervalLowerFrom
+                    : range.intervalUpperFrom)[static_cast<std::size_t>(s.parameter - 1)] = from;
         break;
-      }
-      band.medianLower = std::fmin(*band.medianLower, *same->medianLower);
-      band.medianUpper = std::fmax(*band.medianUpper, *same->medianUpper);
+      case StatementKind::LifeBound:
+        (Lower(key) ? range.livesLowerFrom : range.livesUpperFrom)[s.row][s.column] = from;
+        break;
+      case StatementKind::DesignLife:
+        range.designFrom[s.design][s.row] = from;
+        break;
+      default:
+        break;
     }
   }
 }
@@ -265,38 +254,37 @@ void CheckMonotone(const std::vector<const Analysis*>& at, HeldRangeAnalysis& ra
   range.notMonotone = 0;
   const Analysis& best = *at[range.best];
   const std::size_t ranges = range.ranges.size();
-  for (std::size_t d = 0; d < best.designs.size(); ++d) {
-    for (double eps_a : best.designs[d].amplitudes) {
-      ++range.designLives;
-      bool monotone = true;
-      for (std::size_t start = 0; start < range.gridPoints && monotone; ++start) {
-        const std::vector<int> indices = GridIndices(start, ranges);
-        for (std::size_t r = 0; r < ranges && monotone; ++r) {
-          if (indices[r] != 0) continue;  // each line once, from its first point
-          std::size_t stride = 1;
-          for (std::size_t s = r + 1; s < ranges; ++s) stride *= kHeldRangePoints;
-          std::vector<double> lives;
-          for (int i = 0; i < kHeldRangePoints; ++i) {
-            const End* end = DesignEnd(*at[start + stride * static_cast<std::size_t>(i)], d, eps_a);
-            if (end == nullptr || !end->statement.Made()) break;
-            lives.push_back(end->value);
-          }
-          if (lives.size() != static_cast<std::size_t>(kHeldRangePoints)) continue;
-          // Steps within a relative 1e-9 of the largest life count as flat.
-          const double tolerance = 1e-9 * std::fabs(*std::max_element(
-                                              lives.begin(), lives.end(), [](double x, double y) {
-                                                return std::fabs(x) < std::fabs(y);
-                                              }));
-          bool rises = false, falls = false;
-          for (std::size_t i = 1; i < lives.size(); ++i) {
-            rises = rises || lives[i] - lives[i - 1] > tolerance;
-            falls = falls || lives[i - 1] - lives[i] > tolerance;
-          }
-          monotone = !(rises && falls);
+  for (const StatementKey& key : StatementKeys(best, {}, {}, confidence::Scatter::Weibull)) {
+    if (key.kind != StatementKind::DesignLife) continue;
+    ++range.designLives;
+    bool monotone = true;
+    for (std::size_t start = 0; start < range.gridPoints && monotone; ++start) {
+      const std::vector<int> indices = GridIndices(start, ranges);
+      for (std::size_t r = 0; r < ranges && monotone; ++r) {
+        if (indices[r] != 0) continue;  // each line once, from its first point
+        std::size_t stride = 1;
+        for (std::size_t s = r + 1; s < ranges; ++s) stride *= kHeldRangePoints;
+        std::vector<double> lives;
+        for (int i = 0; i < kHeldRangePoints; ++i) {
+          const End* end = FindEnd(*at[start + stride * static_cast<std::size_t>(i)], {}, key);
+          if (end == nullptr || !end->statement.Made()) break;
+          lives.push_back(end->value);
         }
+        if (lives.size() != static_cast<std::size_t>(kHeldRangePoints)) continue;
+        // Steps within a relative 1e-9 of the largest life count as flat.
+        const double tolerance =
+            1e-9 * std::fabs(*std::max_element(lives.begin(), lives.end(), [](double x, double y) {
+              return std::fabs(x) < std::fabs(y);
+            }));
+        bool rises = false, falls = false;
+        for (std::size_t i = 1; i < lives.size(); ++i) {
+          rises = rises || lives[i] - lives[i - 1] > tolerance;
+          falls = falls || lives[i - 1] - lives[i] > tolerance;
+        }
+        monotone = !(rises && falls);
       }
-      if (!monotone) ++range.notMonotone;
     }
+    if (!monotone) ++range.notMonotone;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "report/analysis/report_analysis.hpp"
+#include "report/analysis/statement_key.hpp"
 
 namespace enfit::report {
 
@@ -44,14 +45,14 @@ Scatter Choose(End& stated, const End& other, const ModelChoice& choice, int dir
 
 }  // namespace
 
-std::optional<ModelChoice> ChooseAcrossModels(ReportAnalysis& a) {
+std::optional<ModelChoice> ModelChoiceOf(const ReportAnalysis& a) {
   if (!a.confidence || !a.scatter || !a.scatter->compared) return std::nullopt;
   if (a.request.scatter != ScatterChoice::Both || a.stated != Scatter::Weibull || a.fixedTest) {
     return std::nullopt;
   }
   const ScatterModel* lognormal = a.scatter->Find(Scatter::Lognormal);
   if (!lognormal || !lognormal->analysis) return std::nullopt;
-  confidence::Analysis& weibull = a.confidence->analysis;
+  const confidence::Analysis& weibull = a.confidence->analysis;
   const confidence::Analysis& other = *lognormal->analysis;
 
   ModelChoice choice;
@@ -61,55 +62,68 @@ std::optional<ModelChoice> ChooseAcrossModels(ReportAnalysis& a) {
     choice.preferred = choice.aicDifference > 0 ? Scatter::Lognormal : Scatter::Weibull;
   }
 
-  for (confidence::DesignCurve& design : weibull.designs) {
-    std::vector<Scatter> from(design.amplitudes.size(), Scatter::Weibull);
-    const confidence::DesignCurve* twin = nullptr;
-    for (const confidence::DesignCurve& d : other.designs) {
-      if (d.R == design.R && d.C == design.C) twin = &d;
-    }
-    for (std::size_t k = 0; k < design.amplitudes.size(); ++k) {
-      std::size_t m = 0;
-      while (twin && m < twin->amplitudes.size() && twin->amplitudes[m] != design.amplitudes[k]) {
-        ++m;
-      }
-      if (!twin || m == twin->amplitudes.size()) {
-        ++choice.statedAlone;
-        continue;
-      }
-      from[k] = Choose(design.lower[k], twin->lower[m], choice, -1, choice.statedAlone);
-    }
-    choice.designFrom.push_back(std::move(from));
-  }
-
   // The life table's bounds: the same amplitudes and probabilities in both
-  // analyses, from the same request.
+  // analyses, from the same request, so each bound is at the same place.
   const bool sameTable = lognormal->amplitudes == a.confidence->amplitudes &&
                          other.lives.size() == weibull.lives.size();
   // The lives the table prints beside the bounds: the stated model's.
   const ScatterModel* stated = a.scatter->Find(Scatter::Weibull);
-  for (std::size_t k = 0; k < weibull.lives.size(); ++k) {
-    std::vector<Scatter> lower(weibull.lives[k].size(), Scatter::Weibull), upper = lower;
-    for (std::size_t j = 0; j < weibull.lives[k].size(); ++j) {
-      if (!sameTable || other.lives[k].size() != weibull.lives[k].size()) {
-        choice.statedAlone += 2;
+  for (const confidence::DesignCurve& design : weibull.designs) {
+    choice.designFrom.emplace_back(design.amplitudes.size(), Scatter::Weibull);
+  }
+  for (const std::vector<confidence::Interval>& row : weibull.lives) {
+    choice.lowerFrom.emplace_back(row.size(), Scatter::Weibull);
+    choice.upperFrom.emplace_back(row.size(), Scatter::Weibull);
+  }
+  // Records where an end comes from; one from the lognormal model is taken.
+  const auto record = [&choice](const StatementKey& key, const End& end, Scatter chosen,
+                                Scatter& from) {
+    from = chosen;
+    if (chosen == Scatter::Lognormal) choice.taken.emplace_back(key, end);
+  };
+  for (const StatementKey& key : StatementKeys(*a.confidence)) {
+    const StatementSubject& s = key.subject;
+    const End* own = EndAt(weibull, key);
+    if (own == nullptr || key.kind == StatementKind::Interval) continue;
+    End end = *own;  // the stated model's end, or the other's in its place
+    if (key.kind == StatementKind::DesignLife) {
+      const End* twin = FindEnd(other, lognormal->amplitudes, key);
+      if (twin == nullptr) {
+        ++choice.statedAlone;
         continue;
       }
-      const bool known = stated != nullptr && k < stated->lives.size() &&
-                         j < stated->lives[k].atProbability.size();
-      const double* life = known ? &stated->lives[k].atProbability[j] : nullptr;
-      lower[j] = Choose(weibull.lives[k][j].lower, other.lives[k][j].lower, choice, -1,
-                        choice.statedAlone, life);
-      upper[j] = Choose(weibull.lives[k][j].upper, other.lives[k][j].upper, choice, +1,
-                        choice.statedAlone, life);
+      const Scatter chosen = Choose(end, *twin, choice, -1, choice.statedAlone);
+      record(key, end, chosen, choice.designFrom[s.design][s.row]);
+      continue;
     }
-    choice.lowerFrom.push_back(std::move(lower));
-    choice.upperFrom.push_back(std::move(upper));
+    // A life bound.
+    if (!sameTable || other.lives[s.row].size() != weibull.lives[s.row].size()) {
+      ++choice.statedAlone;
+      continue;
+    }
+    const bool known = stated != nullptr && s.row < stated->lives.size() &&
+                       s.column < stated->lives[s.row].atProbability.size();
+    const double* life = known ? &stated->lives[s.row].atProbability[s.column] : nullptr;
+    const bool lower = key.side == Side::Lower;
+    const Scatter chosen =
+        Choose(end, *EndAt(other, key), choice, lower ? -1 : 1, choice.statedAlone, life);
+    record(key, end, chosen, (lower ? choice.lowerFrom : choice.upperFrom)[s.row][s.column]);
   }
   for (const auto* table : {&choice.designFrom, &choice.lowerFrom, &choice.upperFrom}) {
     for (const std::vector<Scatter>& row : *table) {
       for (Scatter s : row) choice.fromLognormal += s == Scatter::Lognormal ? 1 : 0;
     }
   }
+  return choice;
+}
+
+void StateModelChoice(const ModelChoice& choice, confidence::Analysis& stated) {
+  for (const auto& [key, end] : choice.taken) *EndAt(stated, key) = end;
+}
+
+std::optional<ModelChoice> ChooseAcrossModels(ReportAnalysis& a) {
+  std::optional<ModelChoice> choice = ModelChoiceOf(a);
+  if (choice) StateModelChoice(*choice, a.confidence->analysis);
   return choice;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "confidence/engine/confidence_analysis.hpp"
 #include "confidence/engine/smooth_cost.hpp"
+#include "report/analysis/statement_key.hpp"
 
 namespace enfit::report {
 
@@ -39,6 +42,8 @@ struct ModelChoice {
   int statedAlone = 0;
   // Ends taken from the lognormal model.
   int fromLognormal = 0;
+  // Those ends, each with the key of the stated model's end it replaces.
+  std::vector<std::pair<StatementKey, confidence::End>> taken;
 };
 
 // Lives at a probability below this rest on the scatter model's lower tail,
@@ -47,10 +52,17 @@ struct ModelChoice {
 inline constexpr double kTailProbability = 0.05;
 
 // Chooses the life bounds and design curves of the report's analysis across
-// the two scatter models, replacing ends in place, when the report fitted
-// both with their analyses and states the Weibull model without held
-// constants; otherwise (--scatter named, --fix, a model not fitted) leaves
-// everything as it is and returns nothing.
+// the two scatter models when the report fitted both with their analyses and
+// states the Weibull model without held constants; otherwise (--scatter
+// named, --fix, a model not fitted) returns nothing. The analysis is left as
+// it is: the choice holds the ends it takes from the lognormal model.
+std::optional<ModelChoice> ModelChoiceOf(const ReportAnalysis& analysis);
+
+// Puts the ends a choice took from the lognormal model in place of the
+// stated model's in its analysis.
+void StateModelChoice(const ModelChoice& choice, confidence::Analysis& stated);
+
+// Both: the choice made and stated in the report's own analysis.
 std::optional<ModelChoice> ChooseAcrossModels(ReportAnalysis& analysis);
 
 }  // namespace enfit::report

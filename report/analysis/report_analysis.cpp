@@ -82,26 +82,22 @@ std::vector<std::string> WeakData(const ReportAnalysis& a) {
 }
 
 // The card is stated from the report's estimate, with the intervals of the
-// confidence analysis when it ran.
-void AddMaterialAnalysis(ReportAnalysis& a) {
+// confidence analysis when it ran; what it could not state is noted.
+MaterialAnalysis MaterialOf(const ReportAnalysis& a, std::vector<Note>& notes) {
   const confidence::Analysis* analysis = a.confidence ? &a.confidence->analysis : nullptr;
-  a.material = AnalyseMaterial(a.data, a.Winner().E, a.estimate.parameters, a.estimate.cost,
-                               a.estimate.refined, analysis, a.request.confidenceLevel,
-                               a.request.stressTolerance, a.stated, a.request.fixed,
-                               a.request.calibrationSeries, a.request.jointStressModel,
-                               a.request.limits, a.stressAgreement ? &*a.stressAgreement : nullptr);
-  const MaterialAnalysis& m = *a.material;
-  if (m.exponentSum) {
-    for (const confidence::End* end : {&m.exponentSum->lower, &m.exponentSum->upper}) {
-      if (end->statement.Made()) continue;
-      a.notes.push_back(std::string("interval of c' = b + c: ") +
-                        (end == &m.exponentSum->lower ? "lower" : "upper") +
-                        " end not computed: " + end->statement.Why());
-    }
+  MaterialAnalysis m = AnalyseMaterial(
+      a.data, a.Winner().E, a.estimate.parameters, a.estimate.cost, a.estimate.refined, analysis,
+      a.request.confidenceLevel, a.request.stressTolerance, a.stated, a.request.fixed,
+      a.request.calibrationSeries, a.request.jointStressModel, a.request.limits,
+      a.stressAgreement ? &*a.stressAgreement : nullptr);
+  for (const StatementKey& key : StatementKeys(m)) {
+    const std::optional<std::string> why = WhyNotMade(m, key);
+    if (!why) continue;
+    const NoteKind kind =
+        key.kind == StatementKind::Test ? NoteKind::TestNotComputed : NoteKind::EndNotComputed;
+    notes.push_back({kind, key, *why});
   }
-  if (m.compatibility && !m.compatibility->statement.Made()) {
-    a.notes.push_back("compatibility test not computed: " + m.compatibility->statement.Why());
-  }
+  return m;
 }
 
 }  // namespace
@@ -154,31 +150,112 @@ std::vector<double> DesignAmplitudes(const ReportAnalysis& a,
 
 namespace {
 
-// The joint estimate of the lives and the stress amplitudes in place of the
-// lives' own: refined from the repetitions and the verdict's constrained
-// estimate, on the joint Cost. Where that search fails the lives' estimate
-// stays, and a note says so.
-void StateJointEstimate(ReportAnalysis& a, confidence::AnalysisInput& base) {
+// An estimate with the search that found it (none for the optimiser's file).
+struct FoundEstimate {
+  Estimate estimate;
+  std::optional<confidence::Optimum> optimum;
+};
+
+FoundEstimate FoundBy(confidence::Optimum optimum) {
+  FoundEstimate found{{optimum.refined, optimum.refinedCost, true}, std::nullopt};
+  found.optimum = std::move(optimum);
+  return found;
+}
+
+// The maximum-likelihood estimate: cheap next to the fit, and every
+// statement of the report comes from it. Where it cannot be found (or is not
+// asked for) the report states the optimiser's file, and a failure says so.
+FoundEstimate StatedEstimate(const confidence::AnalysisInput& base, const ResultSummary& winner,
+                             bool refine, std::vector<Note>& notes) {
+  if (refine) {
+    try {
+      return FoundBy(confidence::Refine(base));
+    } catch (const std::exception& e) {
+      notes.push_back({NoteKind::RefinementFailed, std::nullopt, e.what()});
+    }
+  }
+  return {{winner.parameters, winner.bestCost, false}, std::nullopt};
+}
+
+// The joint estimate of the lives and the stress amplitudes: refined from
+// the repetitions and the verdict's constrained estimate, on the joint Cost,
+// with the input every later search of the report starts from. Nothing, and
+// a note, where that search fails.
+struct JointEstimate {
+  FoundEstimate found;
+  confidence::AnalysisInput input;
+};
+
+std::optional<JointEstimate> JointEstimateOf(const MeasurementData& data,
+                                             const StressAgreement& agreement,
+                                             const confidence::AnalysisInput& base,
+                                             std::vector<Note>& notes) {
   confidence::AnalysisInput joint = base;
-  AddStresses(joint, StressResponsesOf(a.data, a.stressAgreement->cyclic));
-  joint.starts.push_back(a.stressAgreement->compatibility.constrained);
+  AddStresses(joint, StressResponsesOf(data, agreement.cyclic));
+  joint.starts.push_back(agreement.compatibility.constrained);
   try {
     confidence::Optimum optimum = confidence::Refine(joint);
-    a.livesAlone = a.estimate;
-    a.livesOptimum = a.optimum;
-    a.optimum = std::move(optimum);
-    a.estimate = {a.optimum->refined, a.optimum->refinedCost, true};
-    a.stresses = joint.stresses;
-    a.jointSource = true;
-    base = std::move(joint);
+    return JointEstimate{FoundBy(std::move(optimum)), std::move(joint)};
   } catch (const std::exception& e) {
-    a.stressAgreement->jointSource = false;
-    a.notes.push_back(std::string("the joint estimate of the lives and the stresses failed: ") +
-                      e.what() + "; the report states the lives alone");
+    notes.push_back({NoteKind::JointEstimateFailed, std::nullopt, e.what()});
+    return std::nullopt;
   }
 }
 
-// The whole analysis with every held constant at one value.
+// There is no optimiser's lognormal fit: the estimate is always the
+// analysis's own, from the Weibull estimate and the repetitions.
+FoundEstimate LognormalEstimate(const confidence::AnalysisInput& base, const Estimate& weibull) {
+  const confidence::AnalysisInput input = confidence::LognormalInput(base, weibull.parameters);
+  try {
+    return FoundBy(confidence::Refine(input));
+  } catch (const std::exception& e) {
+    throw ReportError(std::string("the lognormal fit failed: ") + e.what());
+  }
+}
+
+// The held model, refined from the same starts moved onto the held values,
+// and its test against the free one (`free`, of the stated scatter).
+struct HeldEstimate {
+  FoundEstimate found;
+  FixedTest test;
+};
+
+HeldEstimate HeldModel(const ReportAnalysis& a, const confidence::AnalysisInput& base,
+                       const FoundEstimate& free) {
+  const ReportRequest& request = a.request;
+  HeldEstimate held;
+  held.test.free = free.estimate;
+  held.test.freeOptimum = free.optimum;
+  confidence::AnalysisInput input = a.stated == confidence::Scatter::Lognormal
+                                        ? confidence::LognormalInput(base, a.weibull.parameters)
+                                        : base;
+  input.fixed = request.fixed;
+  try {
+    held.found = FoundBy(confidence::Refine(input));
+  } catch (const std::exception& e) {
+    throw ReportError(std::string("the fit with the fixed constants failed: ") + e.what());
+  }
+  // The held model lies within the free one: a lower held Cost can only
+  // be a free search that stopped short.
+  const Estimate& estimate = held.found.estimate;
+  held.test.test = confidence::TestHeldConstants(
+      a.data.table, a.data.n, a.Winner().E, a.stated, request.fixed, estimate.parameters,
+      2 * (estimate.cost - free.estimate.cost), request.calibrationSeries, base.threads);
+  return held;
+}
+
+// The confidence analysis of the stated model for the life table's rows,
+// the design curves' points and, with a plot, the band across the plot's
+// strain range; the curve constants' intervals withdrawn where the failures
+// do not bound them.
+std::optional<ConfidenceReport> ConfidenceOf(const ReportAnalysis& a, std::vector<Note>& notes) {
+  std::optional<ConfidenceReport> report = TryAnalyseConfidence(a, notes);
+  if (report) WithdrawUnboundedConstants(*report, FailureAmplitudes(a), notes);
+  return report;
+}
+
+// The whole analysis with every held constant at one value: each step
+// returns its finding, and the steps after it read the findings so far.
 ReportAnalysis AnalyseHeldAtOneValue(std::vector<ResultSummary> results, MeasurementData data,
                                      const ReportRequest& request) {
   ReportAnalysis a;
@@ -191,64 +268,42 @@ ReportAnalysis AnalyseHeldAtOneValue(std::vector<ResultSummary> results, Measure
   confidence::AnalysisInput base = AnalysisInputOf(a.results, a.Winner(), a.data);
   base.limits = request.limits;
   a.starts = static_cast<int>(base.starts.size());
-  a.estimate = {a.Winner().parameters, a.Winner().bestCost, false};
-  if (request.refine) {
-    // The maximum-likelihood estimate: cheap next to the fit, and every
-    // statement of the report comes from it. Where it cannot be found the
-    // report states the optimiser's file and says so.
-    try {
-      a.optimum = confidence::Refine(base);
-      a.estimate = {a.optimum->refined, a.optimum->refinedCost, true};
-    } catch (const std::exception& e) {
-      a.notes.push_back(std::string("refinement failed: ") + e.what() +
-                        "; the report states the optimiser's file");
-    }
-  }
-  if (a.estimate.refined && request.scatter != ScatterChoice::Lognormal && request.fixed.empty()) {
+  FoundEstimate found = StatedEstimate(base, a.Winner(), request.refine, a.notes);
+  if (found.estimate.refined && request.scatter != ScatterChoice::Lognormal &&
+      request.fixed.empty()) {
     // The verdict on the stresses decides which estimate every statement
     // comes from, so it comes first, at the lives' own estimate.
-    a.stressAgreement = AgreeStresses(a.data, a.Winner().E, a.estimate.parameters, a.estimate.cost,
-                                      request.confidenceLevel, request.stressTolerance,
-                                      confidence::Scatter::Weibull, request.fixed,
-                                      request.calibrationSeries, request.jointStressModel);
-    if (a.stressAgreement && a.stressAgreement->jointSource) StateJointEstimate(a, base);
-  }
-  a.weibull = a.estimate;
-  if (request.scatter == ScatterChoice::Lognormal) {
-    // There is no optimiser's lognormal fit: the estimate is always the
-    // analysis's own, from the Weibull estimate and the repetitions.
-    confidence::AnalysisInput input = confidence::LognormalInput(base, a.weibull.parameters);
-    try {
-      a.optimum = confidence::Refine(input);
-    } catch (const std::exception& e) {
-      throw ReportError(std::string("the lognormal fit failed: ") + e.what());
+    a.stressAgreement = AgreeStresses(
+        a.data, a.Winner().E, found.estimate.parameters, found.estimate.cost,
+        request.confidenceLevel, request.stressTolerance, confidence::Scatter::Weibull,
+        request.fixed, request.calibrationSeries, request.jointStressModel);
+    if (a.stressAgreement && a.stressAgreement->jointSource) {
+      // Where the joint search fails the lives' estimate stays.
+      std::optional<JointEstimate> joint =
+          JointEstimateOf(a.data, *a.stressAgreement, base, a.notes);
+      a.stressAgreement->jointSource = joint.has_value();
+      if (joint) {
+        a.livesAlone = found.estimate;
+        a.livesOptimum = found.optimum;
+        found = std::move(joint->found);
+        a.stresses = joint->input.stresses;
+        a.jointSource = true;
+        base = std::move(joint->input);
+      }
     }
-    a.estimate = {a.optimum->refined, a.optimum->refinedCost, true};
+  }
+  a.weibull = found.estimate;
+  if (request.scatter == ScatterChoice::Lognormal) {
+    found = LognormalEstimate(base, a.weibull);
     a.stated = confidence::Scatter::Lognormal;
   }
   if (!request.fixed.empty()) {
-    // The held model, refined from the same starts moved onto the held
-    // values, and tested against the free one.
-    FixedTest test;
-    test.free = a.estimate;
-    test.freeOptimum = a.optimum;
-    confidence::AnalysisInput input = a.stated == confidence::Scatter::Lognormal
-                                          ? confidence::LognormalInput(base, a.weibull.parameters)
-                                          : base;
-    input.fixed = request.fixed;
-    try {
-      a.optimum = confidence::Refine(input);
-    } catch (const std::exception& e) {
-      throw ReportError(std::string("the fit with the fixed constants failed: ") + e.what());
-    }
-    a.estimate = {a.optimum->refined, a.optimum->refinedCost, true};
-    // The held model lies within the free one: a lower held Cost can only
-    // be a free search that stopped short.
-    test.test = confidence::TestHeldConstants(
-        a.data.table, a.data.n, a.Winner().E, a.stated, request.fixed, a.estimate.parameters,
-        2 * (a.estimate.cost - test.free.cost), request.calibrationSeries, base.threads);
-    a.fixedTest = std::move(test);
+    HeldEstimate held = HeldModel(a, base, found);
+    found = std::move(held.found);
+    a.fixedTest = std::move(held.test);
   }
+  a.estimate = found.estimate;
+  a.optimum = std::move(found.optimum);
   a.analysisBox = a.estimate.refined;
   a.box = a.analysisBox ? confidence::SearchBounds::For(a.stated, request.fixed, request.limits)
                         : OptimiserBox();
@@ -259,16 +314,12 @@ ReportAnalysis AnalyseHeldAtOneValue(std::vector<ResultSummary> results, Measure
   a.rows = LifeTable(a.curve, a.data, request.probabilities, request.untestedAmplitudes,
                      request.sameAmplitude);
   a.weakData = WeakData(a);
-  if (request.confidenceLevel > 0) {
-    // The analysis runs for the life table's rows, the design curves' points
-    // and, with a plot, the band across the plot's strain range.
-    a.confidence = TryAnalyseConfidence(a, a.notes);
-    if (a.confidence) WithdrawUnboundedConstants(*a.confidence, FailureAmplitudes(a), a.notes);
-  }
-  AddMaterialAnalysis(a);
+  if (request.confidenceLevel > 0) a.confidence = ConfidenceOf(a, a.notes);
+  a.material = MaterialOf(a, a.notes);
   for (ReportWarning& warning : FitWarnings(a)) a.material->warnings.push_back(std::move(warning));
   a.scatter = AnalyseScatter(a, a.notes);
-  if (std::optional<ModelChoice> choice = ChooseAcrossModels(a)) {
+  if (std::optional<ModelChoice> choice = ModelChoiceOf(a)) {
+    StateModelChoice(*choice, a.confidence->analysis);
     a.confidence->modelChoice = std::move(choice);
   }
   a.card = CardConstants(a);
@@ -278,6 +329,65 @@ ReportAnalysis AnalyseHeldAtOneValue(std::vector<ResultSummary> results, Measure
   a.cardExponents = CardExponentsOf(a);
   if (request.meanStress != confidence::MeanStressModel::None) a.meanStress = AnalyseMeanStress(a);
   if (request.history) a.history = AnalyseHistory(a, *request.history);
+  return a;
+}
+
+// The card's ends beyond the confidence analysis's (c' = b + c) over the
+// runs: each the furthest out, or the last run's reason where a run could
+// not find it. A held c' is its value.
+void FoldCardEnds(const std::vector<ReportAnalysis>& runs, MaterialAnalysis& card) {
+  if (card.exponentSum && card.exponentSum->fixed) return;
+  for (const StatementKey& key : StatementKeys(card)) {
+    confidence::End* end = EndAt(card, key);
+    if (end == nullptr) continue;
+    const int outwards = key.side == Side::Lower ? -1 : 1;
+    for (const ReportAnalysis& run : runs) {
+      const confidence::End* other = run.material ? FindEnd(*run.material, key) : nullptr;
+      if (other == nullptr) continue;
+      if (!other->statement.Made() ||
+          (end->statement.Made() && outwards * (other->value - end->value) > 0)) {
+        *end = *other;
+      }
+    }
+  }
+}
+
+// The analyses at the range's points (runs[i] at range.points[i]) folded
+// into the one at the value of best likelihood, with each bound the most
+// conservative over them; records in `range` which point each bound comes
+// from. Without an analysis at some point no bound over the range is stated.
+ReportAnalysis FoldRuns(const std::vector<ReportAnalysis>& runs, HeldRangeAnalysis& range,
+                        const HeldRanges& ranges) {
+  range.best = static_cast<std::size_t>(std::min_element(range.costs.begin(), range.costs.end()) -
+                                        range.costs.begin());
+  ReportAnalysis a = runs[range.best];
+  a.request.heldRanges = ranges;
+  if (!a.confidence) return a;
+  std::vector<const confidence::Analysis*> at;
+  std::vector<std::vector<double>> lifeAmplitudes;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (!runs[i].confidence) {
+      a.notes.push_back(
+          {NoteKind::AnalysisFailedAtHeldValue, std::nullopt, HeldPointText(range, i, a.stated)});
+      a.confidence.reset();
+      return a;
+    }
+    at.push_back(&runs[i].confidence->analysis);
+    lifeAmplitudes.push_back(runs[i].confidence->amplitudes);
+  }
+  // The notes name what is missing over the range, not at one value.
+  for (const Note& missing : MissingStatements(*a.confidence)) {
+    a.notes.erase(std::remove_if(a.notes.begin(), a.notes.end(),
+                                 [&](const Note& note) { return SameStatement(note, missing); }),
+                  a.notes.end());
+  }
+  FoldAcrossRange(at, lifeAmplitudes, range, a.confidence->analysis);
+  for (Note& note : MissingStatements(*a.confidence)) a.notes.push_back(std::move(note));
+  if (runs.size() == range.gridPoints) {
+    at.resize(range.gridPoints);
+    CheckMonotone(at, range);
+  }
+  if (a.material) FoldCardEnds(runs, *a.material);
   return a;
 }
 
@@ -301,64 +411,16 @@ ReportAnalysis AnalyseAcrossHeldRanges(const std::vector<ResultSummary>& results
   };
   for (const std::vector<double>& values : HeldGrid(range.ranges)) runAt(values);
   range.gridPoints = range.points.size();
-  auto fold = [&]() {
-    range.best = static_cast<std::size_t>(std::min_element(range.costs.begin(), range.costs.end()) -
-                                          range.costs.begin());
-    ReportAnalysis a = runs[range.best];
-    a.request.heldRanges = request.heldRanges;
-    if (!a.confidence) return a;
-    std::vector<const confidence::Analysis*> at;
-    std::vector<std::vector<double>> lifeAmplitudes;
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-      if (!runs[i].confidence) {
-        a.notes.push_back(std::string(kAnalysisFailed) + "at " + HeldPointText(range, i, a.stated) +
-                          ", so no bound over the range can be stated");
-        a.confidence.reset();
-        return a;
-      }
-      at.push_back(&runs[i].confidence->analysis);
-      lifeAmplitudes.push_back(runs[i].confidence->amplitudes);
-    }
-    // The notes name what is missing over the range, not at one value.
-    for (const std::string& note : MissingStatements(*a.confidence)) {
-      a.notes.erase(std::remove(a.notes.begin(), a.notes.end(), note), a.notes.end());
-    }
-    FoldAcrossRange(at, lifeAmplitudes, range, a.confidence->analysis);
-    for (const std::string& note : MissingStatements(*a.confidence)) a.notes.push_back(note);
-    if (runs.size() == range.gridPoints) {
-      at.resize(range.gridPoints);
-      CheckMonotone(at, range);
-    }
-    // The interval of c' = b + c over the range is the union too.
-    if (a.material && a.material->exponentSum) {
-      confidence::Interval& sum = *a.material->exponentSum;
-      for (const ReportAnalysis& run : runs) {
-        if (!run.material || !run.material->exponentSum || sum.fixed) continue;
-        const confidence::Interval& other = *run.material->exponentSum;
-        if (other.lower.statement.Made() && sum.lower.statement.Made() &&
-            other.lower.value < sum.lower.value) {
-          sum.lower = other.lower;
-        }
-        if (other.upper.statement.Made() && sum.upper.statement.Made() &&
-            other.upper.value > sum.upper.value) {
-          sum.upper = other.upper;
-        }
-        if (!other.lower.statement.Made()) sum.lower = other.lower;
-        if (!other.upper.statement.Made()) sum.upper = other.upper;
-      }
-    }
-    return a;
-  };
   // A bound whose extreme lies inside a range is not bounded by the grid
   // alone: the design lives of the curve's constants need not be monotone in
   // the held value (they are in the shape in the examples), so the analysis
   // goes on around each such extreme, halving the step each round.
-  ReportAnalysis a = fold();
+  ReportAnalysis a = FoldRuns(runs, range, request.heldRanges);
   for (int round = 0; round < kRefinementRounds && a.confidence; ++round) {
     const std::vector<std::vector<double>> between = PointsAroundInnerExtremes(range);
     if (between.empty()) break;
     for (const std::vector<double>& values : between) runAt(values);
-    a = fold();
+    a = FoldRuns(runs, range, request.heldRanges);
   }
   a.heldRange = std::move(range);
   a.card = CardConstants(a);
@@ -374,7 +436,18 @@ ReportAnalysis AnalyseReport(std::vector<ResultSummary> results, MeasurementData
                                     : AnalyseAcrossHeldRanges(results, other, asked);
   };
   ReportAnalysis a = analyse(data, request);
-  AddCardStanding(a, analyse);
+  // Its standing, once every statement is made.
+  a.outliers = OutliersOf(a, analyse);
+  a.tests = FlagOutliers(std::move(a.tests), *a.outliers);
+  if (a.material) {
+    a.material->warnings = WithOutlierWarnings(std::move(a.material->warnings), OutlierWarnings(a));
+  }
+  a.verdict = JudgeCard(a);
+  a.unit = OutputUnitFor(a.request.units);
+  if (a.request.units != StressUnit::AsFitted) {
+    a.card = CardInUnit(std::move(a.card), a.unit);
+    a.tests = TestsInUnit(std::move(a.tests), a.unit);
+  }
   return a;
 }
 

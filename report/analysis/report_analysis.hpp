@@ -19,6 +19,7 @@
 #include "report/analysis/output_units.hpp"
 #include "report/analysis/particulars.hpp"
 #include "report/analysis/probability_positions.hpp"
+#include "report/analysis/report_notes.hpp"
 #include "report/analysis/result_summary.hpp"
 #include "report/analysis/scatter_models.hpp"
 #include "report/analysis/strain_life_curve.hpp"
@@ -147,7 +148,7 @@ struct ReportAnalysis {
   // Why the data decide little (few failures, few amplitudes, the shape on
   // its search bound); empty when they decide enough.
   std::vector<std::string> weakData;
-  std::vector<std::string> notes;  // statements that could not be computed, and why
+  std::vector<Note> notes;  // statements that could not be computed, and why
   // The material data card: conventional constants, cyclic curve, agreement,
   // warnings; set by AnalyseReport.
   std::optional<MaterialAnalysis> material;

@@ -47,7 +47,7 @@ void AddLives(const ReportAnalysis& a, ScatterModel& model) {
 
 }  // namespace
 
-ScatterModels AnalyseScatter(const ReportAnalysis& a, std::vector<std::string>& notes) {
+ScatterModels AnalyseScatter(const ReportAnalysis& a, std::vector<Note>& notes) {
   ScatterModels s;
   s.choice = a.request.scatter;
   s.withStresses = a.jointSource;
@@ -99,13 +99,12 @@ ScatterModels AnalyseScatter(const ReportAnalysis& a, std::vector<std::string>& 
         try {
           lognormal.analysis = confidence::Analyse(input, &optimum);
         } catch (const std::exception& e) {
-          notes.push_back(std::string("confidence analysis of the lognormal model failed: ") +
-                          e.what());
+          notes.push_back({NoteKind::LognormalAnalysisFailed, std::nullopt, e.what()});
         }
       }
     } catch (const std::exception& e) {
       lognormal.statement = confidence::Statement::NotMade(e.what());
-      notes.push_back(std::string("lognormal fit failed: ") + e.what());
+      notes.push_back({NoteKind::LognormalFitFailed, std::nullopt, e.what()});
     }
   if (lognormal.statement.Made()) {
     AddShapeTest(a, lognormal);

@@ -7,6 +7,7 @@
 #include "confidence/engine/smooth_cost.hpp"
 #include "confidence/engine/statement.hpp"
 #include "confidence/studies/shape_test.hpp"
+#include "report/analysis/report_notes.hpp"
 
 namespace enfit::report {
 
@@ -77,6 +78,6 @@ struct ScatterModels {
 // (set before): the lognormal fit and its confidence analysis by the
 // analysis's own bounded local searches (LognormalInput), and each model's
 // test of a constant shape. What cannot be computed leaves a note.
-ScatterModels AnalyseScatter(const ReportAnalysis& a, std::vector<std::string>& notes);
+ScatterModels AnalyseScatter(const ReportAnalysis& a, std::vector<Note>& notes);
 
 }  // namespace enfit::report

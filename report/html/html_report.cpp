@@ -312,7 +312,7 @@ std::string WarningsSection(const ReportAnalysis& a) {
         "statement rests on values these tests do not support.");
   }
   for (const std::string& why : a.weakData) items.push_back("<b>Note</b>: " + HtmlEscaped(why));
-  for (const std::string& note : a.notes) {
+  for (const std::string& note : NoteTexts(a.notes)) {
     items.push_back("<b>Not computed</b>: " + HtmlEscaped(note));
   }
   if (items.empty()) {

@@ -75,7 +75,7 @@ std::string JsonReport(const ReportAnalysis& analysis) {
   const std::vector<AmplitudeRow>& rows = analysis.rows;
   const std::vector<double>& probabilities = analysis.request.probabilities;
   const ConfidenceReport* confidence = analysis.Confidence();
-  const std::vector<std::string>& notes = analysis.notes;
+  const std::vector<std::string> notes = NoteTexts(analysis.notes);
   Json report;
   const ProgramVersion& program = ThisProgram();
   report["program"] = {

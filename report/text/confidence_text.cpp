@@ -396,12 +396,8 @@ std::string CalibrationText(const ReportAnalysis& r, const ConfidenceReport& rep
 
 }  // namespace
 
-std::string AnalysisFailedText(const std::vector<std::string>& notes) {
-  std::string why = "unknown";
-  for (const std::string& note : notes) {
-    if (note.rfind(kAnalysisFailed, 0) == 0) why = note.substr(std::string(kAnalysisFailed).size());
-  }
-  return "\nConfidence analysis failed (" + why +
+std::string AnalysisFailedText(const std::vector<Note>& notes) {
+  return "\nConfidence analysis failed (" + AnalysisFailureReason(notes) +
          "): no optimum, intervals, life bounds or design curve\n";
 }
 

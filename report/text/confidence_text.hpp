@@ -4,6 +4,7 @@
 
 namespace enfit::report {
 
+struct Note;
 struct ReportAnalysis;
 
 // The sections of the report text that follow the life table: the optimum
@@ -24,6 +25,6 @@ std::string IntervalsText(const ReportAnalysis& analysis);
 std::string DesignCurvesOnceText(const ReportAnalysis& analysis);
 std::string ThresholdsText(const ReportAnalysis& analysis, CalibrationParts parts);
 
-std::string AnalysisFailedText(const std::vector<std::string>& notes);
+std::string AnalysisFailedText(const std::vector<Note>& notes);
 
 }  // namespace enfit::report

@@ -41,7 +41,7 @@ class MissingStatements : public ::testing::Test {
 TEST_F(MissingStatements, AreNamedAtTheirPlaceNullInTheJsonAndNoted) {
   ReportAnalysis a = AnalyseReport(results, data, request);
   ASSERT_NE(a.Confidence(), nullptr);
-  ASSERT_TRUE(a.notes.empty()) << a.notes.front();
+  ASSERT_TRUE(a.notes.empty()) << enfit::report::NoteText(a.notes.front());
   // Two ends the analysis could not find: the upper end of b and the lower
   // bound of N(50%) at the first row; and a band point without its bounds.
   for (enfit::confidence::End* end :
@@ -51,10 +51,11 @@ TEST_F(MissingStatements, AreNamedAtTheirPlaceNullInTheJsonAndNoted) {
   a.confidence->analysis.band[0].medianLower = enfit::confidence::Stated<double>::NotMade(
       enfit::confidence::Unmade::SearchFailed, "its search failed");
   a.notes = enfit::report::MissingStatements(*a.confidence);
-  ASSERT_EQ(a.notes.size(), 3u);
-  EXPECT_EQ(a.notes[0], "interval of b: upper end not computed: its search failed");
-  EXPECT_EQ(a.notes[1], "lower bound of N(50%) at eps_a = 0.02 not computed: its search failed");
-  EXPECT_NE(a.notes[2].find("band: 1 of "), std::string::npos) << a.notes[2];
+  const std::vector<std::string> notes = enfit::report::NoteTexts(a.notes);
+  ASSERT_EQ(notes.size(), 3u);
+  EXPECT_EQ(notes[0], "interval of b: upper end not computed: its search failed");
+  EXPECT_EQ(notes[1], "lower bound of N(50%) at eps_a = 0.02 not computed: its search failed");
+  EXPECT_NE(notes[2].find("band: 1 of "), std::string::npos) << notes[2];
 
   const std::string text = ReportText(a);
   EXPECT_NE(text.find("  upper end of b not computed: its search failed\n"), std::string::npos)
@@ -94,9 +95,11 @@ TEST_F(MissingStatements, AnAnalysisThatFailsAsAWholeLeavesANoteAndTheLine) {
   broken.data = data;
   broken.request = request;
   broken.rows = LifeTable(CurveOf(results[0]), data, request.probabilities);
-  std::vector<std::string> notes;
-  EXPECT_FALSE(TryAnalyseConfidence(broken, notes).has_value());
-  ASSERT_EQ(notes.size(), 1u);
+  std::vector<enfit::report::Note> noted;
+  EXPECT_FALSE(TryAnalyseConfidence(broken, noted).has_value());
+  ASSERT_EQ(noted.size(), 1u);
+  EXPECT_EQ(noted[0].kind, enfit::report::NoteKind::AnalysisFailed);
+  const std::vector<std::string> notes = enfit::report::NoteTexts(noted);
   EXPECT_EQ(notes[0].rfind("confidence analysis failed: ", 0), 0u) << notes[0];
 
   // Rendered: the report without the analysis, plus the line; the JSON
@@ -108,7 +111,7 @@ TEST_F(MissingStatements, AnAnalysisThatFailsAsAWholeLeavesANoteAndTheLine) {
   ReportAnalysis failed = AnalyseReport(results, data, request);
   failed.confidence.reset();
   failed.optimiserCheck = CheckOptimiser(failed);  // no calibration to weigh it with
-  failed.notes = notes;
+  failed.notes = noted;
   // The verdict was made with the intervals the test then took away.
   failed.verdict = AnalyseReport(results, data, plainRequest).verdict;
   const std::string text = ReportText(failed);
