@@ -9,6 +9,7 @@
 #include <boost/math/distributions/students_t.hpp>
 
 #include "confidence/engine/data_seed.hpp"
+#include "evaluation/worker_pool.hpp"
 #include "numeric/end_finder.hpp"
 #include "report/analysis/strain_life_curve.hpp"
 
@@ -302,18 +303,26 @@ std::vector<TailProbability> LeaveOneOutTails(const LeaveOneOutInput& in) {
   // Each test's simulations draw from a generator of their own, seeded from
   // the data and the test's row, so the same file gives the same p-values.
   const unsigned long long dataSeed = confidence::DataSeed(table, in.n);
+  std::vector<int> judged;
   for (int k = 1; k <= in.n; ++k) {
     const double eps_a = table[k][1], N = table[k][2];
-    if (table[k].runout || !(eps_a > 0 && std::isfinite(eps_a)) || !(N > 0 && std::isfinite(N))) {
-      continue;
+    if (!table[k].runout && eps_a > 0 && std::isfinite(eps_a) && N > 0 && std::isfinite(N)) {
+      judged.push_back(k);
     }
-    TailProbability t;
+  }
+  // Each failure's refit and simulations depend on the data alone, so the
+  // failures go over the shared pool, a slot each, in file order whatever
+  // the thread count; the refits inside run on their task's thread.
+  tails.assign(judged.size(), TailProbability{});
+  ParallelFor(in.threads, static_cast<int>(judged.size()), [&](int index) {
+    const int k = judged[static_cast<std::size_t>(index)];
+    const double eps_a = table[k][1], N = table[k][2];
+    TailProbability& t = tails[static_cast<std::size_t>(index)];
     t.record = k;
     if (failures - 1 <= fitted) {
       // The fit without it has no failure to spare for the curve's error.
       t.why = "too few failures without it to judge it";
-      tails.push_back(t);
-      continue;
+      return;
     }
     const MeasurementTable rest = Without(table, in.n, k);
     confidence::AnalysisInput input;
@@ -379,8 +388,7 @@ std::vector<TailProbability> LeaveOneOutTails(const LeaveOneOutInput& in) {
     } catch (const std::exception& e) {
       t.why = std::string("the fit without it failed: ") + e.what();
     }
-    tails.push_back(t);
-  }
+  });
   // Holm: the i-th smallest (from 0) of the m computed times m - i, never
   // below the one before.
   std::vector<std::size_t> order;
