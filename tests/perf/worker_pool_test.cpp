@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -26,6 +27,36 @@ TEST(WorkerPool, RunsEveryTaskOfEveryBatchExactlyOnce) {
       const int count = batch % 23;  // 0, 1 and larger batches
       Counts counts(count);
       pool.ForEach(count, [&](int index) { Counts::Task(&counts, index); });
+      for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(counts.runs[static_cast<std::size_t>(i)].load(), 1)
+            << threads << " threads, batch " << batch << ", task " << i;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The slow paths: workers that have fallen asleep between batches (the
+// caller pauses longer than they watch), and a caller that falls asleep
+// waiting for a long last task. No wake-up may be lost: every batch ends
+// with each of its tasks run once.
+TEST(WorkerPool, WakesSleepersAndTheWaitingCaller) {
+  for (int threads : {2, 4}) {
+    enfit::WorkerPool pool(threads);
+    for (int batch = 0; batch < 200; ++batch) {
+      const int count = 1 + batch % 7;
+      if (batch % 3 == 0) std::this_thread::sleep_for(enfit::WorkerPool::kSpin * 4);
+      Counts counts(count);
+      pool.ForEach(count, [&](int index) {
+        // The last index now and then outlasts the caller's watch.
+        if (batch % 5 == 0 && index == count - 1) {
+          std::this_thread::sleep_for(enfit::WorkerPool::kSpin * 3);
+        }
+        Counts::Task(&counts, index);
+      });
       for (int i = 0; i < count; ++i) {
         ASSERT_EQ(counts.runs[static_cast<std::size_t>(i)].load(), 1)
             << threads << " threads, batch " << batch << ", task " << i;
