@@ -111,6 +111,7 @@ double RunDASA(RunSetup& setup, Matrix& population, CostEvaluator& evaluator,
   if (beside != nullptr) {
     // The caller is a thread of its own beside the GA's: it draws nothing.
     run();
+    if (beside->repetitionsEnded) beside->repetitionsEnded();
     watch.done.store(-1);
   } else {
     std::thread runner;

@@ -182,7 +182,11 @@ bool Fit(const Answers& answers, RunForm form) {
       // so: the signals always reach the main thread, which owns the result
       // files.
       TerminatingSignalsBlocked blocked;
-      gaEvaluator = makeEvaluator(split.gaThreads);
+      // The GA's evaluator gets threads for the whole run but uses its share
+      // while the DASA repetitions run, and all of them once they have ended.
+      gaEvaluator = makeEvaluator(std::min(threads, FitGenerationThreadCap()));
+      gaEvaluator->UseThreads(split.gaThreads);
+      beside.repetitionsEnded = [&] { gaEvaluator->UseThreads(threads); };
       dasaEvaluator = makeEvaluator(1);
       dasaBlock = std::thread([&] {
         try {

@@ -71,13 +71,21 @@ void WorkerPool::Failures::Rethrow() {
 }
 
 WorkerPool::WorkerPool(int threads) {
-  for (int t = 1; t < threads; ++t) workers_.emplace_back([this] { WorkerLoop(); });
+  active_.store(threads > 1 ? threads : 1);
+  for (int t = 1; t < threads; ++t) workers_.emplace_back([this, t] { WorkerLoop(t); });
+}
+
+void WorkerPool::UseThreads(int threads) {
+  active_.store(threads > 1 ? threads : 1);
+  { std::lock_guard<std::mutex> lock(mutex_); }
+  resumed_.notify_all();
 }
 
 WorkerPool::~WorkerPool() {
   stopped_.store(true);
   { std::lock_guard<std::mutex> lock(mutex_); }
   wake_.notify_all();
+  resumed_.notify_all();
   for (std::thread& worker : workers_) worker.join();
 }
 
@@ -141,15 +149,22 @@ void WorkerPool::Drain(std::uint32_t generation) {
   }
 }
 
-void WorkerPool::WorkerLoop() {
+void WorkerPool::WorkerLoop(int index) {
   std::uint32_t seen = 0;
+  const auto idle = [&] { return index >= active_.load(); };
   for (;;) {
-    const auto news = [&] { return published_.load() != seen || stopped_.load(); };
+    const auto news = [&] { return published_.load() != seen || stopped_.load() || idle(); };
     if (!SpinUntil(news)) {
       std::unique_lock<std::mutex> lock(mutex_);
       sleepers_.fetch_add(1);
       wake_.wait(lock, news);
       sleepers_.fetch_sub(1);
+    }
+    if (idle() && !stopped_.load()) {
+      // Not among the threads in use: asleep, and not counted among the
+      // sleepers a new batch wakes.
+      std::unique_lock<std::mutex> lock(mutex_);
+      resumed_.wait(lock, [&] { return !idle() || stopped_.load(); });
     }
     if (stopped_.load()) return;
     seen = published_.load();

@@ -35,6 +35,13 @@ class WorkerPool {
 
   int threads() const { return static_cast<int>(workers_.size()) + 1; }
 
+  // Lets only `threads` of them (counting the caller, at least 1) take
+  // tasks from now on; the others sleep until a later call wakes them. Any
+  // thread may call it, also while a batch runs: which threads run the tasks
+  // never changes a result. Lets a block of work take over the processors
+  // that another block beside it has finished with.
+  void UseThreads(int threads);
+
   // Runs body(i) once for every i in 0..count-1 and returns when all have
   // finished. Which thread runs which index is not fixed, so a body must only
   // write to places of its own (a slot per index): the result is then the
@@ -81,7 +88,7 @@ class WorkerPool {
   };
 
   void Run(int count, Task task, void* context);
-  void WorkerLoop();
+  void WorkerLoop(int index);
   void Drain(std::uint32_t generation);
 
   std::vector<std::thread> workers_;
@@ -105,6 +112,10 @@ class WorkerPool {
   std::condition_variable finished_;
   std::atomic<int> sleepers_{0};
   std::atomic<bool> callerWaiting_{false};
+  // Threads that take tasks (counting the caller); worker i (1, 2, ...) waits
+  // on resumed_ while i is not below it.
+  std::atomic<int> active_{1};
+  std::condition_variable resumed_;
 };
 
 template <class Body>

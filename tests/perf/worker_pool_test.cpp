@@ -66,3 +66,32 @@ TEST(WorkerPool, WakesSleepersAndTheWaitingCaller) {
 }
 
 }  // namespace
+
+namespace {
+
+// The threads in use change from another thread while batches run, down to
+// the caller alone and back up: every batch still ends with each task run
+// once, and none waits for a thread that was put to sleep.
+TEST(WorkerPool, KeepsEveryBatchWhileTheThreadsInUseChange) {
+  enfit::WorkerPool pool(6);
+  std::atomic<bool> running{true};
+  std::thread changer([&] {
+    for (int round = 0; running.load(); ++round) {
+      pool.UseThreads(1 + round % 6);
+      std::this_thread::sleep_for(enfit::WorkerPool::kSpin * (round % 3));
+    }
+  });
+  for (int batch = 0; batch < 3000; ++batch) {
+    const int count = 1 + batch % 19;
+    Counts counts(count);
+    pool.ForEach(count, [&](int index) { Counts::Task(&counts, index); });
+    for (int i = 0; i < count; ++i) {
+      ASSERT_EQ(counts.runs[static_cast<std::size_t>(i)].load(), 1)
+          << "batch " << batch << ", task " << i;
+    }
+  }
+  running = false;
+  changer.join();
+}
+
+}  // namespace
