@@ -71,21 +71,35 @@ bool FitLinearWeibull(const LinearCurve& curve, const std::vector<double>& lnN,
     return l;
   };
   double current = logLikelihood(delta, BETA);
+  // The gradient and the Hessian are summed over the tests element by
+  // element, each sum in the same order and with the same products as the
+  // vector expressions g += BETA (e - d) x, H -= BETA^2 e x x' and
+  // H(., q) += (e - d) x + BETA e z x would form them, but without the
+  // temporaries those allocate for every test of every simulated series.
+  Eigen::VectorXd g(dim);
+  Eigen::MatrixXd H(dim, dim);
   for (int iteration = 0; iteration < 100; ++iteration) {
-    Eigen::VectorXd g = Eigen::VectorXd::Zero(dim);
-    Eigen::MatrixXd H = Eigen::MatrixXd::Zero(dim, dim);
+    g.setZero();
+    H.setZero();
     if (!shapeHeld) g[q] = failures / BETA, H(q, q) = -failures / (BETA * BETA);
     for (std::size_t i = 0; i < m; ++i) {
       const Eigen::VectorXd& x = curve.slope[i];
       const double z = lnN[i] - curve.offset[i] - x.dot(delta);
       const double e = std::exp(BETA * z), d = stopped[i] ? 0 : 1;
-      g.head(q) += BETA * (e - d) * x;
-      H.topLeftCorner(q, q) -= BETA * BETA * e * x * x.transpose();
+      const double slopeWeight = BETA * (e - d);
+      const double curvatureWeight = BETA * BETA * e;
+      for (int j = 0; j < q; ++j) g[j] = g[j] + slopeWeight * x[j];
+      for (int c = 0; c < q; ++c) {
+        for (int r = 0; r < q; ++r) H(r, c) = H(r, c) - x[c] * (curvatureWeight * x[r]);
+      }
       if (shapeHeld) continue;
       g[q] += d * z - e * z;
-      const Eigen::VectorXd cross = (e - d) * x + BETA * e * z * x;
-      H.block(0, q, q, 1) += cross;
-      H.block(q, 0, 1, q) += cross.transpose();
+      const double shapeWeight = BETA * e * z;
+      for (int j = 0; j < q; ++j) {
+        const double cross = (e - d) * x[j] + shapeWeight * x[j];
+        H(j, q) = H(j, q) + cross;
+        H(q, j) = H(q, j) + cross;
+      }
       H(q, q) -= e * z * z;
     }
     const Eigen::LDLT<Eigen::MatrixXd> solved(-H);
