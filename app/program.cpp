@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <thread>
@@ -173,6 +174,8 @@ bool Fit(const Answers& answers, RunForm form) {
     Matrix dasaPopulation = PopulationAfterGAShakes(setup);
     ResultFile gaFile = OpenGAFile(setup);
     std::unique_ptr<CostEvaluator> gaEvaluator;
+    std::mutex gaThreadsMutex;
+    int gaThreads = split.gaThreads;  // guarded by gaThreadsMutex
     std::unique_ptr<CostEvaluator> dasaEvaluator;
     std::exception_ptr dasaFailure;
     BlockBeside beside;
@@ -183,10 +186,20 @@ bool Fit(const Answers& answers, RunForm form) {
       // files.
       TerminatingSignalsBlocked blocked;
       // The GA's evaluator gets threads for the whole run but uses its share
-      // while the DASA repetitions run, and all of them once they have ended.
+      // while the DASA repetitions run, one more for each DASA thread that
+      // has no repetition left to start, and all of them once they have
+      // ended.
       gaEvaluator = makeEvaluator(std::min(threads, FitGenerationThreadCap()));
       gaEvaluator->UseThreads(split.gaThreads);
-      beside.repetitionsEnded = [&] { gaEvaluator->UseThreads(threads); };
+      beside.threadFreed = [&] {
+        std::lock_guard<std::mutex> lock(gaThreadsMutex);
+        gaEvaluator->UseThreads(++gaThreads);
+      };
+      beside.repetitionsEnded = [&] {
+        std::lock_guard<std::mutex> lock(gaThreadsMutex);
+        gaThreads = threads;
+        gaEvaluator->UseThreads(threads);
+      };
       dasaEvaluator = makeEvaluator(1);
       dasaBlock = std::thread([&] {
         try {
