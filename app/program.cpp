@@ -172,6 +172,11 @@ bool Fit(const Answers& answers, RunForm form) {
     // GA's shakes leave it, which is known before the GA runs.
     const ThreadSplit split = SplitThreads(threads, FitGenerationThreadCap());
     Matrix dasaPopulation = PopulationAfterGAShakes(setup);
+    // The DASA repetitions copy the stream they are given while the GA draws
+    // from the run's: they get a copy of their own, made before either
+    // block starts. Each repetition restarts it from its own seed and draws
+    // no Gaussian deviate, so nothing of it but the restart reaches a result.
+    const RandomStream dasaStream = stream;
     ResultFile gaFile = OpenGAFile(setup);
     std::unique_ptr<CostEvaluator> gaEvaluator;
     std::mutex gaThreadsMutex;
@@ -204,7 +209,7 @@ bool Fit(const Answers& answers, RunForm form) {
       dasaBlock = std::thread([&] {
         try {
           dasaCost = RunDASA(setup, dasaPopulation, *dasaEvaluator, makeEvaluator,
-                             split.dasaThreads, stream, &beside, &dasaBest);
+                             split.dasaThreads, dasaStream, &beside, &dasaBest);
         } catch (...) {
           dasaFailure = std::current_exception();
         }
