@@ -89,10 +89,12 @@ double RunDASA(RunSetup& setup, Matrix& population, CostEvaluator& evaluator,
   BlockBeside own;
   BlockBeside& watch = beside != nullptr ? *beside : own;
   std::exception_ptr failure;
+  std::atomic<int> started{0};
   const auto run = [&] {
     try {
       WorkerPool pool(repetitionThreads);
       pool.ForEach(kRepetitions, [&](int index) {
+        started.fetch_add(1);
         const int r = index + 1;
         RandomStream repStream = stream;
         std::unique_ptr<CostEvaluator> repEvaluator;
@@ -103,6 +105,10 @@ double RunDASA(RunSetup& setup, Matrix& population, CostEvaluator& evaluator,
         }
         records[r] =
             RunRepetition(r, setup, *used, repStream, start, nullptr, &watch.done, &watch.stop);
+        // Every repetition has been taken: this thread has no more to do.
+        if (beside != nullptr && beside->threadFreed && started.load() >= kRepetitions) {
+          beside->threadFreed();
+        }
       });
     } catch (...) {
       failure = std::current_exception();
@@ -111,6 +117,7 @@ double RunDASA(RunSetup& setup, Matrix& population, CostEvaluator& evaluator,
   if (beside != nullptr) {
     // The caller is a thread of its own beside the GA's: it draws nothing.
     run();
+    if (beside->repetitionsEnded) beside->repetitionsEnded();
     watch.done.store(-1);
   } else {
     std::thread runner;

@@ -48,10 +48,16 @@ Matrix PopulationAfterGAShakes(const RunSetup& setup);
 // it has ended) and is abandoned, with its file, once beside->stop is set.
 // Its file is completed only once beside->gaOutcome says the GA block
 // succeeded (1); a failed GA block (-1) abandons it.
+// A thread of the block that finds no repetition left to start calls
+// threadFreed (may be empty), and once its repetitions have ended and their
+// threads are gone the block calls repetitionsEnded (may be empty), both
+// from the block's threads: the GA block can take over those processors.
 struct BlockBeside {
   std::atomic<bool> stop{false};
   std::atomic<std::int64_t> done{0};
   std::atomic<int> gaOutcome{0};  // 0 running, 1 succeeded, -1 failed
+  std::function<void()> threadFreed;
+  std::function<void()> repetitionsEnded;
 };
 double RunDASA(RunSetup& setup, Matrix& population, CostEvaluator& evaluator,
                const EvaluatorMaker& makeEvaluator, int threads, const RandomStream& stream,

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <thread>
@@ -171,8 +172,15 @@ bool Fit(const Answers& answers, RunForm form) {
     // GA's shakes leave it, which is known before the GA runs.
     const ThreadSplit split = SplitThreads(threads, FitGenerationThreadCap());
     Matrix dasaPopulation = PopulationAfterGAShakes(setup);
+    // The DASA repetitions copy the stream they are given while the GA draws
+    // from the run's: they get a copy of their own, made before either
+    // block starts. Each repetition restarts it from its own seed and draws
+    // no Gaussian deviate, so nothing of it but the restart reaches a result.
+    const RandomStream dasaStream = stream;
     ResultFile gaFile = OpenGAFile(setup);
     std::unique_ptr<CostEvaluator> gaEvaluator;
+    std::mutex gaThreadsMutex;
+    int gaThreads = split.gaThreads;  // guarded by gaThreadsMutex
     std::unique_ptr<CostEvaluator> dasaEvaluator;
     std::exception_ptr dasaFailure;
     BlockBeside beside;
@@ -182,12 +190,26 @@ bool Fit(const Answers& answers, RunForm form) {
       // so: the signals always reach the main thread, which owns the result
       // files.
       TerminatingSignalsBlocked blocked;
-      gaEvaluator = makeEvaluator(split.gaThreads);
+      // The GA's evaluator gets threads for the whole run but uses its share
+      // while the DASA repetitions run, one more for each DASA thread that
+      // has no repetition left to start, and all of them once they have
+      // ended.
+      gaEvaluator = makeEvaluator(std::min(threads, FitGenerationThreadCap()));
+      gaEvaluator->UseThreads(split.gaThreads);
+      beside.threadFreed = [&] {
+        std::lock_guard<std::mutex> lock(gaThreadsMutex);
+        gaEvaluator->UseThreads(++gaThreads);
+      };
+      beside.repetitionsEnded = [&] {
+        std::lock_guard<std::mutex> lock(gaThreadsMutex);
+        gaThreads = threads;
+        gaEvaluator->UseThreads(threads);
+      };
       dasaEvaluator = makeEvaluator(1);
       dasaBlock = std::thread([&] {
         try {
           dasaCost = RunDASA(setup, dasaPopulation, *dasaEvaluator, makeEvaluator,
-                             split.dasaThreads, stream, &beside, &dasaBest);
+                             split.dasaThreads, dasaStream, &beside, &dasaBest);
         } catch (...) {
           dasaFailure = std::current_exception();
         }

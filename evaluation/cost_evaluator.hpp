@@ -13,6 +13,10 @@ class CostEvaluator {
   // costs[j] = Cost of rows[j], j = 1..count, in candidate order.
   virtual void EvaluateRows(const Matrix& rows, int count, Vector& costs) = 0;
   virtual double EvaluateOne(const Vector& p) = 0;
+  // From now on at most `threads` threads (counting the caller) compute the
+  // Costs, fewer than it was made with when another block of work needs the
+  // rest for a while. Which threads compute them never changes a Cost.
+  virtual void UseThreads(int threads) { (void)threads; }
 };
 
 // Straightforward evaluation: one full likelihood pass per candidate.

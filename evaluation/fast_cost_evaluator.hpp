@@ -28,13 +28,16 @@ class FastCostEvaluator : public CostEvaluator {
   void EvaluateRows(const Matrix& rows, int count, Vector& costs) override;
   double EvaluateOne(const Vector& p) override;
 
+  void UseThreads(int threads) override { pool_.UseThreads(threads); }
+
   int threads() const { return pool_.threads(); }
 
-  // A batch holds at most a population's twenty candidates, fewer once the
-  // repeats are taken out, and each Cost is a pass over the tests: beyond
-  // this many threads the hand-out and the wait for the last Cost of a batch
-  // cost more than the extra threads save (docs/performance.md).
-  static constexpr int kThreadCap = 8;
+  // A batch holds at most a population's twenty candidates, and the GA's
+  // hold 11 to 17 Costs once the repeats are taken out (14 on average): a
+  // generation gains until it runs in one round of its Costs, and beyond
+  // this many threads most of them would find nothing to do
+  // (docs/performance.md).
+  static constexpr int kThreadCap = 16;
 
  private:
   static constexpr int kCostsPerEntry = 4;

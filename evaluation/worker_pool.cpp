@@ -71,16 +71,21 @@ void WorkerPool::Failures::Rethrow() {
 }
 
 WorkerPool::WorkerPool(int threads) {
-  for (int t = 1; t < threads; ++t) workers_.emplace_back([this] { WorkerLoop(); });
+  active_.store(threads > 1 ? threads : 1);
+  for (int t = 1; t < threads; ++t) workers_.emplace_back([this, t] { WorkerLoop(t); });
+}
+
+void WorkerPool::UseThreads(int threads) {
+  active_.store(threads > 1 ? threads : 1);
+  { std::lock_guard<std::mutex> lock(mutex_); }
+  resumed_.notify_all();
 }
 
 WorkerPool::~WorkerPool() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-    stopped_ = true;
-  }
+  stopped_.store(true);
+  { std::lock_guard<std::mutex> lock(mutex_); }
   wake_.notify_all();
+  resumed_.notify_all();
   for (std::thread& worker : workers_) worker.join();
 }
 
@@ -91,66 +96,79 @@ void WorkerPool::Run(int count, Task task, void* context) {
     for (int i = 0; i < count; ++i) task(context, i);
     return;
   }
-  Batch batch;
-  bool wakeSleepers = false;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    batch_.generation += 1;
-    batch_.count = count;
-    batch_.task = task;
-    batch_.context = context;
-    batch = batch_;
-    done_.store(0);
-    ticket_.store(static_cast<std::uint64_t>(batch.generation) << 32);
-    published_.store(batch.generation);
-    wakeSleepers = sleepers_ > 0;
+  // Every task of the previous batch has ended (the caller waited for it):
+  // slot g % 2, last written for batch g - 2, is one whose tasks no worker
+  // can take any more.
+  const std::uint32_t generation = ++generation_;
+  Slot& slot = slots_[generation % 2];
+  slot.count.store(count, std::memory_order_release);
+  slot.task.store(task, std::memory_order_release);
+  slot.context.store(context, std::memory_order_release);
+  done_.store(0);
+  ticket_.store(static_cast<std::uint64_t>(generation) << 32);
+  published_.store(generation);
+  if (sleepers_.load() > 0) {
+    // A worker between its last look at published_ and its sleep holds the
+    // lock: taking it here means it either sees the batch or gets the call.
+    { std::lock_guard<std::mutex> lock(mutex_); }
+    wake_.notify_all();
   }
-  if (wakeSleepers) wake_.notify_all();
-  Drain(batch);
+  Drain(generation);
   if (!SpinUntil([&] { return done_.load() >= count; })) {
     std::unique_lock<std::mutex> lock(mutex_);
-    callerWaiting_ = true;
+    callerWaiting_.store(true);
     finished_.wait(lock, [&] { return done_.load() >= count; });
-    callerWaiting_ = false;
+    callerWaiting_.store(false);
   }
 }
 
-// Takes tasks of the given batch until none is left or a newer batch has
-// replaced it.
-void WorkerPool::Drain(const Batch& batch) {
-  const std::uint64_t first = static_cast<std::uint64_t>(batch.generation) << 32;
-  const std::uint64_t end = first + static_cast<std::uint64_t>(batch.count);
+// Takes tasks of batch `generation` until none is left or a newer batch has
+// replaced it. The slot is read before the first ticket: should it already
+// hold a later batch, the ticket counter has moved past this one (it moves
+// before the slot is rewritten), so no task is taken with what was read.
+void WorkerPool::Drain(std::uint32_t generation) {
+  const Slot& slot = slots_[generation % 2];
+  const int count = slot.count.load(std::memory_order_acquire);
+  const Task task = slot.task.load(std::memory_order_acquire);
+  void* const context = slot.context.load(std::memory_order_acquire);
+  const std::uint64_t first = static_cast<std::uint64_t>(generation) << 32;
+  const std::uint64_t end = first + static_cast<std::uint64_t>(count);
   std::uint64_t ticket = ticket_.load();
   for (;;) {
     if (ticket < first || ticket >= end) return;
     if (!ticket_.compare_exchange_weak(ticket, ticket + 1)) continue;
     {
       TaskScope scope;
-      batch.task(batch.context, static_cast<int>(ticket - first));
+      task(context, static_cast<int>(ticket - first));
     }
-    if (done_.fetch_add(1) + 1 == batch.count) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (callerWaiting_) finished_.notify_one();
+    if (done_.fetch_add(1) + 1 == count && callerWaiting_.load()) {
+      { std::lock_guard<std::mutex> lock(mutex_); }
+      finished_.notify_one();
     }
     ticket = ticket_.load();
   }
 }
 
-void WorkerPool::WorkerLoop() {
+void WorkerPool::WorkerLoop(int index) {
   std::uint32_t seen = 0;
+  const auto idle = [&] { return index >= active_.load(); };
   for (;;) {
-    SpinUntil([&] { return published_.load() != seen || stopped_.load(); });
-    Batch batch;
-    {
+    const auto news = [&] { return published_.load() != seen || stopped_.load() || idle(); };
+    if (!SpinUntil(news)) {
       std::unique_lock<std::mutex> lock(mutex_);
-      ++sleepers_;
-      wake_.wait(lock, [&] { return stopping_ || batch_.generation != seen; });
-      --sleepers_;
-      if (stopping_) return;
-      batch = batch_;
-      seen = batch.generation;
+      sleepers_.fetch_add(1);
+      wake_.wait(lock, news);
+      sleepers_.fetch_sub(1);
     }
-    Drain(batch);
+    if (idle() && !stopped_.load()) {
+      // Not among the threads in use: asleep, and not counted among the
+      // sleepers a new batch wakes.
+      std::unique_lock<std::mutex> lock(mutex_);
+      resumed_.wait(lock, [&] { return !idle() || stopped_.load(); });
+    }
+    if (stopped_.load()) return;
+    seen = published_.load();
+    Drain(seen);
   }
 }
 

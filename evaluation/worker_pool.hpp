@@ -21,7 +21,9 @@ namespace enfit {
 // sleeping thread) and only then sleeps on a condition variable. Tasks are
 // handed out one at a time from a shared counter: a worker that the system
 // schedules late simply finds less to do, and the caller never waits for a
-// task nobody took.
+// task nobody took. While every thread is awake, a batch is handed out and
+// collected through atomic counters alone: no lock is taken, so no thread
+// waits in the kernel for another that holds one.
 class WorkerPool {
  public:
   // threads counts the caller too: threads - 1 workers are started (none for
@@ -32,6 +34,13 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   int threads() const { return static_cast<int>(workers_.size()) + 1; }
+
+  // Lets only `threads` of them (counting the caller, at least 1) take
+  // tasks from now on; the others sleep until a later call wakes them. Any
+  // thread may call it, also while a batch runs: which threads run the tasks
+  // never changes a result. Lets a block of work take over the processors
+  // that another block beside it has finished with.
+  void UseThreads(int threads);
 
   // Runs body(i) once for every i in 0..count-1 and returns when all have
   // finished. Which thread runs which index is not fixed, so a body must only
@@ -56,11 +65,14 @@ class WorkerPool {
  private:
   using Task = void (*)(void* context, int index);
 
-  struct Batch {
-    std::uint32_t generation = 0;
-    int count = 0;
-    Task task = nullptr;
-    void* context = nullptr;
+  // A batch as the workers read it. Batch g is written to slot g % 2, so the
+  // slot a worker reads is rewritten only once batch g + 1 has ended; a worker
+  // that read it that late finds the ticket counter past batch g and takes
+  // nothing (see Drain).
+  struct Slot {
+    std::atomic<int> count{0};
+    std::atomic<Task> task{nullptr};
+    std::atomic<void*> context{nullptr};
   };
 
   // The first failure of a batch by index.
@@ -76,19 +88,14 @@ class WorkerPool {
   };
 
   void Run(int count, Task task, void* context);
-  void WorkerLoop();
-  void Drain(const Batch& batch);
+  void WorkerLoop(int index);
+  void Drain(std::uint32_t generation);
 
   std::vector<std::thread> workers_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable finished_;
-  Batch batch_;                 // guarded by mutex_
-  bool stopping_ = false;       // guarded by mutex_
-  int sleepers_ = 0;            // workers waiting on wake_; guarded by mutex_
-  bool callerWaiting_ = false;  // guarded by mutex_
+  std::uint32_t generation_ = 0;  // of the caller's latest batch; only the caller touches it
+  Slot slots_[2];
 
-  // Generation of the newest batch, for watching without the lock.
+  // Generation of the newest batch, which the workers watch.
   std::atomic<std::uint32_t> published_{0};
   // Generation of the batch in the upper 32 bits, next task index in the
   // lower: a worker still holding an earlier batch cannot take a task of the
@@ -96,6 +103,19 @@ class WorkerPool {
   std::atomic<std::uint64_t> ticket_{0};
   std::atomic<int> done_{0};
   std::atomic<bool> stopped_{false};
+
+  // Sleeping: a worker sleeps on wake_, the caller on finished_, each after
+  // announcing it in sleepers_ or callerWaiting_; whoever has news for a
+  // sleeper takes mutex_ before notifying, so no wake-up is lost.
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable finished_;
+  std::atomic<int> sleepers_{0};
+  std::atomic<bool> callerWaiting_{false};
+  // Threads that take tasks (counting the caller); worker i (1, 2, ...) waits
+  // on resumed_ while i is not below it.
+  std::atomic<int> active_{1};
+  std::condition_variable resumed_;
 };
 
 template <class Body>

@@ -721,18 +721,26 @@ struct FacePoint {
 };
 
 std::vector<FacePoint> FaceMinima(const SmoothCost& cost, const SearchBounds& bounds,
-                                  const Region& region, CheckCost& evaluator) {
+                                  const Region& region, CheckCost& evaluator, int threads) {
   const Working lower = WorkingLower(bounds), upper = WorkingUpper(bounds);
-  Matrix rows(1);
+  std::vector<std::pair<int, int>> faceList;  // coordinate, side
   for (int i = 0; i < kParameterCount; ++i) {
     if (!(lower[i] < upper[i])) continue;
-    for (int side : {-1, +1}) {
-      Working start = region.centre;
-      start[i] = side < 0 ? lower[i] : upper[i];
-      const LocalMinimum m = MinimiseOnFace(cost, start, bounds, i, side);
-      if (!std::isfinite(m.cost)) continue;
-      rows.push_back(ToParameters(Snapped(m.w, bounds), bounds));
-    }
+    for (int side : {-1, +1}) faceList.emplace_back(i, side);
+  }
+  // The faces' searches are independent: over the shared pool, a slot each,
+  // kept in the order of the faces.
+  std::vector<LocalMinimum> minima(faceList.size());
+  ParallelFor(threads, static_cast<int>(faceList.size()), [&](int f) {
+    const auto [i, side] = faceList[static_cast<std::size_t>(f)];
+    Working start = region.centre;
+    start[i] = side < 0 ? lower[i] : upper[i];
+    minima[static_cast<std::size_t>(f)] = MinimiseOnFace(cost, start, bounds, i, side);
+  });
+  Matrix rows(1);
+  for (const LocalMinimum& m : minima) {
+    if (!std::isfinite(m.cost)) continue;
+    rows.push_back(ToParameters(Snapped(m.w, bounds), bounds));
   }
   const int count = static_cast<int>(rows.size()) - 1;
   std::vector<FacePoint> faces;
@@ -1052,7 +1060,7 @@ Analysis Analyse(const AnalysisInput& input, const Optimum* given) {
   EndSearch search(cost, bounds, region, evaluator, input.threads, plan.jobs);
   search.Run();
   CalibrateConstantsWhereTheirEndsLie(input, bounds, region, analysis, plan, search);
-  const std::vector<FacePoint> faces = FaceMinima(cost, bounds, region, evaluator);
+  const std::vector<FacePoint> faces = FaceMinima(cost, bounds, region, evaluator, input.threads);
   analysis.extendedBounds = CrossCheck(cost, bounds, analysis.optimum, faces, search, plan.jobs);
   // A moved end is a new candidate for its neighbours. The second check runs
   // whether or not anything moved, so that a bound never depends on whether

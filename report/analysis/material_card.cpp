@@ -58,7 +58,7 @@ std::optional<StressAgreement> AgreeStresses(const MeasurementData& data, double
                                                 data.columns.modulus, E, level);
   agreement.compatibility = confidence::TestCompatibility(
       data.table, data.n, E, estimate, estimateCost, agreement.cyclic, data.columns.stressAmplitude,
-      fixed, calibrationSeries, 2, stressTolerance,
+      fixed, calibrationSeries, 0, stressTolerance,
       level > 0 && level < 1 ? level : confidence::kDefaultLifeLevel);
   const confidence::Compatibility& t = agreement.compatibility;
   agreement.jointSource = jointStressModel && fixed.empty() && t.statement.Made() && t.compatible;

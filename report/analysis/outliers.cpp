@@ -9,6 +9,7 @@
 #include <boost/math/distributions/students_t.hpp>
 
 #include "confidence/engine/data_seed.hpp"
+#include "evaluation/worker_pool.hpp"
 #include "numeric/end_finder.hpp"
 #include "report/analysis/strain_life_curve.hpp"
 
@@ -70,21 +71,35 @@ bool FitLinearWeibull(const LinearCurve& curve, const std::vector<double>& lnN,
     return l;
   };
   double current = logLikelihood(delta, BETA);
+  // The gradient and the Hessian are summed over the tests element by
+  // element, each sum in the same order and with the same products as the
+  // vector expressions g += BETA (e - d) x, H -= BETA^2 e x x' and
+  // H(., q) += (e - d) x + BETA e z x would form them, but without the
+  // temporaries those allocate for every test of every simulated series.
+  Eigen::VectorXd g(dim);
+  Eigen::MatrixXd H(dim, dim);
   for (int iteration = 0; iteration < 100; ++iteration) {
-    Eigen::VectorXd g = Eigen::VectorXd::Zero(dim);
-    Eigen::MatrixXd H = Eigen::MatrixXd::Zero(dim, dim);
+    g.setZero();
+    H.setZero();
     if (!shapeHeld) g[q] = failures / BETA, H(q, q) = -failures / (BETA * BETA);
     for (std::size_t i = 0; i < m; ++i) {
       const Eigen::VectorXd& x = curve.slope[i];
       const double z = lnN[i] - curve.offset[i] - x.dot(delta);
       const double e = std::exp(BETA * z), d = stopped[i] ? 0 : 1;
-      g.head(q) += BETA * (e - d) * x;
-      H.topLeftCorner(q, q) -= BETA * BETA * e * x * x.transpose();
+      const double slopeWeight = BETA * (e - d);
+      const double curvatureWeight = BETA * BETA * e;
+      for (int j = 0; j < q; ++j) g[j] = g[j] + slopeWeight * x[j];
+      for (int c = 0; c < q; ++c) {
+        for (int r = 0; r < q; ++r) H(r, c) = H(r, c) - x[c] * (curvatureWeight * x[r]);
+      }
       if (shapeHeld) continue;
       g[q] += d * z - e * z;
-      const Eigen::VectorXd cross = (e - d) * x + BETA * e * z * x;
-      H.block(0, q, q, 1) += cross;
-      H.block(q, 0, 1, q) += cross.transpose();
+      const double shapeWeight = BETA * e * z;
+      for (int j = 0; j < q; ++j) {
+        const double cross = (e - d) * x[j] + shapeWeight * x[j];
+        H(j, q) = H(j, q) + cross;
+        H(q, j) = H(q, j) + cross;
+      }
       H(q, q) -= e * z * z;
     }
     const Eigen::LDLT<Eigen::MatrixXd> solved(-H);
@@ -302,18 +317,26 @@ std::vector<TailProbability> LeaveOneOutTails(const LeaveOneOutInput& in) {
   // Each test's simulations draw from a generator of their own, seeded from
   // the data and the test's row, so the same file gives the same p-values.
   const unsigned long long dataSeed = confidence::DataSeed(table, in.n);
+  std::vector<int> judged;
   for (int k = 1; k <= in.n; ++k) {
     const double eps_a = table[k][1], N = table[k][2];
-    if (table[k].runout || !(eps_a > 0 && std::isfinite(eps_a)) || !(N > 0 && std::isfinite(N))) {
-      continue;
+    if (!table[k].runout && eps_a > 0 && std::isfinite(eps_a) && N > 0 && std::isfinite(N)) {
+      judged.push_back(k);
     }
-    TailProbability t;
+  }
+  // Each failure's refit and simulations depend on the data alone, so the
+  // failures go over the shared pool, a slot each, in file order whatever
+  // the thread count; the refits inside run on their task's thread.
+  tails.assign(judged.size(), TailProbability{});
+  ParallelFor(in.threads, static_cast<int>(judged.size()), [&](int index) {
+    const int k = judged[static_cast<std::size_t>(index)];
+    const double eps_a = table[k][1], N = table[k][2];
+    TailProbability& t = tails[static_cast<std::size_t>(index)];
     t.record = k;
     if (failures - 1 <= fitted) {
       // The fit without it has no failure to spare for the curve's error.
       t.why = "too few failures without it to judge it";
-      tails.push_back(t);
-      continue;
+      return;
     }
     const MeasurementTable rest = Without(table, in.n, k);
     confidence::AnalysisInput input;
@@ -379,8 +402,7 @@ std::vector<TailProbability> LeaveOneOutTails(const LeaveOneOutInput& in) {
     } catch (const std::exception& e) {
       t.why = std::string("the fit without it failed: ") + e.what();
     }
-    tails.push_back(t);
-  }
+  });
   // Holm: the i-th smallest (from 0) of the m computed times m - i, never
   // below the one before.
   std::vector<std::size_t> order;

@@ -30,7 +30,7 @@ namespace {
 void AddShapeTest(const ReportAnalysis& a, ScatterModel& model) {
   model.shapeTest = confidence::TestConstantShape(
       a.data.table, a.data.n, a.Winner().E, model.scatter, model.parameters,
-      a.request.calibrationSeries, 2, AmplitudeLevels(a.data, a.request.sameAmplitude));
+      a.request.calibrationSeries, 0, AmplitudeLevels(a.data, a.request.sameAmplitude));
 }
 
 // The model's lives at the life table's amplitudes, N(p) = exp(ln N(p)).
