@@ -87,13 +87,13 @@ void WriteWholeFile(const std::string& path, const std::string& content) {
   }
 }
 
-std::string ReadBoundedFile(const std::string& path, std::size_t limit, SpecialFiles special) {
+std::string ReadBoundedFile(const std::string& path, std::size_t limit, NonRegularFiles special) {
   // The kind is asked before opening: opening a FIFO with no writer would
   // wait for one.
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) throw Failure(errno, path);
   const bool device = S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode);
-  if (!S_ISREG(info.st_mode) && !(device && special == SpecialFiles::DevicesAllowed)) {
+  if (!S_ISREG(info.st_mode) && !(device && special == NonRegularFiles::DevicesAllowed)) {
     throw FileError(path + " is " + KindOf(info.st_mode));
   }
   if (S_ISREG(info.st_mode) && static_cast<unsigned long long>(info.st_size) > limit) {

@@ -20,7 +20,7 @@ class FileError : public std::runtime_error {
 void WriteWholeFile(const std::string& path, const std::string& content);
 
 // What a bounded read allows besides a regular file.
-enum class SpecialFiles { Refused, DevicesAllowed };
+enum class NonRegularFiles { Refused, DevicesAllowed };
 
 // Reads the whole file `path` (following links), at most `limit` bytes: a
 // regular file larger than that is refused by its size, and anything that
@@ -28,6 +28,6 @@ enum class SpecialFiles { Refused, DevicesAllowed };
 // folder, a FIFO or a socket is refused before any byte is read, and so is a
 // device unless `special` allows devices. Throws FileError.
 std::string ReadBoundedFile(const std::string& path, std::size_t limit,
-                            SpecialFiles special = SpecialFiles::Refused);
+                            NonRegularFiles special = NonRegularFiles::Refused);
 
 }  // namespace enfit

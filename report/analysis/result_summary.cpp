@@ -267,8 +267,8 @@ ResultSummary ReadResultFile(const std::string& path, ResultFileKinds kinds) {
   std::string text;
   try {
     text = ReadBoundedFile(path, kMostResultFileBytes,
-                           kinds == ResultFileKinds::DevicesToo ? SpecialFiles::DevicesAllowed
-                                                                : SpecialFiles::Refused);
+                           kinds == ResultFileKinds::DevicesToo ? NonRegularFiles::DevicesAllowed
+                                                                : NonRegularFiles::Refused);
   } catch (const FileError& e) {
     // "PATH: reason" is a refusal of the system; "PATH is ..." one of the reader.
     const std::string what = e.what();

@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 using enfit::FileError;
 using enfit::FindOutputClash;
 using enfit::NamedPath;
+using enfit::NonRegularFiles;
 using enfit::ReadBoundedFile;
-using enfit::SpecialFiles;
 using enfit::WriteWholeFile;
 using enfit::testing::ReadFile;
 using enfit::testing::TempDir;
@@ -94,8 +94,8 @@ TEST(BoundedRead, RefusesWhatNoSuchFileCouldBeAndReadsTheRest) {
   EXPECT_THROW(ReadBoundedFile((dir.path() / "fifo").string(), 1000), FileError);
   EXPECT_THROW(ReadBoundedFile("/dev/zero", 1000), FileError);
   // A device allowed is read up to the limit and refused past it.
-  EXPECT_THROW(ReadBoundedFile("/dev/zero", 1000, SpecialFiles::DevicesAllowed), FileError);
-  EXPECT_EQ(ReadBoundedFile("/dev/null", 1000, SpecialFiles::DevicesAllowed), "");
+  EXPECT_THROW(ReadBoundedFile("/dev/zero", 1000, NonRegularFiles::DevicesAllowed), FileError);
+  EXPECT_EQ(ReadBoundedFile("/dev/null", 1000, NonRegularFiles::DevicesAllowed), "");
   EXPECT_THROW(ReadBoundedFile((dir.path() / "missing").string(), 1000), FileError);
 }
 
