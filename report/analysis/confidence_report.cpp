@@ -103,22 +103,18 @@ ConfidenceReport AnalyseConfidence(const ReportAnalysis& a) {
   return report;
 }
 
-std::optional<ConfidenceReport> TryAnalyseConfidence(const ReportAnalysis& a,
-                                                     std::vector<Note>& notes) {
+Noted<std::optional<ConfidenceReport>> TryAnalyseConfidence(const ReportAnalysis& a) {
   try {
     ConfidenceReport report = AnalyseConfidence(a);
-    const std::vector<Note> missing = MissingStatements(report);
-    notes.insert(notes.end(), missing.begin(), missing.end());
-    return report;
+    std::vector<Note> missing = MissingStatements(report);
+    return {std::move(report), std::move(missing)};
   } catch (const std::exception& e) {
-    notes.push_back({NoteKind::AnalysisFailed, std::nullopt, e.what()});
-    return std::nullopt;
+    return {std::nullopt, {{NoteKind::AnalysisFailed, std::nullopt, e.what()}}};
   }
 }
 
-void WithdrawUnboundedConstants(ConfidenceReport& report, int failureAmplitudes,
-                                std::vector<Note>& notes) {
-  if (failureAmplitudes >= kLeastAmplitudesForConstants) return;
+std::optional<Note> WithdrawUnboundedConstants(ConfidenceReport& report, int failureAmplitudes) {
+  if (failureAmplitudes >= kLeastAmplitudesForConstants) return std::nullopt;
   const std::string why =
       Format("failures at only %d strain amplitude%s do not bound the curve's constants",
              failureAmplitudes, failureAmplitudes == 1 ? "" : "s");
@@ -133,7 +129,8 @@ void WithdrawUnboundedConstants(ConfidenceReport& report, int failureAmplitudes,
       withdrawn = true;
     }
   }
-  if (withdrawn) notes.push_back({NoteKind::ConstantsNotBounded, std::nullopt, why});
+  if (!withdrawn) return std::nullopt;
+  return Note{NoteKind::ConstantsNotBounded, std::nullopt, why};
 }
 
 std::vector<Note> MissingStatements(const ConfidenceReport& report) {

@@ -67,10 +67,9 @@ confidence::AnalysisInput AnalysisInputFor(const ReportAnalysis& analysis,
 ConfidenceReport AnalyseConfidence(const ReportAnalysis& analysis);
 
 // The analysis as the report runs it: one that fails as a whole gives nothing
-// and a note of why in notes; one that fails in parts gives a note for each
-// statement it could not compute (see MissingStatements).
-std::optional<ConfidenceReport> TryAnalyseConfidence(const ReportAnalysis& analysis,
-                                                     std::vector<Note>& notes);
+// and a note of why; one that fails in parts gives a note for each statement
+// it could not compute (see MissingStatements).
+Noted<std::optional<ConfidenceReport>> TryAnalyseConfidence(const ReportAnalysis& analysis);
 
 // A note for each statement of the analysis that could not be computed, and
 // why (a design curve's and the band's missing points counted in one note
@@ -87,8 +86,8 @@ inline constexpr int kLeastAmplitudesForConstants = 2;
 
 // Withdraws the intervals of the free curve constants (sig_f, b, eps_f, c)
 // when the failures lie at fewer than kLeastAmplitudesForConstants strain
-// amplitudes, each end with the reason, and says so in `notes`.
-void WithdrawUnboundedConstants(ConfidenceReport& report, int failureAmplitudes,
-                                std::vector<Note>& notes);
+// amplitudes, each end with the reason; the note that says so, when any
+// interval was withdrawn.
+std::optional<Note> WithdrawUnboundedConstants(ConfidenceReport& report, int failureAmplitudes);
 
 }  // namespace enfit::report

@@ -83,13 +83,14 @@ std::vector<std::string> WeakData(const ReportAnalysis& a) {
 
 // The card is stated from the report's estimate, with the intervals of the
 // confidence analysis when it ran; what it could not state is noted.
-MaterialAnalysis MaterialOf(const ReportAnalysis& a, std::vector<Note>& notes) {
+Noted<MaterialAnalysis> MaterialOf(const ReportAnalysis& a) {
   const confidence::Analysis* analysis = a.confidence ? &a.confidence->analysis : nullptr;
   MaterialAnalysis m = AnalyseMaterial(
       a.data, a.Winner().E, a.estimate.parameters, a.estimate.cost, a.estimate.refined, analysis,
       a.request.confidenceLevel, a.request.stressTolerance, a.stated, a.request.fixed,
       a.request.calibrationSeries, a.request.jointStressModel, a.request.limits,
       a.stressAgreement ? &*a.stressAgreement : nullptr);
+  std::vector<Note> notes;
   for (const StatementKey& key : StatementKeys(m)) {
     const std::optional<std::string> why = WhyNotMade(m, key);
     if (!why) continue;
@@ -97,7 +98,7 @@ MaterialAnalysis MaterialOf(const ReportAnalysis& a, std::vector<Note>& notes) {
         key.kind == StatementKind::Test ? NoteKind::TestNotComputed : NoteKind::EndNotComputed;
     notes.push_back({kind, key, *why});
   }
-  return m;
+  return {std::move(m), std::move(notes)};
 }
 
 }  // namespace
@@ -165,16 +166,17 @@ FoundEstimate FoundBy(confidence::Optimum optimum) {
 // The maximum-likelihood estimate: cheap next to the fit, and every
 // statement of the report comes from it. Where it cannot be found (or is not
 // asked for) the report states the optimiser's file, and a failure says so.
-FoundEstimate StatedEstimate(const confidence::AnalysisInput& base, const ResultSummary& winner,
-                             bool refine, std::vector<Note>& notes) {
+Noted<FoundEstimate> StatedEstimate(const confidence::AnalysisInput& base,
+                                    const ResultSummary& winner, bool refine) {
+  std::vector<Note> notes;
   if (refine) {
     try {
-      return FoundBy(confidence::Refine(base));
+      return {FoundBy(confidence::Refine(base)), {}};
     } catch (const std::exception& e) {
       notes.push_back({NoteKind::RefinementFailed, std::nullopt, e.what()});
     }
   }
-  return {{winner.parameters, winner.bestCost, false}, std::nullopt};
+  return {{{winner.parameters, winner.bestCost, false}, std::nullopt}, std::move(notes)};
 }
 
 // The joint estimate of the lives and the stress amplitudes: refined from
@@ -186,19 +188,17 @@ struct JointEstimate {
   confidence::AnalysisInput input;
 };
 
-std::optional<JointEstimate> JointEstimateOf(const MeasurementData& data,
-                                             const StressAgreement& agreement,
-                                             const confidence::AnalysisInput& base,
-                                             std::vector<Note>& notes) {
+Noted<std::optional<JointEstimate>> JointEstimateOf(const MeasurementData& data,
+                                                    const StressAgreement& agreement,
+                                                    const confidence::AnalysisInput& base) {
   confidence::AnalysisInput joint = base;
   AddStresses(joint, StressResponsesOf(data, agreement.cyclic));
   joint.starts.push_back(agreement.compatibility.constrained);
   try {
     confidence::Optimum optimum = confidence::Refine(joint);
-    return JointEstimate{FoundBy(std::move(optimum)), std::move(joint)};
+    return {JointEstimate{FoundBy(std::move(optimum)), std::move(joint)}, {}};
   } catch (const std::exception& e) {
-    notes.push_back({NoteKind::JointEstimateFailed, std::nullopt, e.what()});
-    return std::nullopt;
+    return {std::nullopt, {{NoteKind::JointEstimateFailed, std::nullopt, e.what()}}};
   }
 }
 
@@ -248,9 +248,12 @@ HeldEstimate HeldModel(const ReportAnalysis& a, const confidence::AnalysisInput&
 // the design curves' points and, with a plot, the band across the plot's
 // strain range; the curve constants' intervals withdrawn where the failures
 // do not bound them.
-std::optional<ConfidenceReport> ConfidenceOf(const ReportAnalysis& a, std::vector<Note>& notes) {
-  std::optional<ConfidenceReport> report = TryAnalyseConfidence(a, notes);
-  if (report) WithdrawUnboundedConstants(*report, FailureAmplitudes(a), notes);
+Noted<std::optional<ConfidenceReport>> ConfidenceOf(const ReportAnalysis& a) {
+  Noted<std::optional<ConfidenceReport>> report = TryAnalyseConfidence(a);
+  if (report.value) {
+    std::optional<Note> withdrawn = WithdrawUnboundedConstants(*report.value, FailureAmplitudes(a));
+    if (withdrawn) report.notes.push_back(std::move(*withdrawn));
+  }
   return report;
 }
 
@@ -268,7 +271,7 @@ ReportAnalysis AnalyseHeldAtOneValue(std::vector<ResultSummary> results, Measure
   confidence::AnalysisInput base = AnalysisInputOf(a.results, a.Winner(), a.data);
   base.limits = request.limits;
   a.starts = static_cast<int>(base.starts.size());
-  FoundEstimate found = StatedEstimate(base, a.Winner(), request.refine, a.notes);
+  FoundEstimate found = Take(StatedEstimate(base, a.Winner(), request.refine), a.notes);
   if (found.estimate.refined && request.scatter != ScatterChoice::Lognormal &&
       request.fixed.empty()) {
     // The verdict on the stresses decides which estimate every statement
@@ -280,7 +283,7 @@ ReportAnalysis AnalyseHeldAtOneValue(std::vector<ResultSummary> results, Measure
     if (a.stressAgreement && a.stressAgreement->jointSource) {
       // Where the joint search fails the lives' estimate stays.
       std::optional<JointEstimate> joint =
-          JointEstimateOf(a.data, *a.stressAgreement, base, a.notes);
+          Take(JointEstimateOf(a.data, *a.stressAgreement, base), a.notes);
       a.stressAgreement->jointSource = joint.has_value();
       if (joint) {
         a.livesAlone = found.estimate;
@@ -314,10 +317,10 @@ ReportAnalysis AnalyseHeldAtOneValue(std::vector<ResultSummary> results, Measure
   a.rows = LifeTable(a.curve, a.data, request.probabilities, request.untestedAmplitudes,
                      request.sameAmplitude);
   a.weakData = WeakData(a);
-  if (request.confidenceLevel > 0) a.confidence = ConfidenceOf(a, a.notes);
-  a.material = MaterialOf(a, a.notes);
+  if (request.confidenceLevel > 0) a.confidence = Take(ConfidenceOf(a), a.notes);
+  a.material = Take(MaterialOf(a), a.notes);
   for (ReportWarning& warning : FitWarnings(a)) a.material->warnings.push_back(std::move(warning));
-  a.scatter = AnalyseScatter(a, a.notes);
+  a.scatter = Take(AnalyseScatter(a), a.notes);
   if (std::optional<ModelChoice> choice = ModelChoiceOf(a)) {
     StateModelChoice(*choice, a.confidence->analysis);
     a.confidence->modelChoice = std::move(choice);

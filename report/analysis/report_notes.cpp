@@ -5,6 +5,10 @@
 
 namespace enfit::report {
 
+void Append(std::vector<Note>& notes, std::vector<Note> more) {
+  for (Note& note : more) notes.push_back(std::move(note));
+}
+
 bool SameStatement(const Note& a, const Note& b) {
   return a.kind == b.kind && a.subject == b.subject;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/analysis/statement_key.hpp"
@@ -34,6 +35,24 @@ struct Note {
   int count = 0;        // how many of `of` (SearchesFailed, ...PointsNotComputed, BandGaps)
   int of = 0;
 };
+
+// A step's result with the notes it left, in the order it made them; the
+// analysis appends them to its own where it takes the value.
+template <class T>
+struct Noted {
+  T value;
+  std::vector<Note> notes;
+};
+
+// Appends `more` to `notes`, in their order.
+void Append(std::vector<Note>& notes, std::vector<Note> more);
+
+// The step's value, its notes appended to `notes`.
+template <class T>
+T Take(Noted<T> noted, std::vector<Note>& notes) {
+  Append(notes, std::move(noted.notes));
+  return std::move(noted.value);
+}
 
 // Same kind and the same statement (its key), whatever the details: the
 // note of one statement made again elsewhere.

@@ -47,7 +47,8 @@ void AddLives(const ReportAnalysis& a, ScatterModel& model) {
 
 }  // namespace
 
-ScatterModels AnalyseScatter(const ReportAnalysis& a, std::vector<Note>& notes) {
+Noted<ScatterModels> AnalyseScatter(const ReportAnalysis& a) {
+  std::vector<Note> notes;
   ScatterModels s;
   s.choice = a.request.scatter;
   s.withStresses = a.jointSource;
@@ -76,7 +77,7 @@ ScatterModels AnalyseScatter(const ReportAnalysis& a, std::vector<Note>& notes) 
     AddLives(a, weibull);
     s.models.push_back(std::move(weibull));
   }
-  if (s.choice == ScatterChoice::Weibull) return s;
+  if (s.choice == ScatterChoice::Weibull) return {std::move(s), std::move(notes)};
 
   ScatterModel lognormal;
   lognormal.scatter = Scatter::Lognormal;
@@ -122,7 +123,7 @@ ScatterModels AnalyseScatter(const ReportAnalysis& a, std::vector<Note>& notes) 
       s.preferred = s.aicDifference > 0 ? Scatter::Lognormal : Scatter::Weibull;
     }
   }
-  return s;
+  return {std::move(s), std::move(notes)};
 }
 
 }  // namespace enfit::report

@@ -78,6 +78,6 @@ struct ScatterModels {
 // (set before): the lognormal fit and its confidence analysis by the
 // analysis's own bounded local searches (LognormalInput), and each model's
 // test of a constant shape. What cannot be computed leaves a note.
-ScatterModels AnalyseScatter(const ReportAnalysis& a, std::vector<Note>& notes);
+Noted<ScatterModels> AnalyseScatter(const ReportAnalysis& a);
 
 }  // namespace enfit::report

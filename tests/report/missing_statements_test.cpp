@@ -95,8 +95,9 @@ TEST_F(MissingStatements, AnAnalysisThatFailsAsAWholeLeavesANoteAndTheLine) {
   broken.data = data;
   broken.request = request;
   broken.rows = LifeTable(CurveOf(results[0]), data, request.probabilities);
-  std::vector<enfit::report::Note> noted;
-  EXPECT_FALSE(TryAnalyseConfidence(broken, noted).has_value());
+  const enfit::report::Noted<std::optional<ConfidenceReport>> tried = TryAnalyseConfidence(broken);
+  EXPECT_FALSE(tried.value.has_value());
+  const std::vector<enfit::report::Note>& noted = tried.notes;
   ASSERT_EQ(noted.size(), 1u);
   EXPECT_EQ(noted[0].kind, enfit::report::NoteKind::AnalysisFailed);
   const std::vector<std::string> notes = enfit::report::NoteTexts(noted);
