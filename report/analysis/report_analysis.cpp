@@ -17,70 +17,6 @@ namespace {
 // Points of the design curves' grid across the tested strain range.
 constexpr int kDesignGridPoints = 21;
 
-// How many distinct strain amplitudes the failures lie at.
-int FailureAmplitudes(const ReportAnalysis& a) {
-  std::vector<double> failedAt;
-  for (int k = 1; k <= a.data.n; ++k) {
-    if (!a.data.table[k].runout) failedAt.push_back(a.data.table[k][1]);
-  }
-  std::sort(failedAt.begin(), failedAt.end());
-  return static_cast<int>(
-      std::distance(failedAt.begin(), std::unique(failedAt.begin(), failedAt.end())));
-}
-
-// Why the data decide little, in a reviewer's words; empty when they decide
-// enough. Failures, not tests: a runout bounds a life from one side only.
-std::vector<std::string> WeakData(const ReportAnalysis& a) {
-  std::vector<std::string> reasons;
-  int failures = 0;
-  std::vector<double> failedAt;
-  for (int k = 1; k <= a.data.n; ++k) {
-    if (a.data.table[k].runout) continue;
-    ++failures;
-    failedAt.push_back(a.data.table[k][1]);
-  }
-  std::sort(failedAt.begin(), failedAt.end());
-  const auto amplitudes =
-      std::distance(failedAt.begin(), std::unique(failedAt.begin(), failedAt.end()));
-  const bool shapeHeld = std::any_of(
-      a.request.fixed.begin(), a.request.fixed.end(),
-      [](const confidence::FixedConstant& f) { return f.constant == confidence::Constant::Shape; });
-  if (failures < 10 && shapeHeld) {
-    reasons.push_back(Format("only %d failure%s: the bounds rest heavily on the model", failures,
-                             failures == 1 ? "" : "s"));
-  } else if (failures < 10) {
-    reasons.push_back(
-        Format("only %d failure%s: in series this small the fitted %s, so the scatter is likely "
-               "underestimated, and the bounds rest heavily on the model",
-               failures, failures == 1 ? "" : "s",
-               a.stated == confidence::Scatter::Weibull ? "Weibull shape tends to come out too high"
-                                                        : "SIGMA tends to come out too low"));
-  }
-  if (amplitudes < 3) {
-    reasons.push_back(Format(
-        "failures at only %d strain amplitude%s: the shape of the curve, and every life away "
-        "from %s, rests on the model rather than on the data",
-        static_cast<int>(amplitudes), amplitudes == 1 ? "" : "s", amplitudes == 1 ? "it" : "them"));
-  }
-  const SearchBound shapeBound = SearchBoundOf(5, a.estimate.parameters[5], a.box);
-  const bool lognormal = a.stated == confidence::Scatter::Lognormal;
-  if (shapeHeld || shapeBound == SearchBound::None) {
-    // A held shape is where the engineer put it, not where the search stopped.
-  } else if (a.analysisBox && shapeBound == (lognormal ? SearchBound::Lower : SearchBound::Upper)) {
-    reasons.push_back(
-        Format("the %s is at the limit of the range the analysis searches (%g): the lives at each "
-               "amplitude lie so close together that the likelihood keeps rising as the scatter "
-               "shrinks, so the scatter is too small to measure and the bounds rest on the model",
-               lognormal ? "lognormal SIGMA" : "Weibull shape BETA", a.estimate.parameters[5]));
-  } else {
-    reasons.push_back(
-        Format("the %s is on its search bound: the data do not fix the scatter, "
-               "and the bounds rest heavily on the model",
-               lognormal ? "lognormal SIGMA" : "Weibull shape BETA"));
-  }
-  return reasons;
-}
-
 // The card is stated from the report's estimate, with the intervals of the
 // confidence analysis when it ran; what it could not state is noted.
 Noted<MaterialAnalysis> MaterialOf(const ReportAnalysis& a) {
@@ -251,7 +187,8 @@ HeldEstimate HeldModel(const ReportAnalysis& a, const confidence::AnalysisInput&
 Noted<std::optional<ConfidenceReport>> ConfidenceOf(const ReportAnalysis& a) {
   Noted<std::optional<ConfidenceReport>> report = TryAnalyseConfidence(a);
   if (report.value) {
-    std::optional<Note> withdrawn = WithdrawUnboundedConstants(*report.value, FailureAmplitudes(a));
+    std::optional<Note> withdrawn =
+        WithdrawUnboundedConstants(*report.value, FailureAmplitudes(a.data));
     if (withdrawn) report.notes.push_back(std::move(*withdrawn));
   }
   return report;
@@ -316,7 +253,8 @@ ReportAnalysis AnalyseHeldAtOneValue(std::vector<ResultSummary> results, Measure
   a.transition = TransitionOf(a.curve, a.data);
   a.rows = LifeTable(a.curve, a.data, request.probabilities, request.untestedAmplitudes,
                      request.sameAmplitude);
-  a.weakData = WeakData(a);
+  a.weakData =
+      WeakDataOf(a.data, request.fixed, a.stated, a.estimate.parameters, a.box, a.analysisBox);
   if (request.confidenceLevel > 0) a.confidence = Take(ConfidenceOf(a), a.notes);
   a.material = Take(MaterialOf(a), a.notes);
   for (ReportWarning& warning : FitWarnings(a)) a.material->warnings.push_back(std::move(warning));

@@ -25,6 +25,7 @@
 #include "report/analysis/strain_life_curve.hpp"
 #include "report/analysis/test_rows.hpp"
 #include "report/analysis/verdict.hpp"
+#include "report/analysis/weak_data.hpp"
 
 namespace enfit::report {
 
@@ -147,7 +148,7 @@ struct ReportAnalysis {
   std::optional<ConfidenceReport> confidence;
   // Why the data decide little (few failures, few amplitudes, the shape on
   // its search bound); empty when they decide enough.
-  std::vector<std::string> weakData;
+  std::vector<WeakDataFinding> weakData;
   std::vector<Note> notes;  // statements that could not be computed, and why
   // The material data card: conventional constants, cyclic curve, agreement,
   // warnings; set by AnalyseReport.

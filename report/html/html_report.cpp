@@ -311,7 +311,8 @@ std::string WarningsSection(const ReportAnalysis& a) {
         "<b>Warning</b>: the data contradict the fixed values (see Held constants): every "
         "statement rests on values these tests do not support.");
   }
-  for (const std::string& why : a.weakData) items.push_back("<b>Note</b>: " + HtmlEscaped(why));
+  for (const std::string& why : WeakDataTexts(a.weakData))
+    items.push_back("<b>Note</b>: " + HtmlEscaped(why));
   for (const std::string& note : NoteTexts(a.notes)) {
     items.push_back("<b>Not computed</b>: " + HtmlEscaped(note));
   }

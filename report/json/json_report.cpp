@@ -351,7 +351,7 @@ std::string JsonReport(const ReportAnalysis& analysis) {
            {"design", designAt(point.eps_a)}});
     }
   }
-  report["small_series"] = analysis.weakData;
+  report["small_series"] = WeakDataTexts(analysis.weakData);
   report["notes"] = notes;
   AddMaterialJson(report, analysis);
   AddScatterJson(report, analysis);

@@ -233,7 +233,8 @@ std::string DesignCurvesText(const ReportAnalysis& r, const ConfidenceReport& re
                     "  ", "    ");
   }
   if (!once) {
-    for (const std::string& why : r.weakData) text += Wrapped(why, "  Note: ", "    ");
+    for (const std::string& why : WeakDataTexts(r.weakData))
+      text += Wrapped(why, "  Note: ", "    ");
   }
   return text + missing;
 }

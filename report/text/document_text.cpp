@@ -53,7 +53,7 @@ std::string WarningsText(const ReportAnalysis& a) {
     for (const ReportWarning& w : a.material->warnings)
       text += "  " + w.code + ": " + w.message + "\n";
   }
-  for (const std::string& why : a.weakData) text += Wrapped(why, "  Note: ", "    ");
+  for (const std::string& why : WeakDataTexts(a.weakData)) text += Wrapped(why, "  Note: ", "    ");
   if (a.AnalysisFailed()) text += AnalysisFailedText(a.notes).substr(1);
   return text;
 }

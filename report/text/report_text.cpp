@@ -603,7 +603,8 @@ std::string EstimateText(const ReportAnalysis& a, bool withNotes) {
                          a.request.fixed, a.request.heldRanges, a.box);
   text += SearchedRangeText(a);
   if (withNotes) {
-    for (const std::string& why : a.weakData) text += Wrapped(why, "  Note: ", "    ");
+    for (const std::string& why : WeakDataTexts(a.weakData))
+      text += Wrapped(why, "  Note: ", "    ");
   }
   return text;
 }
