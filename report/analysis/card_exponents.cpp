@@ -2,14 +2,14 @@
 
 #include <cmath>
 
-#include "report/analysis/report_analysis.hpp"
+#include "report/analysis/material_card.hpp"
 
 namespace enfit::report {
 
-CardExponents CardExponentsOf(const ReportAnalysis& a) {
+CardExponents CardExponentsOf(const MaterialAnalysis* card) {
   CardExponents e;
-  if (!a.material) return e;
-  const MaterialAnalysis& m = *a.material;
+  if (card == nullptr) return e;
+  const MaterialAnalysis& m = *card;
   const Vector& p = m.CardEstimate();
   e.made = true;
   e.cPrime = p[2] + p[4];

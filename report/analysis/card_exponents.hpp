@@ -3,7 +3,7 @@
 
 namespace enfit::report {
 
-struct ReportAnalysis;
+struct MaterialAnalysis;
 
 // The card's strain-life constants in the form a solver reads, computed once
 // for every view: the fatigue ductility exponent c' = b + c and the cyclic
@@ -19,6 +19,7 @@ struct CardExponents {
   std::string estimate;  // "the joint estimate", "the refined optimum", ...
 };
 
-CardExponents CardExponentsOf(const ReportAnalysis& analysis);
+// Of the card's estimate; not made without a card.
+CardExponents CardExponentsOf(const MaterialAnalysis* card);
 
 }  // namespace enfit::report

@@ -156,14 +156,15 @@ struct HeldEstimate {
   FixedTest test;
 };
 
-HeldEstimate HeldModel(const ReportAnalysis& a, const confidence::AnalysisInput& base,
-                       const FoundEstimate& free) {
-  const ReportRequest& request = a.request;
+// The lognormal model starts from the Weibull estimate `weibull`.
+HeldEstimate HeldModel(const MeasurementData& data, double E, const ReportRequest& request,
+                       confidence::Scatter stated, const Estimate& weibull,
+                       const confidence::AnalysisInput& base, const FoundEstimate& free) {
   HeldEstimate held;
   held.test.free = free.estimate;
   held.test.freeOptimum = free.optimum;
-  confidence::AnalysisInput input = a.stated == confidence::Scatter::Lognormal
-                                        ? confidence::LognormalInput(base, a.weibull.parameters)
+  confidence::AnalysisInput input = stated == confidence::Scatter::Lognormal
+                                        ? confidence::LognormalInput(base, weibull.parameters)
                                         : base;
   input.fixed = request.fixed;
   try {
@@ -175,7 +176,7 @@ HeldEstimate HeldModel(const ReportAnalysis& a, const confidence::AnalysisInput&
   // be a free search that stopped short.
   const Estimate& estimate = held.found.estimate;
   held.test.test = confidence::TestHeldConstants(
-      a.data.table, a.data.n, a.Winner().E, a.stated, request.fixed, estimate.parameters,
+      data.table, data.n, E, stated, request.fixed, estimate.parameters,
       2 * (estimate.cost - free.estimate.cost), request.calibrationSeries, base.threads);
   return held;
 }
@@ -238,7 +239,7 @@ ReportAnalysis AnalyseHeldAtOneValue(std::vector<ResultSummary> results, Measure
     a.stated = confidence::Scatter::Lognormal;
   }
   if (!request.fixed.empty()) {
-    HeldEstimate held = HeldModel(a, base, found);
+    HeldEstimate held = HeldModel(a.data, a.Winner().E, request, a.stated, a.weibull, base, found);
     found = std::move(held.found);
     a.fixedTest = std::move(held.test);
   }
@@ -267,7 +268,7 @@ ReportAnalysis AnalyseHeldAtOneValue(std::vector<ResultSummary> results, Measure
   a.probabilityPanels = ProbabilityPanels(a);
   a.tests = TestRows(a);
   a.optimiserCheck = CheckOptimiser(a);
-  a.cardExponents = CardExponentsOf(a);
+  a.cardExponents = CardExponentsOf(a.material ? &*a.material : nullptr);
   if (request.meanStress != confidence::MeanStressModel::None) a.meanStress = AnalyseMeanStress(a);
   if (request.history) a.history = AnalyseHistory(a, *request.history);
   return a;

@@ -25,10 +25,9 @@ std::vector<WeakDataFinding> WeakDataOf(const MeasurementData& data,
   std::vector<WeakDataFinding> findings;
   const int failures = data.n - data.Runouts();
   const int amplitudes = FailureAmplitudes(data);
-  const bool shapeHeld =
-      std::any_of(fixed.begin(), fixed.end(), [](const confidence::FixedConstant& f) {
-        return f.constant == confidence::Constant::Shape;
-      });
+  const bool shapeHeld = std::any_of(
+      fixed.begin(), fixed.end(),
+      [](const confidence::FixedConstant& f) { return f.constant == confidence::Constant::Shape; });
   if (failures < kFewFailures) {
     const WeakDataKind kind =
         shapeHeld ? WeakDataKind::FewFailuresScatterHeld : WeakDataKind::FewFailures;
@@ -45,8 +44,7 @@ std::vector<WeakDataFinding> WeakDataOf(const MeasurementData& data,
   const Side smallest = stated == confidence::Scatter::Lognormal ? Side::Lower : Side::Upper;
   const WeakDataKind kind = analysisBox && side == smallest ? WeakDataKind::ScatterAtSearchLimit
                                                             : WeakDataKind::ScatterOnBound;
-  findings.push_back(
-      {kind, IntervalKey(stated, kScatter, side), stated, 0, parameters[kScatter]});
+  findings.push_back({kind, IntervalKey(stated, kScatter, side), stated, 0, parameters[kScatter]});
   return findings;
 }
 
@@ -59,9 +57,11 @@ std::string WeakDataText(const WeakDataFinding& finding) {
           "only %d failure%s: in series this small the fitted %s, so the scatter is likely "
           "underestimated, and the bounds rest heavily on the model",
           n, n == 1 ? "" : "s",
-          lognormal ? "SIGMA tends to come out too low" : "Weibull shape tends to come out too high");
+          lognormal ? "SIGMA tends to come out too low"
+                    : "Weibull shape tends to come out too high");
     case WeakDataKind::FewFailuresScatterHeld:
-      return Format("only %d failure%s: the bounds rest heavily on the model", n, n == 1 ? "" : "s");
+      return Format("only %d failure%s: the bounds rest heavily on the model", n,
+                    n == 1 ? "" : "s");
     case WeakDataKind::FewAmplitudes:
       return Format(
           "failures at only %d strain amplitude%s: the shape of the curve, and every life away "
