@@ -266,7 +266,7 @@ ReportAnalysis AnalyseHeldAtOneValue(std::vector<ResultSummary> results, Measure
   }
   a.card = CardConstants(a);
   a.probabilityPanels = ProbabilityPanels(a);
-  a.tests = TestRows(a);
+  a.tests = TestRows(a.data, a.curve);
   a.optimiserCheck = CheckOptimiser(a);
   a.cardExponents = CardExponentsOf(a.material ? &*a.material : nullptr);
   if (request.meanStress != confidence::MeanStressModel::None) a.meanStress = AnalyseMeanStress(a);

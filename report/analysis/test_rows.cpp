@@ -4,15 +4,12 @@
 #include <cmath>
 
 #include "measurement/plausibility_limits.hpp"
-#include "report/analysis/report_analysis.hpp"
 
 namespace enfit::report {
 
 double OutlierLimit(int n) { return n > 0 ? 0.025 / n : 0.025; }
 
-std::vector<TestRow> TestRows(const ReportAnalysis& a) {
-  const MeasurementData& data = a.data;
-  const StrainLifeCurve& curve = a.curve;
+std::vector<TestRow> TestRows(const MeasurementData& data, const StrainLifeCurve& curve) {
   const bool weibull = curve.scatter == confidence::Scatter::Weibull;
   const double limit = OutlierLimit(data.n);
   std::vector<TestRow> rows;

@@ -7,8 +7,6 @@
 
 namespace enfit::report {
 
-struct ReportAnalysis;
-
 // One test of the measurement file as the fit sees it: its values, where its
 // life lies in the fitted scatter, and what marks it.
 struct TestRow {
@@ -37,8 +35,7 @@ struct TestRow {
 // shows any outlier at all with a chance of about 5 %.
 double OutlierLimit(int n);
 
-// Every test of the analysis's data, in file order, under the stated curve.
-// The cyclic flag needs the material analysis (AddMaterialAnalysis).
-std::vector<TestRow> TestRows(const ReportAnalysis& analysis);
+// Every test of the data, in file order, under the stated curve.
+std::vector<TestRow> TestRows(const MeasurementData& data, const StrainLifeCurve& curve);
 
 }  // namespace enfit::report
