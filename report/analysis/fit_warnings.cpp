@@ -71,11 +71,12 @@ std::vector<ReportWarning> OutlierWarnings(const ReportAnalysis& a) {
   return warnings;
 }
 
-std::vector<ReportWarning> FitWarnings(const ReportAnalysis& a) {
+std::vector<ReportWarning> FitWarnings(const MeasurementData& data,
+                                       const std::vector<double>& untestedAmplitudes) {
   std::vector<ReportWarning> warnings;
   double lowest = 0, highest = 0;
-  if (a.TestedRange(lowest, highest)) {
-    for (double eps_a : a.request.untestedAmplitudes) {
+  if (TestedRange(data, lowest, highest)) {
+    for (double eps_a : untestedAmplitudes) {
       if (eps_a * kFarOutside < lowest) {
         warnings.push_back(
             {"at_far_outside", Format("--at %g is more than a factor of 3 below the lowest tested "

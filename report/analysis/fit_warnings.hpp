@@ -20,6 +20,7 @@ std::vector<ReportWarning> OutlierWarnings(const ReportAnalysis& analysis);
 // Warnings of the request: each
 // --at amplitude more than a factor of 3 outside the tested range
 // (at_far_outside).
-std::vector<ReportWarning> FitWarnings(const ReportAnalysis& analysis);
+std::vector<ReportWarning> FitWarnings(const MeasurementData& data,
+                                       const std::vector<double>& untestedAmplitudes);
 
 }  // namespace enfit::report

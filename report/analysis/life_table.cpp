@@ -62,6 +62,28 @@ StrainLifeCurve CurveOf(const ResultSummary& result, confidence::Scatter scatter
   return curve;
 }
 
+namespace {
+
+// Smallest and largest positive finite value at `position` (1: eps_a, 2: N)
+// of the data's records; false when there is none.
+bool PositiveSpan(const MeasurementData& data, int position, double& smallest, double& largest) {
+  bool any = false;
+  for (int k = 1; k <= data.n; ++k) {
+    const double x = data.table[k][position];
+    if (!(x > 0 && std::isfinite(x))) continue;
+    smallest = any ? std::min(smallest, x) : x;
+    largest = any ? std::max(largest, x) : x;
+    any = true;
+  }
+  return any;
+}
+
+}  // namespace
+
+bool TestedRange(const MeasurementData& data, double& lowest, double& highest) {
+  return PositiveSpan(data, 1, lowest, highest);
+}
+
 int MeasurementData::Runouts() const {
   int count = 0;
   for (int k = 1; k <= n; ++k) count += table[k].runout ? 1 : 0;
@@ -171,15 +193,7 @@ namespace {
 // Smallest and largest measured life, runouts' counts included (the tests
 // ran that long); false when no life is a positive finite number.
 bool TestedLives(const MeasurementData& data, double& shortest, double& longest) {
-  bool any = false;
-  for (int k = 1; k <= data.n; ++k) {
-    const double N = data.table[k][2];
-    if (!(N > 0 && std::isfinite(N))) continue;
-    shortest = any ? std::min(shortest, N) : N;
-    longest = any ? std::max(longest, N) : N;
-    any = true;
-  }
-  return any;
+  return PositiveSpan(data, 2, shortest, longest);
 }
 
 }  // namespace

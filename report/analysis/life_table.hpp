@@ -32,6 +32,10 @@ struct MeasurementData {
   int Runouts() const;
 };
 
+// Smallest and largest tested strain amplitude (positive, finite); false
+// when there is none.
+bool TestedRange(const MeasurementData& data, double& lowest, double& highest);
+
 // Throws ReportError when the file cannot be opened or read. `columns` (may
 // be empty) says which column holds what (--columns).
 MeasurementData ReadMeasurementData(const std::string& path, const ColumnMap& columns = {});

@@ -40,15 +40,7 @@ Noted<MaterialAnalysis> MaterialOf(const ReportAnalysis& a) {
 }  // namespace
 
 bool ReportAnalysis::TestedRange(double& lowest, double& highest) const {
-  bool any = false;
-  for (int k = 1; k <= data.n; ++k) {
-    const double eps_a = data.table[k][1];
-    if (!(eps_a > 0 && std::isfinite(eps_a))) continue;
-    lowest = any ? std::min(lowest, eps_a) : eps_a;
-    highest = any ? std::max(highest, eps_a) : eps_a;
-    any = true;
-  }
-  return any;
+  return report::TestedRange(data, lowest, highest);
 }
 
 bool ReportAnalysis::Extrapolated(double eps_a) const {
@@ -258,7 +250,8 @@ ReportAnalysis AnalyseHeldAtOneValue(std::vector<ResultSummary> results, Measure
       WeakDataOf(a.data, request.fixed, a.stated, a.estimate.parameters, a.box, a.analysisBox);
   if (request.confidenceLevel > 0) a.confidence = Take(ConfidenceOf(a), a.notes);
   a.material = Take(MaterialOf(a), a.notes);
-  for (ReportWarning& warning : FitWarnings(a)) a.material->warnings.push_back(std::move(warning));
+  for (ReportWarning& warning : FitWarnings(a.data, request.untestedAmplitudes))
+    a.material->warnings.push_back(std::move(warning));
   a.scatter = Take(AnalyseScatter(a), a.notes);
   if (std::optional<ModelChoice> choice = ModelChoiceOf(a)) {
     StateModelChoice(*choice, a.confidence->analysis);
