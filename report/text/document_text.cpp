@@ -21,10 +21,6 @@ namespace enfit::report {
 
 namespace {
 
-std::string PadLeft(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
 // Which estimate every statement is of, in a few words.
 std::string StatedText(const ReportAnalysis& a) {
   std::string stated;
