@@ -617,11 +617,11 @@ class EndSearch {
       end.atBound = job.Direction() * fromCentre >= kLifeSearchReach * (1 - 1e-9);
     }
     if (!(trueCost <= job.threshold)) {
-      end.statement =
-          Statement::NotMade(Unmade::NoVectorWithinThreshold,
-                             "no parameter vector with a Cost at or below the threshold was found");
+      end.NotFound(Reason{Unmade::NoVectorWithinThreshold,
+                          "no parameter vector with a Cost at or below the threshold was found",
+                          std::nullopt});
     } else if (!std::isfinite(end.value)) {
-      end.statement = Statement::NotMade(Unmade::NotFinite, "its value is not a finite number");
+      end.NotFound(Reason{Unmade::NotFinite, "its value is not a finite number", std::nullopt});
     }
     job.settled = true;
   }
@@ -692,7 +692,7 @@ class EndSearch {
     job.end = End{};
     Reason failure = job.failure;
     failure.why = "its search failed: " + failure.why;
-    job.end.statement = Statement(std::move(failure));
+    job.end.NotFound(std::move(failure));
     job.end.at = region_.centreParameters;
     job.end.cost = region_.centreCost;
     job.end.threshold = job.threshold;
@@ -930,12 +930,8 @@ void Collect(const AnalysisInput& input, const SearchBounds& bounds, const EndPl
     BandPoint point;
     point.eps_a = input.bandAmplitudes[b];
     // A bound that could not be found leaves a gap in the band, not a number.
-    auto valueOf = [](const End& end) {
-      return end.statement.Made() ? Stated<double>(end.value)
-                                  : Stated<double>(end.statement.WhyNot());
-    };
-    point.medianLower = valueOf(plan.EndOf(BandEnd(b, -1)));
-    point.medianUpper = valueOf(plan.EndOf(BandEnd(b, +1)));
+    point.medianLower = plan.EndOf(BandEnd(b, -1)).Located();
+    point.medianUpper = plan.EndOf(BandEnd(b, +1)).Located();
     analysis.band.push_back(point);
   }
   for (std::size_t d = 0; d < analysis.designs.size(); ++d) {

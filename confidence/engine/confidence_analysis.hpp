@@ -92,6 +92,13 @@ struct End {
   // Not made when no vector within the region could be found for this end
   // (its value is then meaningless).
   Statement statement;
+
+  // The end as one statement: its value, or the reason it was not found.
+  Stated<double> Located() const {
+    return statement.Made() ? Stated<double>(value) : NotMadeAs<double>(statement);
+  }
+  // Records why no end was found; the value is then meaningless.
+  void NotFound(Reason why) { statement = Statement(std::move(why)); }
 };
 
 struct Interval {

@@ -36,7 +36,8 @@ Json ParameterArray(const std::vector<double>& p) {
 // An end's value and the vector at it, or null for an end that could not be
 // found (the notes say why).
 Json EndValue(const IntervalEnd& end) {
-  return end.statement.Made() ? Json(end.value) : Json(nullptr);
+  const auto located = end.Located();
+  return located ? Json(*located) : Json(nullptr);
 }
 Json EndVector(const IntervalEnd& end) {
   return end.statement.Made() ? ParameterArray(end.at) : Json(nullptr);
