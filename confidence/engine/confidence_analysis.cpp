@@ -268,7 +268,7 @@ Optimum Refine(const AnalysisInput& given) {
   }
   for (const LocalMinimum& m : minima) {
     if (!m.Failed()) continue;
-    if (optimum.failedSearches++ == 0) optimum.firstFailure = m.outcome.Phrase();
+    if (optimum.failedSearches++ == 0) optimum.firstFailure = m.outcome.Failure("");
   }
   optimum.minimumCosts.assign(costs.begin() + 1, costs.begin() + 1 + startCount);
   // The file's Cost is the fit's word; every start, the file's own among

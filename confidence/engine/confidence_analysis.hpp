@@ -143,9 +143,10 @@ struct Optimum {
   double refinedCost = 0;
   bool improved = false;  // lower than the file's by more than 1e-6 relative
   // Local searches that failed (their starts still count); firstFailure says
-  // how the first of them failed.
+  // how the first of them failed, with its NLopt result code (no words and
+  // no code while none failed).
   int failedSearches = 0;
-  std::string firstFailure;
+  Reason firstFailure;
   std::vector<int> onBound;  // 1-based parameter positions on a search bound
   // The Cost each start's local search reached, in the starts' order (NaN
   // where it failed): how many land at the optimum says whether the optimum

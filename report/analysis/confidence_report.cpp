@@ -137,7 +137,7 @@ std::vector<Note> MissingStatements(const ConfidenceReport& report) {
   std::vector<Note> notes;
   const confidence::Analysis& a = report.analysis;
   if (a.optimum.failedSearches > 0) {
-    notes.push_back({NoteKind::SearchesFailed, std::nullopt, a.optimum.firstFailure,
+    notes.push_back({NoteKind::SearchesFailed, std::nullopt, a.optimum.firstFailure.why,
                      a.optimum.failedSearches, report.starts});
   }
   // A design curve's missing points, and the band's, are one note each,

@@ -48,7 +48,7 @@ std::string OptimumText(const ResultSummary& winner, const ConfidenceReport& rep
     text += Format(
         "  %d of the %d local searches failed (%s); the optimum is the lowest of the\n"
         "  others and of the starts\n",
-        a.optimum.failedSearches, report.starts, a.optimum.firstFailure.c_str());
+        a.optimum.failedSearches, report.starts, a.optimum.firstFailure.why.c_str());
   }
   if (a.optimum.improved) {
     const double decrease = winner.bestCost - a.optimum.refinedCost;

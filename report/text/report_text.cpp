@@ -329,7 +329,7 @@ std::string FileSectionText(const ReportAnalysis& a) {
     text += Format(
         "  %d of the %d local searches of the optimum failed (%s); the optimum is the lowest\n"
         "  of the others and of the starts\n",
-        search->failedSearches, a.starts, search->firstFailure.c_str());
+        search->failedSearches, a.starts, search->firstFailure.why.c_str());
   }
   return text;
 }

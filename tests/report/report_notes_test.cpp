@@ -127,7 +127,7 @@ TEST(ReportNotes, MissingStatementsKeyEachEndAndCountTheCurves) {
   a.designs[1].lower[2].statement = notMade();
   a.band[1].medianUpper = confidence::Stated<double>::NotMade("its search failed");
   a.optimum.failedSearches = 2;
-  a.optimum.firstFailure = "limited by itMax";
+  a.optimum.firstFailure = confidence::SearchFailure(NLOPT_MAXEVAL_REACHED, "limited by itMax");
   const std::vector<Note> notes = MissingStatements(report);
   ASSERT_EQ(notes.size(), 5u);
   EXPECT_EQ(notes[0].kind, NoteKind::SearchesFailed);
