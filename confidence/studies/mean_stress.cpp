@@ -125,6 +125,17 @@ WalkerPoint PointOf(const Vector& parameters, double gamma, const SearchBounds& 
   return x;
 }
 
+// A fit is made when its local search ended usable, or when it stopped on
+// an error at a finite Cost no higher than its start's: the limited-memory
+// BFGS reports a generic failure where its line search can no longer lower
+// the Cost, also at the minimum itself (a search restarted there stops at the
+// same Cost), so that code alone does not make a fit failed. Else the fit is
+// not made, with the search's reason.
+Statement FitStatement(const SearchOutcome& outcome, double atStart, double reached) {
+  if (std::isfinite(reached) && (outcome.Usable() || reached <= atStart)) return Statement();
+  return Statement(outcome.Failure("its search failed: "));
+}
+
 MeanStressFit FitMorrow(const MeanStressCost& cost, const SearchBounds& bounds,
                         const Vector& start) {
   MeanStressFit fit;
@@ -141,10 +152,11 @@ MeanStressFit FitMorrow(const MeanStressCost& cost, const SearchBounds& bounds,
   optimiser.set_upper_bounds(std::vector<double>(upper.begin(), upper.end()));
   optimiser.set_min_objective(MorrowObjective::Value, &objective);
   const double atStart = cost.Morrow(w, nullptr);
-  fit.outcome = RunLocalSearch(optimiser, kMinimumTolerances, x);
+  const SearchOutcome outcome = RunLocalSearch(optimiser, kMinimumTolerances, x);
   Working reached{};
   std::copy(x.begin(), x.end(), reached.begin());
   fit.cost = cost.Morrow(reached, nullptr);
+  fit.made = FitStatement(outcome, atStart, fit.cost);
   if (!(fit.cost <= atStart)) {
     reached = w;
     fit.cost = atStart;
@@ -608,6 +620,7 @@ MeanStressFit FitWalker(const MeanStressCost& cost, const SearchBounds& bounds,
     optimiser.set_min_objective(WalkerObjective::Value, &objective);
     const SearchOutcome outcome = RunLocalSearch(optimiser, kMinimumTolerances, x);
     double value = WalkerObjective::Value(x, none, &objective);
+    Statement made = FitStatement(outcome, atStart, value);
     if (!(value <= atStart)) {
       x = xStart;
       value = atStart;
@@ -618,7 +631,7 @@ MeanStressFit FitWalker(const MeanStressCost& cost, const SearchBounds& bounds,
     best.cost = value;
     best.gamma = point[kParameterCount];
     best.parameters = ParametersOf(point, bounds);
-    best.outcome = outcome;
+    best.made = std::move(made);
   }
   best.parameterCount = held ? kParameterCount : kParameterCount + 1;
   return best;

@@ -93,7 +93,10 @@ struct MeanStressFit {
   double gamma = 1;   // Walker's exponent (held, fitted, or 1 for none)
   double cost = 0;
   int parameterCount = 5;  // for the AIC: 6 with gamma fitted
-  SearchOutcome outcome;
+  // Not made when the local search whose point is kept failed and left no
+  // finite Cost at or below its start's (its reason keeps NLopt's result
+  // code); the point is then where it stopped, or its start.
+  Statement made;
   double Aic() const { return 2 * cost + 2 * parameterCount; }
 };
 

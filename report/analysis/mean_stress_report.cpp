@@ -100,6 +100,25 @@ std::vector<double> TestedRatios(const std::vector<double>& testRatio, int n) {
   return ratios;
 }
 
+std::vector<Note> MeanStressNotes(const MeanStressReport& m) {
+  const confidence::MeanStressStudy& s = m.study;
+  const struct {
+    const char* name;
+    const confidence::MeanStressFit* fit;
+    bool made;
+  } models[] = {{"walker", &s.walker, s.estimable},
+                {"swt", &s.swt, true},
+                {"none", &s.none, true},
+                {"morrow", &s.morrow, s.morrowFitted}};
+  std::vector<Note> notes;
+  for (const auto& model : models) {
+    if (!model.made || model.fit->made.Made()) continue;
+    notes.push_back({NoteKind::MeanStressFitFailed, std::nullopt,
+                     std::string(model.name) + ": " + model.fit->made.Why()});
+  }
+  return notes;
+}
+
 MeanStressReport AnalyseMeanStress(const ReportAnalysis& a) {
   MeanStressReport m;
   m.model = a.request.meanStress;

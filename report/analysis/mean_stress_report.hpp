@@ -6,6 +6,7 @@
 #include "confidence/engine/statement.hpp"
 #include "confidence/studies/mean_stress.hpp"
 #include "report/analysis/life_table.hpp"
+#include "report/analysis/report_notes.hpp"
 
 namespace enfit::report {
 
@@ -68,6 +69,10 @@ confidence::Check CheckMeanStress(const MeasurementData& data, confidence::MeanS
 // The ratios of the tests (rows 1..n) grouped within kSameRatio, each
 // stated as the median of its group, ascending.
 std::vector<double> TestedRatios(const std::vector<double>& testRatio, int n);
+
+// The study's fits whose search failed, one note each (the model's name and
+// why), in the order the report tables them.
+std::vector<Note> MeanStressNotes(const MeanStressReport& m);
 
 // Runs the study from the report's estimate; set by AnalyseReport when the
 // request names a model.

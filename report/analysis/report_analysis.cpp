@@ -262,7 +262,10 @@ ReportAnalysis AnalyseHeldAtOneValue(std::vector<ResultSummary> results, Measure
   a.tests = TestRows(a.data, a.curve);
   a.optimiserCheck = CheckOptimiser(a);
   a.cardExponents = CardExponentsOf(a.material ? &*a.material : nullptr);
-  if (request.meanStress != confidence::MeanStressModel::None) a.meanStress = AnalyseMeanStress(a);
+  if (request.meanStress != confidence::MeanStressModel::None) {
+    a.meanStress = AnalyseMeanStress(a);
+    for (Note& note : MeanStressNotes(*a.meanStress)) a.notes.push_back(std::move(note));
+  }
   if (request.history) a.history = AnalyseHistory(a, *request.history);
   return a;
 }

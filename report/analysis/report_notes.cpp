@@ -50,6 +50,9 @@ std::string NoteText(const Note& note) {
       return "lognormal fit failed: " + why;
     case NoteKind::LognormalAnalysisFailed:
       return "confidence analysis of the lognormal model failed: " + why;
+    case NoteKind::MeanStressFitFailed:
+      return "mean-stress fit " + why +
+             "; what the report states of that model is not of its optimum";
   }
   return why;
 }

@@ -26,6 +26,9 @@ enum class NoteKind {
   TestNotComputed,          // a test of the card (subject)
   LognormalFitFailed,       // the lognormal model could not be fitted
   LognormalAnalysisFailed,  // its confidence analysis failed
+  // A mean-stress model's fit whose search failed (details: the model's
+  // name and why).
+  MeanStressFitFailed,
 };
 
 struct Note {

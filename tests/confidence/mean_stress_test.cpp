@@ -284,6 +284,28 @@ TEST(MeanStressStudy, LifeIntervalEndsLieOnTheProfileThreshold) {
   }
 }
 
+// A fit whose search cannot proceed (a Cost that is not a number anywhere:
+// a modulus that is not one) is not made, and its reason keeps NLopt's
+// result code; a fit of sound data is made.
+TEST(MeanStressStudy, AFitWhoseSearchFailsSaysWhyWithTheResultCode) {
+  const Ratios r = Drawn(0.65, 17);
+  const SearchBounds bounds = SearchBounds::For(Scatter::Weibull);
+  const Working w = ToWorking(kTruth);
+  const WalkerPoint truth{w[0], w[1], w[2], w[3], w[4], 1.0};
+  const MeanStressFit sound = FitWalker(CostOf(r, Scatter::Weibull), bounds, {truth}, NAN);
+  EXPECT_TRUE(sound.made.Made());
+  const MeanStressCost broken(r.table, static_cast<int>(r.table.size()) - 1, NAN, Scatter::Weibull,
+                              bounds, r.ratio, r.mean, {});
+  for (double heldGamma : {std::nan(""), 1.0}) {
+    const MeanStressFit fit = FitWalker(broken, bounds, {truth}, heldGamma);
+    ASSERT_FALSE(fit.made.Made()) << heldGamma;
+    EXPECT_EQ(fit.made.Kind(), Unmade::SearchFailed);
+    ASSERT_TRUE(fit.made.WhyNot().searchCode.has_value());
+    const SearchOutcome outcome{*fit.made.WhyNot().searchCode, ""};
+    EXPECT_FALSE(outcome.Usable());
+  }
+}
+
 // Tests at R = -1 only say nothing of gamma: not estimable, and the fits
 // that hold gamma are the same.
 TEST(MeanStressStudy, RatiosThatDoNotSpreadLeaveGammaOpen) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "report/analysis/confidence_report.hpp"
+#include "report/analysis/mean_stress_report.hpp"
 #include "report/analysis/report_notes.hpp"
 #include "report/analysis/statement_key.hpp"
 
@@ -67,6 +68,9 @@ TEST(ReportNotes, EachKindIsWordedOnce) {
       {{NoteKind::LognormalFitFailed, std::nullopt, "no start"}, "lognormal fit failed: no start"},
       {{NoteKind::LognormalAnalysisFailed, std::nullopt, "no start"},
        "confidence analysis of the lognormal model failed: no start"},
+      {{NoteKind::MeanStressFitFailed, std::nullopt, "walker: no start"},
+       "mean-stress fit walker: no start; what the report states of that model is not of its "
+       "optimum"},
   };
   for (const auto& c : cases) EXPECT_EQ(NoteText(c.note), c.text);
 }
@@ -144,6 +148,44 @@ TEST(ReportNotes, MissingStatementsKeyEachEndAndCountTheCurves) {
   EXPECT_EQ(notes[4].kind, NoteKind::BandGaps);
   EXPECT_EQ(notes[4].count, 1);
   EXPECT_EQ(notes[4].of, 3);
+}
+
+// A mean-stress fit whose search failed is a note with the model's name and
+// the search's reason; a fit that was not attempted (gamma not estimable,
+// Morrow's not fitted) is none, whatever its record says.
+TEST(ReportNotes, AFailedMeanStressFitIsANote) {
+  const confidence::Statement failed(
+      confidence::SearchFailure(NLOPT_FAILURE, "its search failed: a generic failure"));
+  const struct {
+    bool estimable;
+    bool walkerFails, swtFails, morrowFails;
+    std::vector<std::string> details;
+  } cases[] = {
+      {true, false, false, false, {}},
+      {true, true, false, false, {"walker: its search failed: a generic failure"}},
+      {false, true, true, false, {"swt: its search failed: a generic failure"}},
+      {true,
+       true,
+       true,
+       true,
+       {"walker: its search failed: a generic failure",
+        "swt: its search failed: a generic failure"}},
+  };
+  for (const auto& c : cases) {
+    MeanStressReport m;
+    m.study.estimable = c.estimable;
+    m.study.morrowFitted = false;
+    if (c.walkerFails) m.study.walker.made = failed;
+    if (c.swtFails) m.study.swt.made = failed;
+    if (c.morrowFails) m.study.morrow.made = failed;
+    const std::vector<Note> notes = MeanStressNotes(m);
+    ASSERT_EQ(notes.size(), c.details.size());
+    for (std::size_t k = 0; k < notes.size(); ++k) {
+      EXPECT_EQ(notes[k].kind, NoteKind::MeanStressFitFailed);
+      EXPECT_FALSE(notes[k].subject.has_value());
+      EXPECT_EQ(notes[k].details, c.details[k]);
+    }
+  }
 }
 
 }  // namespace
