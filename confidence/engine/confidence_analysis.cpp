@@ -881,7 +881,7 @@ int RestartFromTheBoxEdges(const SmoothCost& cost, const SearchBounds& bounds,
     search.Run();
     for (const auto& [j, before] : tried) {
       Job& job = jobs[j];
-      const double now = job.end.statement.Made() ? job.end.value : NAN;
+      const double now = job.end.Located().ValueOr(NAN);
       // Only another lobe counts: the same end found again a hair further
       // out (the searches' tolerance) leaves the end as it was.
       const bool further = job.Direction() * (now - before.value) > 1e-6 * std::fabs(before.value);

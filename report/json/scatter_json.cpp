@@ -19,9 +19,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 Json Finite(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
-Json EndValue(const IntervalEnd& end) {
-  return end.statement.Made() ? Finite(end.value) : Json(nullptr);
-}
+Json EndValue(const IntervalEnd& end) { return Finite(end.Located().ValueOr(NAN)); }
 
 const char* NameOf(Scatter scatter, int position) {
   return position == kModelParameterCount ? ShapeLabel(scatter) : kParameters[position].name;

@@ -306,7 +306,7 @@ std::string SvgPlot(const ReportAnalysis& a, int* plotted) {
         // The curve on its own grid; the round amplitudes are for tables.
         if (OnlyRoundAmplitude(*confidence, design.amplitudes[k])) continue;
         const IntervalEnd& end = design.lower[k];
-        line.points.emplace_back(design.amplitudes[k], end.statement.Made() ? end.value : NAN);
+        line.points.emplace_back(design.amplitudes[k], end.Located().ValueOr(NAN));
       }
       band.designs.push_back(line);
     }
