@@ -115,7 +115,9 @@ TEST(CalibratedEnds, EveryEndLiesOnItsOwnThreshold) {
     EXPECT_EQ(end.threshold, threshold);
     const double cost = Cost(s.table, s.n, s.input.E, end.at);
     EXPECT_LE(cost, threshold);
-    if (!end.atBound) EXPECT_GT(cost, threshold - 0.05);
+    if (!end.atBound) {
+      EXPECT_GT(cost, threshold - 0.05);
+    }
   };
   for (int i = 0; i < kParameterCount; ++i) {
     SCOPED_TRACE("parameter " + std::to_string(i + 1));

@@ -235,7 +235,9 @@ TEST(ConfidenceAnalysis, DesignCurvesAreOneSidedBoundsAtTheirOwnThresholds) {
         ASSERT_TRUE(end.statement.Made());
         const double cost = Cost(run.table, run.n, run.input.E, end.at);
         EXPECT_LE(cost, design.threshold);
-        if (!end.atBound) EXPECT_GT(cost, design.threshold - 0.05);
+        if (!end.atBound) {
+          EXPECT_GT(cost, design.threshold - 0.05);
+        }
       }
     }
   }

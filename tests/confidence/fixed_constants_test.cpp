@@ -127,7 +127,9 @@ TEST(HeldConstants, EveryStatementIsOfTheHeldModelAndHoldsItsEstimate) {
     for (int i = 1; i <= kParameterCount; ++i) {
       const Interval& interval = a.intervals[static_cast<std::size_t>(i - 1)];
       EXPECT_EQ(interval.fixed, bounds.Held(i)) << "position " << i;
-      if (interval.fixed) EXPECT_EQ(interval.lower.value, a.optimum.refined[i]);
+      if (interval.fixed) {
+        EXPECT_EQ(interval.lower.value, a.optimum.refined[i]);
+      }
     }
   }
 }

@@ -281,7 +281,9 @@ TEST_P(VerdictSides, NamesTheSideThatDisagrees) {
   EXPECT_EQ(test.compatible, c.stressesAgree && c.livesAgree);
   EXPECT_EQ(test.amplitudesOutside > 0, !c.livesAgree);
   EXPECT_EQ(test.lifeLevel, kDefaultLifeLevel);
-  if (!c.livesAgree) EXPECT_GT(std::fabs(test.largestLifeShift), 0.15);
+  if (!c.livesAgree) {
+    EXPECT_GT(std::fabs(test.largestLifeShift), 0.15);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Series, VerdictSides,

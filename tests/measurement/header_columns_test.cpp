@@ -171,7 +171,9 @@ TEST(HeaderColumns, ShiftsTheDecimalPointInTheText) {
     std::string shifted;
     const bool ok = ShiftDecimalPoint(c.token, c.places, shifted);
     EXPECT_EQ(ok, c.shifted != nullptr) << c.token;
-    if (ok) EXPECT_EQ(shifted, c.shifted) << c.token;
+    if (ok) {
+      EXPECT_EQ(shifted, c.shifted) << c.token;
+    }
   }
   // Percent strains give the very doubles the fractions give.
   const std::pair<const char*, const char*> same[] = {{"0.900", "0.009"},   {"0.123", "0.00123"},

@@ -23,7 +23,9 @@ struct Read {
 
 Read ReadText(const std::string& content, const std::string& map = "") {
   ColumnMap columns;
-  if (!map.empty()) EXPECT_EQ(ParseColumnMap(map, columns), "") << map;
+  if (!map.empty()) {
+    EXPECT_EQ(ParseColumnMap(map, columns), "") << map;
+  }
   testing::TempDir dir;
   testing::WriteFile(dir.path() / "tests.dat", content);
   Read read;

@@ -90,7 +90,9 @@ TEST(OutlierTails, APlantedLifeIsFlaggedOnItsSideAndADrawnSeriesShowsNone) {
       EXPECT_LE(t.probability, 1);
       EXPECT_GE(t.corrected, t.probability);
       EXPECT_EQ(t.flagged, t.record == c.planted);
-      if (t.record == c.planted) EXPECT_EQ(t.shortLife, c.factor < 1);
+      if (t.record == c.planted) {
+        EXPECT_EQ(t.shortLife, c.factor < 1);
+      }
     }
   }
 }
