@@ -771,7 +771,7 @@ constexpr int kCrossCheckRounds = 16;
 
 int CrossCheck(const SmoothCost& cost, const SearchBounds& bounds, const Optimum& optimum,
                const std::vector<FacePoint>& faces, EndSearch& search, std::vector<Job>& jobs,
-               bool askedRows = false) {
+               int threads, bool askedRows = false) {
   int extendedBounds = 0;
   std::vector<Vector> candidates{optimum.refined};
   std::vector<double> candidateCosts{optimum.refinedCost};
@@ -788,21 +788,26 @@ int CrossCheck(const SmoothCost& cost, const SearchBounds& bounds, const Optimum
     }
     std::vector<Working> candidateWorking;
     for (const Vector& v : candidates) candidateWorking.push_back(ToWorking(v, bounds));
-    std::vector<std::pair<std::size_t, std::size_t>> beaten;  // job, candidate
-    for (std::size_t j = 0; j < jobs.size(); ++j) {
+    // Each job's best candidate on its own, over the pool (every job reads
+    // the candidates and writes its own slot), then in the jobs' order.
+    std::vector<std::size_t> bestOf(jobs.size(), candidates.size());
+    ParallelFor(threads, static_cast<int>(jobs.size()), [&](int index) {
+      const std::size_t j = static_cast<std::size_t>(index);
       const Job& job = jobs[j];
-      if (!job.end.statement.Made() || job.end.atBound || (askedRows && job.feeds)) continue;
+      if (!job.end.statement.Made() || job.end.atBound || (askedRows && job.feeds)) return;
       double best = job.target.Value(cost, ToWorking(job.end.at, bounds), nullptr);
-      std::size_t bestCandidate = candidates.size();
       for (std::size_t v = 0; v < candidates.size(); ++v) {
         if (!(candidateCosts[v] <= job.threshold)) continue;
         const double value = job.target.Value(cost, candidateWorking[v], nullptr);
         if (std::isfinite(value) && job.Direction() * (value - best) > 1e-7) {
           best = value;
-          bestCandidate = v;
+          bestOf[j] = v;
         }
       }
-      if (bestCandidate < candidates.size()) beaten.emplace_back(j, bestCandidate);
+    });
+    std::vector<std::pair<std::size_t, std::size_t>> beaten;  // job, candidate
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+      if (bestOf[j] < candidates.size()) beaten.emplace_back(j, bestOf[j]);
     }
     if (beaten.empty()) break;
     std::vector<End> before;
@@ -1057,16 +1062,18 @@ Analysis Analyse(const AnalysisInput& input, const Optimum* given) {
   search.Run();
   CalibrateConstantsWhereTheirEndsLie(input, bounds, region, analysis, plan, search);
   const std::vector<FacePoint> faces = FaceMinima(cost, bounds, region, evaluator, input.threads);
-  analysis.extendedBounds = CrossCheck(cost, bounds, analysis.optimum, faces, search, plan.jobs);
+  analysis.extendedBounds =
+      CrossCheck(cost, bounds, analysis.optimum, faces, search, plan.jobs, input.threads);
   // A moved end is a new candidate for its neighbours. The second check runs
   // whether or not anything moved, so that a bound never depends on whether
   // a row asked for moved.
   analysis.extendedBounds +=
       RestartFromTheBoxEdges(cost, bounds, analysis.optimum, faces, search, plan.jobs);
-  analysis.extendedBounds += CrossCheck(cost, bounds, analysis.optimum, faces, search, plan.jobs);
+  analysis.extendedBounds +=
+      CrossCheck(cost, bounds, analysis.optimum, faces, search, plan.jobs, input.threads);
   if (std::any_of(plan.jobs.begin(), plan.jobs.end(), [](const Job& job) { return !job.feeds; })) {
     analysis.extendedBounds +=
-        CrossCheck(cost, bounds, analysis.optimum, faces, search, plan.jobs, true);
+        CrossCheck(cost, bounds, analysis.optimum, faces, search, plan.jobs, input.threads, true);
   }
   MarkEndsTheBoxStopped(cost, bounds, plan.jobs);
   Collect(input, bounds, plan, analysis);

@@ -264,13 +264,21 @@ SmoothCost::SmoothCost(const MeasurementTable& table, int n, double E, Scatter s
   }
 }
 
-double SmoothCost::LogScale(double eps_a, const Working& w, double* gradient) const {
-  if (gradient) std::fill(gradient, gradient + kParameterCount, 0.0);
-  const double K = std::exp(w[0]) / E_;
-  const double b = w[1];
-  const double eps_f = std::exp(w[2]);
+SmoothCost::CurveTerms SmoothCost::TermsOf(const Working& w) const {
   // The plastic exponent b + c; with c' held, coordinate 4 is c' itself.
-  const double sum = ductilityCoordinate_ ? w[3] : b + w[3];
+  return {std::exp(w[0]) / E_, w[1], std::exp(w[2]), ductilityCoordinate_ ? w[3] : w[1] + w[3]};
+}
+
+double SmoothCost::LogScale(double eps_a, const Working& w, double* gradient) const {
+  return LogScaleOf(eps_a, TermsOf(w), gradient);
+}
+
+double SmoothCost::LogScaleOf(double eps_a, const CurveTerms& curve, double* gradient) const {
+  if (gradient) std::fill(gradient, gradient + kParameterCount, 0.0);
+  const double K = curve.K;
+  const double b = curve.b;
+  const double eps_f = curve.eps_f;
+  const double sum = curve.sum;
   if (!(eps_a > 0)) return kLogEtaLow;
   // t = ln(2 ETA) solves g(t) = K e^(b t) + eps_f e^((b+c) t) - eps_a = 0. g
   // falls and is convex, and each term alone reaches eps_a before the sum
@@ -425,12 +433,18 @@ double SmoothCost::StressPart(const Working& w) const {
 template <class Term>
 double SmoothCost::ValueWith(const Term& termOf, const Working& w, double* gradient) const {
   const std::size_t count = amplitude_.size();
-  // Per amplitude: ln ETA, its gradient, and the sum of dTerm/d ln ETA.
-  std::vector<double> logEta(count);
-  std::vector<Working> etaGradient(count);
-  std::vector<double> byLogEta(count, 0.0);
+  // Per amplitude: ln ETA, its gradient, and the sum of dTerm/d ln ETA; in
+  // each thread's own buffers, since the optimisers call this in their
+  // innermost loop.
+  thread_local std::vector<double> logEta, byLogEta;
+  thread_local std::vector<Working> etaGradient;
+  logEta.resize(count);
+  etaGradient.resize(count);
+  byLogEta.assign(count, 0.0);
+  // The curve's constants once per evaluation rather than once per amplitude.
+  const CurveTerms curve = TermsOf(w);
   for (std::size_t a = 0; a < count; ++a) {
-    logEta[a] = LogScale(amplitude_[a], w, gradient ? etaGradient[a].data() : nullptr);
+    logEta[a] = LogScaleOf(amplitude_[a], curve, gradient ? etaGradient[a].data() : nullptr);
   }
   double sum = 0;
   double byLogShape = 0;

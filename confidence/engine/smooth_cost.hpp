@@ -181,6 +181,14 @@ class SmoothCost {
   bool DuctilityExponentCoordinate() const { return ductilityCoordinate_; }
 
  private:
+  // The curve's constants in the Newton solve for ln ETA: K = e^w0 / E, b,
+  // eps_f = e^w2 and the plastic exponent b + c.
+  struct CurveTerms {
+    double K, b, eps_f, sum;
+  };
+  CurveTerms TermsOf(const Working& w) const;
+  double LogScaleOf(double eps_a, const CurveTerms& curve, double* gradient) const;
+
   // Minus the log-likelihood of the lives, one test's term from termOf (the
   // scatter's), each ratio N/ETA held within 1e-15..1e15 as the fit holds it.
   template <class Term>

@@ -212,9 +212,22 @@ RefitLaw SimulatedRefits(const LinearCurve& curve, const Eigen::VectorXd& at, do
 void DensityTails(const RefitLaw& law, double t, double& below, double& above) {
   double lo = -10, hi = 10;
   const double golden = 0.5 * (std::sqrt(5.0) - 1);
+  // Each step's inner point is usually, to the last bit, one of the last
+  // step's: its density is then taken from there rather than summed again.
+  double seen[2] = {std::numeric_limits<double>::quiet_NaN(),
+                    std::numeric_limits<double>::quiet_NaN()};
+  double seenDensity[2] = {0, 0};
+  auto density = [&](double x) {
+    for (int j = 0; j < 2; ++j) {
+      if (x == seen[j]) return seenDensity[j];
+    }
+    return law.Density(x);
+  };
   for (int i = 0; i < 100; ++i) {
     const double x1 = hi - golden * (hi - lo), x2 = lo + golden * (hi - lo);
-    if (law.Density(x1) < law.Density(x2)) {
+    const double d1 = density(x1), d2 = density(x2);
+    seen[0] = x1, seen[1] = x2, seenDensity[0] = d1, seenDensity[1] = d2;
+    if (d1 < d2) {
       lo = x1;
     } else {
       hi = x2;
