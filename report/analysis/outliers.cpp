@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <stdexcept>
+#include <string>
 
 #include <Eigen/Dense>
 #include <boost/math/distributions/students_t.hpp>
@@ -180,27 +182,36 @@ class RefitLaw {
   std::vector<double> shape_, moved_;
 };
 
-RefitLaw SimulatedRefits(const LinearCurve& curve, const Eigen::VectorXd& at, double BETA,
-                         bool shapeHeld, unsigned long long seed) {
+// The refits of simulations first..first+count-1 of a test's series, whose
+// generator is seeded with `seed`: each simulation draws one number per test,
+// so simulation s starts s * m draws into the stream whichever block it falls
+// in, and the blocks joined in order are the refits of one pass.
+struct RefitBlock {
+  std::vector<double> shape, moved;
+};
+
+RefitBlock SimulatedRefits(const LinearCurve& curve, const Eigen::VectorXd& at, double BETA,
+                           bool shapeHeld, unsigned long long seed, int first, int count) {
   std::mt19937_64 generator(seed);
   const std::size_t m = curve.offset.size();
+  generator.discard(static_cast<unsigned long long>(first) * m);
   std::vector<double> lnN(m);
   std::vector<bool> stopped(m);
   const double lnLimit = curve.censored ? std::log(curve.runoutLimit) : 0;
-  std::vector<double> shape, moved;
+  RefitBlock block;
   Eigen::VectorXd delta;
   double beta = 0;
-  for (int s = 0; s < kOutlierSimulations; ++s) {
+  for (int s = first; s < first + count; ++s) {
     for (std::size_t i = 0; i < m; ++i) {
       const double life = curve.offset[i] + std::log(-std::log(Uniform(generator))) / BETA;
       stopped[i] = curve.censored && life > lnLimit;
       lnN[i] = stopped[i] ? lnLimit : life;
     }
     if (!FitLinearWeibull(curve, lnN, stopped, BETA, shapeHeld, delta, beta)) continue;
-    shape.push_back(beta);
-    moved.push_back(at.size() > 0 ? at.dot(delta) : 0.0);
+    block.shape.push_back(beta);
+    block.moved.push_back(at.size() > 0 ? at.dot(delta) : 0.0);
   }
-  return RefitLaw(BETA, std::move(shape), std::move(moved));
+  return block;
 }
 
 // The two-sided tail probability of a standardised life t: the chance of a
@@ -337,14 +348,37 @@ std::vector<TailProbability> LeaveOneOutTails(const LeaveOneOutInput& in) {
       judged.push_back(k);
     }
   }
-  // Each failure's refit and simulations depend on the data alone, so the
-  // failures go over the shared pool, a slot each, in file order whatever
-  // the thread count; the refits inside run on their task's thread.
+  // Each failure's refit and simulations depend on the data alone, so they
+  // go over the shared pool, a slot each, in file order whatever the thread
+  // count: first every refit without its test, then every test's simulated
+  // series in blocks (far more tasks than tests, so the pool's threads end
+  // together), then each test's tail probability from its blocks.
   tails.assign(judged.size(), TailProbability{});
+  struct Pending {
+    bool simulate = false;
+    LinearCurve linear;
+    Eigen::VectorXd at;
+    double BETA = 0;
+  };
+  std::vector<Pending> pending(judged.size());
+  const auto finish = [&](TailProbability& t, double below, double above, bool shortLife) {
+    // Under the lognormal scatter, equal tails; under the Weibull one,
+    // the chance of a life as unlikely as this one on either side.
+    t.probability = in.scatter == confidence::Scatter::Lognormal
+                        ? std::min(1.0, 2 * std::min(below, above))
+                        : std::min(1.0, below + above);
+    t.shortLife = in.scatter == confidence::Scatter::Lognormal ? below < above : shortLife;
+    t.computed = !std::isnan(t.probability);
+    if (!t.computed) t.why = "its tail probability is not a number";
+  };
+  const auto failed = [](TailProbability& t, const std::exception& e) {
+    t.why = std::string("the fit without it failed: ") + e.what();
+  };
   ParallelFor(in.threads, static_cast<int>(judged.size()), [&](int index) {
     const int k = judged[static_cast<std::size_t>(index)];
     const double eps_a = table[k][1], N = table[k][2];
     TailProbability& t = tails[static_cast<std::size_t>(index)];
+    Pending& later = pending[static_cast<std::size_t>(index)];
     t.record = k;
     if (failures - 1 <= fitted) {
       // The fit without it has no failure to spare for the curve's error.
@@ -382,38 +416,69 @@ std::vector<TailProbability> LeaveOneOutTails(const LeaveOneOutInput& in) {
         t.why = "the fit without it gives no falling curve";
       } else {
         double below = 0, above = 0;
-        bool shortLife = false;
-        LinearCurve linear;
-        Eigen::VectorXd at;
         const double x = std::log(N / curve.EtaAtStrain(eps_a));
-        if (!Linearise(rest, in.n - 1, in.E, p, free, linear) ||
-            !EtaGradient(in.E, p, free, eps_a, at)) {
+        if (!Linearise(rest, in.n - 1, in.E, p, free, later.linear) ||
+            !EtaGradient(in.E, p, free, eps_a, later.at)) {
           below = above = std::numeric_limits<double>::quiet_NaN();
         } else if (in.scatter == confidence::Scatter::Lognormal) {
-          LognormalTails(p[5], failures - 1, fitted, Leverage(linear, at), x, below, above,
-                         t.residual);
+          LognormalTails(p[5], failures - 1, fitted, Leverage(later.linear, later.at), x, below,
+                         above, t.residual);
         } else {
           t.residual = p[5] * x;
-          const RefitLaw law = SimulatedRefits(linear, at, p[5], shapeHeld,
-                                               dataSeed + static_cast<unsigned long long>(k));
-          if (law.Empty()) {
-            below = above = std::numeric_limits<double>::quiet_NaN();
-          } else {
-            DensityTails(law, t.residual, below, above);
-            shortLife = law.Below(t.residual) < law.Above(t.residual);
-          }
+          later.simulate = true;
+          later.BETA = p[5];
+          return;
         }
-        // Under the lognormal scatter, equal tails; under the Weibull one,
-        // the chance of a life as unlikely as this one on either side.
-        t.probability = in.scatter == confidence::Scatter::Lognormal
-                            ? std::min(1.0, 2 * std::min(below, above))
-                            : std::min(1.0, below + above);
-        t.shortLife = in.scatter == confidence::Scatter::Lognormal ? below < above : shortLife;
-        t.computed = !std::isnan(t.probability);
-        if (!t.computed) t.why = "its tail probability is not a number";
+        finish(t, below, above, false);
       }
     } catch (const std::exception& e) {
-      t.why = std::string("the fit without it failed: ") + e.what();
+      failed(t, e);
+    }
+  });
+  constexpr int kBlocks = 8;
+  constexpr int kPerBlock = (kOutlierSimulations + kBlocks - 1) / kBlocks;
+  std::vector<RefitBlock> blocks(judged.size() * kBlocks);
+  std::vector<char> blockFailed(blocks.size(), 0);
+  std::vector<std::string> blockWhy(blocks.size());
+  ParallelFor(in.threads, static_cast<int>(blocks.size()), [&](int task) {
+    const std::size_t index = static_cast<std::size_t>(task / kBlocks);
+    const Pending& later = pending[index];
+    if (!later.simulate) return;
+    const int first = (task % kBlocks) * kPerBlock;
+    const int count = std::min(kPerBlock, kOutlierSimulations - first);
+    if (count <= 0) return;
+    try {
+      blocks[static_cast<std::size_t>(task)] =
+          SimulatedRefits(later.linear, later.at, later.BETA, shapeHeld,
+                          dataSeed + static_cast<unsigned long long>(judged[index]), first, count);
+    } catch (const std::exception& e) {
+      blockFailed[static_cast<std::size_t>(task)] = 1;
+      blockWhy[static_cast<std::size_t>(task)] = e.what();
+    }
+  });
+  ParallelFor(in.threads, static_cast<int>(judged.size()), [&](int index) {
+    const std::size_t i = static_cast<std::size_t>(index);
+    if (!pending[i].simulate) return;
+    TailProbability& t = tails[i];
+    try {
+      std::vector<double> shape, moved;
+      for (std::size_t c = i * kBlocks; c < (i + 1) * kBlocks; ++c) {
+        if (blockFailed[c]) throw std::runtime_error(blockWhy[c]);
+        shape.insert(shape.end(), blocks[c].shape.begin(), blocks[c].shape.end());
+        moved.insert(moved.end(), blocks[c].moved.begin(), blocks[c].moved.end());
+      }
+      const RefitLaw law(pending[i].BETA, std::move(shape), std::move(moved));
+      double below = 0, above = 0;
+      bool shortLife = false;
+      if (law.Empty()) {
+        below = above = std::numeric_limits<double>::quiet_NaN();
+      } else {
+        DensityTails(law, t.residual, below, above);
+        shortLife = law.Below(t.residual) < law.Above(t.residual);
+      }
+      finish(t, below, above, shortLife);
+    } catch (const std::exception& e) {
+      failed(t, e);
     }
   });
   // Holm: the i-th smallest (from 0) of the m computed times m - i, never
