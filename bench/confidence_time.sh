@@ -10,10 +10,10 @@
 # enfit-report on its result files with --svg: with the calibrated analysis
 # (the default), with the chi-square one (--calibrate 0) and with
 # --confidence none; each analysis takes the difference to the last. RUNS runs
-# of each (default 5), medians of the wall-clock times, and the ratios
-# analysis / fit, which must stay below 5 with the calibration and below 1
-# without. Also checks that two reports of one run are identical, text and
-# JSON.
+# of each (default 5), medians of the wall-clock times, and the ratios: the
+# whole calibrated report / fit, which must stay below 5, and analysis / fit,
+# below 5 with the calibration and below 1 without. Also checks that two
+# reports of one run are identical, text and JSON.
 set -euo pipefail
 
 build=${1:-build}
@@ -68,16 +68,19 @@ for pair in "steel-synthetic 202000" "steel-replicates 200000" \
   analysis=$(awk -v a="$withMedian" -v b="$withoutMedian" 'BEGIN { printf "%.4f", a - b }')
   plain=$(awk -v a="$plainMedian" -v b="$withoutMedian" 'BEGIN { printf "%.4f", a - b }')
   ratio=$(awk -v a="$analysis" -v f="$fitMedian" 'BEGIN { printf "%.2f", a / f }')
+  wholeRatio=$(awk -v a="$withMedian" -v f="$fitMedian" 'BEGIN { printf "%.2f", a / f }')
   plainRatio=$(awk -v a="$plain" -v f="$fitMedian" 'BEGIN { printf "%.2f", a / f }')
-  summary+=$(printf '%-26s %9.3f s %9.3f s %9.3f s %9.3f s %9.3f s %7s %7s' "$name" "$fitMedian" \
-    "$withMedian" "$plainMedian" "$withoutMedian" "$analysis" "$ratio" "$plainRatio")$'\n'
-  if awk -v r="$ratio" -v q="$plainRatio" 'BEGIN { exit !(r >= 5 || q >= 1) }'; then failed=1; fi
+  summary+=$(printf '%-26s %9.3f s %9.3f s %9.3f s %9.3f s %9.3f s %7s %7s %7s' "$name" \
+    "$fitMedian" "$withMedian" "$plainMedian" "$withoutMedian" "$analysis" "$wholeRatio" "$ratio" \
+    "$plainRatio")$'\n'
+  if awk -v w="$wholeRatio" -v r="$ratio" -v q="$plainRatio" \
+    'BEGIN { exit !(w >= 5 || r >= 5 || q >= 1) }'; then failed=1; fi
 done
 
-printf '\n%-26s %11s %11s %11s %11s %11s %7s %7s\n' "data" "fit" "report" "chi-square" "no conf." \
-  "analysis" "ratio" "chi-sq."
+printf '\n%-26s %11s %11s %11s %11s %11s %7s %7s %7s\n' "data" "fit" "report" "chi-square" \
+  "no conf." "analysis" "report" "ratio" "chi-sq."
 printf '%s' "$summary"
 if [ "$failed" -ne 0 ]; then
-  echo "confidence_time: the calibrated analysis took five times the fit (or the chi-square one as long as the fit), or two reports differed"
+  echo "confidence_time: the calibrated report or its analysis took five times the fit (or the chi-square one as long as the fit), or two reports differed"
   exit 1
 fi
