@@ -64,15 +64,24 @@ bool FitLinearWeibull(const LinearCurve& curve, const std::vector<double>& lnN,
   if (failures == 0) return false;
   delta = Eigen::VectorXd::Zero(q);
   BETA = BETA0;
+  // Each test's residual z and exp(BETA z) at the point last tried and at the
+  // current one: an accepted step's are the next iteration's, to the bit.
+  std::vector<double> zTried(m), eTried(m), zAt(m), eAt(m);
   const auto logLikelihood = [&](const Eigen::VectorXd& d, double beta) {
     double l = failures * std::log(beta);
     for (std::size_t i = 0; i < m; ++i) {
-      const double u = beta * (lnN[i] - curve.offset[i] - curve.slope[i].dot(d));
-      l += (stopped[i] ? 0 : u) - std::exp(u);
+      const double z = lnN[i] - curve.offset[i] - curve.slope[i].dot(d);
+      const double u = beta * z;
+      const double e = std::exp(u);
+      zTried[i] = z;
+      eTried[i] = e;
+      l += (stopped[i] ? 0 : u) - e;
     }
     return l;
   };
   double current = logLikelihood(delta, BETA);
+  zAt.swap(zTried);
+  eAt.swap(eTried);
   // The gradient and the Hessian are summed over the tests element by
   // element, each sum in the same order and with the same products as the
   // vector expressions g += BETA (e - d) x, H -= BETA^2 e x x' and
@@ -86,8 +95,8 @@ bool FitLinearWeibull(const LinearCurve& curve, const std::vector<double>& lnN,
     if (!shapeHeld) g[q] = failures / BETA, H(q, q) = -failures / (BETA * BETA);
     for (std::size_t i = 0; i < m; ++i) {
       const Eigen::VectorXd& x = curve.slope[i];
-      const double z = lnN[i] - curve.offset[i] - x.dot(delta);
-      const double e = std::exp(BETA * z), d = stopped[i] ? 0 : 1;
+      const double z = zAt[i];
+      const double e = eAt[i], d = stopped[i] ? 0 : 1;
       const double slopeWeight = BETA * (e - d);
       const double curvatureWeight = BETA * BETA * e;
       for (int j = 0; j < q; ++j) g[j] = g[j] + slopeWeight * x[j];
@@ -116,6 +125,8 @@ bool FitLinearWeibull(const LinearCurve& curve, const std::vector<double>& lnN,
       if (l >= current - 1e-12 * std::fabs(current)) {
         delta = d;
         BETA = beta;
+        zAt.swap(zTried);
+        eAt.swap(eTried);
         const bool done = std::fabs(l - current) < 1e-10 && step.norm() < 1e-8 * (1 + BETA);
         current = l;
         if (done) return true;
