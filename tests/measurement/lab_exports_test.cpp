@@ -112,7 +112,7 @@ TEST(LabExports, RealHeadersReadToTheSameNumbers) {
       "1;0,9;300;no\n2;0,4;5002;no\n3;0,21;2000000;s\xc3\xad\n4;0,21;61001;no\n",
       "Provino;Ampiezza di deformazione [%];Cicli a rottura;Runout\n"
       "1;0,9;300;no\n2;0,4;5002;no\n3;0,21;2000000;s\xc3\xac\n4;0,21;61001;no\n",
-      "Spec ID,Strain amplitude,Cycles to failure,Runout\nA1,0.009,300,\nA2,0.004,5002,\n"
+      "Sample ID,Strain amplitude,Cycles to failure,Runout\nA1,0.009,300,\nA2,0.004,5002,\n"
       "A3,0.0021,2000000,R\nA4,0.0021,61001,\n",
       "Specimen No.\tStrain amplitude [%]\tCycles\nA1\t0.9\t300\nA2\t0.4\t5002\n"
       "A3\t0.21\t2000000 \tR\nA4\t0.21\t61001\n",
